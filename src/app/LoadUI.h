@@ -1,0 +1,24 @@
+#pragma once
+
+#include "StartupParts.h"
+
+#include <memory>
+
+namespace platform {
+class DisplayObject;
+}
+
+// Builds the chart screen's panels inside BackGroundUI.
+class LoadUI {
+public:
+  static LoadUI *inst(); // created on first use
+
+  void setParts(const StartupParts *parts) { m_parts = parts; }
+  void init();
+  void reInit();
+  bool isBuilt() const { return m_built; }
+
+private:
+  const StartupParts *m_parts = nullptr;
+  bool m_built = false;
+};

@@ -1,0 +1,138 @@
+#include "Options.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+
+bool checkSiteUrl(const QString &value, QString *error) {
+  QUrl url(value, QUrl::StrictMode);
+  if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https") || url.host().isEmpty() ||
+      !url.path().endsWith(u"chart/")) {
+    *error = QStringLiteral("site URL \"%1\" must be an http or https address whose path ends in chart/").arg(value);
+    return false;
+  }
+  return true;
+}
+
+bool checkStore(const QString &value, QString *error) {
+  if (value.isEmpty() || !QDir().mkpath(value) || !QFileInfo(value).isWritable()) {
+    *error = QStringLiteral("store folder \"%1\" cannot be created or written").arg(value);
+    return false;
+  }
+  return true;
+}
+
+bool addParam(const QString &value, Options *options, QString *error) {
+  int eq = value.indexOf(u'=');
+  if (eq <= 0) {
+    *error = QStringLiteral("launch parameter \"%1\" must be NAME=VALUE").arg(value);
+    return false;
+  }
+  options->params.insert(value.left(eq), value.mid(eq + 1));
+  return true;
+}
+
+} // namespace
+
+bool parseOptions(const QStringList &args, Options *options, QString *error) {
+  for (int i = 0; i < args.size(); ++i) {
+    const QString &arg = args.at(i);
+    QString name = arg, value;
+    bool inlineValue = false;
+    if (arg.startsWith(u"--") && arg.contains(u'=')) {
+      name = arg.section(u'=', 0, 0);
+      value = arg.section(u'=', 1);
+      inlineValue = true;
+    }
+    auto takeValue = [&]() -> bool {
+      if (inlineValue)
+        return true;
+      if (i + 1 >= args.size()) {
+        *error = QStringLiteral("%1 needs a value").arg(name);
+        return false;
+      }
+      value = args.at(++i);
+      return true;
+    };
+    if (name == u"--help" || name == u"-h") {
+      options->help = true;
+    } else if (name == u"--headless") {
+      options->headless = true;
+    } else if (name == u"--site-url") {
+      if (!takeValue() || !checkSiteUrl(value, error))
+        return false;
+      options->siteUrl = value;
+    } else if (name == u"--store") {
+      if (!takeValue() || !checkStore(value, error))
+        return false;
+      options->storeRoot = QDir(value).absolutePath();
+    } else if (name == u"--param") {
+      if (!takeValue() || !addParam(value, options, error))
+        return false;
+    } else if (name == u"--scenario") {
+      if (!takeValue())
+        return false;
+      if (!QFileInfo(value).isReadable()) {
+        *error = QStringLiteral("scenario file \"%1\" cannot be read").arg(value);
+        return false;
+      }
+      options->scenario = value;
+    } else if (name == u"--settings") {
+      if (!takeValue() || !readSettingsFile(value, options, error))
+        return false;
+    } else {
+      *error = QStringLiteral("unknown option \"%1\" (see --help)").arg(arg);
+      return false;
+    }
+  }
+  if (!options->scenario.isEmpty() && !options->headless) {
+    *error = QStringLiteral("--scenario runs only with --headless");
+    return false;
+  }
+  return true;
+}
+
+bool readSettingsFile(const QString &path, Options *options, QString *error) {
+  if (!QFileInfo::exists(path)) {
+    *error = QStringLiteral("settings file \"%1\" does not exist").arg(path);
+    return false;
+  }
+  QSettings settings(path, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) {
+    *error = QStringLiteral("settings file \"%1\" cannot be read").arg(path);
+    return false;
+  }
+  if (settings.contains(QStringLiteral("siteURL"))) {
+    QString v = settings.value(QStringLiteral("siteURL")).toString();
+    if (!checkSiteUrl(v, error))
+      return false;
+    options->siteUrl = v;
+  }
+  if (settings.contains(QStringLiteral("store"))) {
+    QString v = settings.value(QStringLiteral("store")).toString();
+    if (!checkStore(v, error))
+      return false;
+    options->storeRoot = QDir(v).absolutePath();
+  }
+  settings.beginGroup(QStringLiteral("params"));
+  for (const QString &key : settings.childKeys())
+    options->params.insert(key, settings.value(key).toString());
+  settings.endGroup();
+  return true;
+}
+
+QString optionsUsage() {
+  return QStringLiteral(
+      "usage: fishchart [--site-url URL] [--store DIR] [--param NAME=VALUE]... [--settings FILE]\n"
+      "                 [--headless --scenario FILE]\n"
+      "  --site-url URL     the web service's base address (its path ends in chart/);\n"
+      "                     without it the app serves its own demo data\n"
+      "  --store DIR        where the offline store lives (default: the app's data folder)\n"
+      "  --param N=V        a launch parameter, e.g. regionid=00012\n"
+      "  --settings FILE    an INI file with siteURL, store and a [params] group\n"
+      "  --headless         run on the offscreen platform with the virtual clock\n"
+      "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The app's settings, from its settings file and then its command line.
+struct Options {
+  QString siteUrl;   // empty: start the embedded demo service
+  QString storeRoot; // empty: the platform's application data folder
+  QHash<QString, QString> params;
+  bool headless = false;
+  QString scenario;
+  bool help = false;
+};
+
+// Parses arguments (without the program name). On a wrong setting returns
+// false with one line in *error.
+bool parseOptions(const QStringList &args, Options *options, QString *error);
+// Reads the settings file (INI: siteURL, store, and [params]); missing is fine.
+bool readSettingsFile(const QString &path, Options *options, QString *error);
+QString optionsUsage();

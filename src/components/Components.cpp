@@ -1,0 +1,1 @@
+// The components library is built from the subsystem folders.

@@ -1,0 +1,23 @@
+#include "AppSettings.h"
+
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+QString g_siteUrl;
+QString g_storeRoot;
+} // namespace
+
+QString AppSettings::siteUrl() { return g_siteUrl; }
+void AppSettings::setSiteUrl(const QString &url) { g_siteUrl = url; }
+
+QString AppSettings::storeRoot() {
+  if (g_storeRoot.isEmpty())
+    g_storeRoot = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return g_storeRoot;
+}
+
+void AppSettings::setStoreRoot(const QString &path) { g_storeRoot = path; }
+
+} // namespace platform

@@ -1,0 +1,614 @@
+#include "DisplayObject.h"
+
+#include "Clock.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <queue>
+
+namespace platform {
+
+namespace {
+QColor rgbColor(quint32 rgb, qreal alpha) {
+  QColor c(QRgb(0xFF000000u | (rgb & 0xFFFFFFu)));
+  c.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+  return c;
+}
+} // namespace
+
+QPointF PointerEvent::localPos() const {
+  return currentTarget ? currentTarget->mapFromScene(stagePos) : stagePos;
+}
+
+// ---- Graphics
+
+void Graphics::clear() {
+  m_shapes.clear();
+  m_line = QPainterPath();
+  m_pen = QPen(Qt::NoPen);
+  m_brush = QBrush(Qt::NoBrush);
+  if (m_changed)
+    m_changed();
+}
+
+void Graphics::lineStyle(qreal width, quint32 rgb, qreal alpha) {
+  flushLine();
+  // A zero width is a hairline in the app's terms: thinnest visible line.
+  m_pen = QPen(rgbColor(rgb, alpha), width);
+  m_pen.setCosmetic(width == 0);
+  m_pen.setCapStyle(Qt::RoundCap);
+  m_pen.setJoinStyle(Qt::RoundJoin);
+}
+
+void Graphics::noLine() {
+  flushLine();
+  m_pen = QPen(Qt::NoPen);
+}
+
+void Graphics::beginFill(quint32 rgb, qreal alpha) {
+  flushLine();
+  m_brush = QBrush(rgbColor(rgb, alpha));
+}
+
+void Graphics::endFill() {
+  flushLine();
+  m_brush = QBrush(Qt::NoBrush);
+}
+
+void Graphics::drawRect(qreal x, qreal y, qreal w, qreal h) {
+  QPainterPath p;
+  p.addRect(x, y, w, h);
+  add(p);
+}
+
+void Graphics::drawRoundRect(qreal x, qreal y, qreal w, qreal h, qreal ellipseW, qreal ellipseH) {
+  QPainterPath p;
+  if (ellipseH < 0)
+    ellipseH = ellipseW;
+  p.addRoundedRect(x, y, w, h, ellipseW / 2, ellipseH / 2);
+  add(p);
+}
+
+void Graphics::drawCircle(qreal x, qreal y, qreal radius) {
+  QPainterPath p;
+  p.addEllipse(QPointF(x, y), radius, radius);
+  add(p);
+}
+
+void Graphics::drawEllipse(qreal x, qreal y, qreal w, qreal h) {
+  QPainterPath p;
+  p.addEllipse(x, y, w, h);
+  add(p);
+}
+
+void Graphics::moveTo(qreal x, qreal y) {
+  m_line.moveTo(x, y);
+}
+
+void Graphics::lineTo(qreal x, qreal y) {
+  if (m_line.elementCount() == 0)
+    m_line.moveTo(0, 0);
+  m_line.lineTo(x, y);
+  if (m_changed)
+    m_changed();
+}
+
+void Graphics::drawPath(const QPainterPath &path) { add(path); }
+
+void Graphics::add(const QPainterPath &path) {
+  flushLine();
+  m_shapes.push_back({path, m_pen, m_brush, false});
+  if (m_changed)
+    m_changed();
+}
+
+void Graphics::flushLine() {
+  if (m_line.elementCount() < 2) {
+    m_line = QPainterPath();
+    return;
+  }
+  m_shapes.push_back({m_line, m_pen, m_brush, m_brush.style() == Qt::NoBrush});
+  QPointF last = m_line.currentPosition();
+  m_line = QPainterPath();
+  m_line.moveTo(last);
+}
+
+QRectF Graphics::bounds() const {
+  QRectF r;
+  auto unite = [&r](const QPainterPath &path, const QPen &pen) {
+    qreal grow = pen.style() == Qt::NoPen ? 0.0 : pen.isCosmetic() ? 0.5 : pen.widthF() / 2;
+    r |= path.boundingRect().adjusted(-grow, -grow, grow, grow);
+  };
+  for (const Shape &s : m_shapes)
+    unite(s.path, s.pen);
+  if (m_line.elementCount() > 1)
+    unite(m_line, m_pen);
+  return r;
+}
+
+bool Graphics::contains(const QPointF &p) const {
+  auto hit = [&p](const QPainterPath &path, const QPen &pen, bool stroked) {
+    if (!stroked && path.contains(p))
+      return true;
+    if (pen.style() == Qt::NoPen)
+      return false;
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max<qreal>(pen.widthF(), 1.0));
+    return stroker.createStroke(path).contains(p);
+  };
+  for (const Shape &s : m_shapes)
+    if (hit(s.path, s.pen, s.stroked))
+      return true;
+  return m_line.elementCount() > 1 && hit(m_line, m_pen, m_brush.style() == Qt::NoBrush);
+}
+
+void Graphics::paint(QPainter *painter) const {
+  for (const Shape &s : m_shapes) {
+    painter->setPen(s.pen);
+    painter->setBrush(s.stroked ? QBrush(Qt::NoBrush) : s.brush);
+    painter->drawPath(s.path);
+  }
+  if (m_line.elementCount() > 1) {
+    painter->setPen(m_pen);
+    painter->setBrush(m_brush.style() == Qt::NoBrush ? QBrush(Qt::NoBrush) : m_brush);
+    painter->drawPath(m_line);
+  }
+}
+
+// ---- DisplayObject
+
+DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
+  setAcceptedMouseButtons(Qt::NoButton); // input arrives through the Stage
+  m_graphics.m_changed = [this] { contentChanged(); };
+  if (parent)
+    parent->addChild(this);
+}
+
+DisplayObject::~DisplayObject() {
+  m_graphics.m_changed = nullptr;
+  // Delete the children while this object is still whole: they unlink
+  // themselves from m_children in their own destructors.
+  while (!m_children.isEmpty())
+    delete m_children.takeLast();
+  if (auto *p = parentObject())
+    p->m_children.removeOne(this);
+}
+
+void DisplayObject::setScaleX(qreal s) {
+  if (s == m_scaleX)
+    return;
+  m_scaleX = s;
+  updateTransform();
+}
+
+void DisplayObject::setScaleY(qreal s) {
+  if (s == m_scaleY)
+    return;
+  m_scaleY = s;
+  updateTransform();
+}
+
+void DisplayObject::setRotationDegrees(qreal degrees) {
+  if (degrees == m_rotation)
+    return;
+  m_rotation = degrees;
+  updateTransform();
+}
+
+void DisplayObject::updateTransform() {
+  setTransform(QTransform().rotate(m_rotation).scale(m_scaleX, m_scaleY));
+}
+
+void DisplayObject::setVisibleFlag(bool v) {
+  m_visibleFlag = v;
+  setVisible(v);
+}
+
+QRectF DisplayObject::contentBounds() const {
+  QRectF r = ownContentRect();
+  for (const DisplayObject *c : m_children) {
+    QRectF cr = c->contentBounds();
+    if (!cr.isNull())
+      r |= c->transform().mapRect(cr).translated(c->pos());
+  }
+  if (m_hasMask)
+    r &= m_mask.boundingRect();
+  return r;
+}
+
+qreal DisplayObject::width() const {
+  return (transform().mapRect(contentBounds())).width();
+}
+
+qreal DisplayObject::height() const {
+  return (transform().mapRect(contentBounds())).height();
+}
+
+void DisplayObject::setWidth(qreal w) {
+  qreal unscaled = contentBounds().width();
+  if (unscaled > 0)
+    setScaleX(w / unscaled);
+}
+
+void DisplayObject::setHeight(qreal h) {
+  qreal unscaled = contentBounds().height();
+  if (unscaled > 0)
+    setScaleY(h / unscaled);
+}
+
+QRectF DisplayObject::getBounds(const DisplayObject *targetSpace) const {
+  QRectF local = contentBounds();
+  QTransform toScene = sceneTransform();
+  if (!scene()) {
+    // Off stage: compose the transforms up to our root by hand.
+    toScene = QTransform();
+    for (const QGraphicsItem *i = this; i; i = i->parentItem())
+      toScene = toScene * (i->transform() * QTransform::fromTranslate(i->x(), i->y()));
+  }
+  QRectF inScene = toScene.mapRect(local);
+  if (!targetSpace)
+    return inScene;
+  return targetSpace->sceneTransform().inverted().mapRect(inScene);
+}
+
+DisplayObject *DisplayObject::parentObject() const {
+  return parentItem() ? qobject_cast<DisplayObject *>(parentItem()->toGraphicsObject()) : nullptr;
+}
+
+DisplayObject *DisplayObject::childAt(int index) const {
+  return index >= 0 && index < m_children.size() ? m_children.at(index) : nullptr;
+}
+
+int DisplayObject::childIndex(const DisplayObject *child) const {
+  return int(m_children.indexOf(const_cast<DisplayObject *>(child)));
+}
+
+DisplayObject *DisplayObject::addChild(DisplayObject *child) { return addChildAt(child, numChildren()); }
+
+DisplayObject *DisplayObject::addChildAt(DisplayObject *child, int index) {
+  if (!child || child == this)
+    return child;
+  if (auto *old = child->parentObject()) {
+    old->m_children.removeOne(child);
+    if (old != this)
+      old->restack();
+  }
+  index = std::clamp(index, 0, numChildren());
+  m_children.insert(index, child);
+  child->setParentItem(this);
+  restack();
+  return child;
+}
+
+void DisplayObject::setChildIndex(DisplayObject *child, int index) {
+  int from = childIndex(child);
+  if (from < 0)
+    return;
+  index = std::clamp(index, 0, numChildren() - 1);
+  if (from == index)
+    return;
+  m_children.move(from, index);
+  restack();
+}
+
+DisplayObject *DisplayObject::removeChild(DisplayObject *child) {
+  if (!child || !m_children.removeOne(child))
+    return child;
+  child->setParentItem(nullptr);
+  if (child->scene())
+    child->scene()->removeItem(child);
+  restack();
+  return child;
+}
+
+void DisplayObject::removeFromParent() {
+  if (auto *p = parentObject())
+    p->removeChild(this);
+  else if (scene())
+    scene()->removeItem(this);
+}
+
+void DisplayObject::removeFromParentAndDelete() {
+  removeFromParent();
+  deleteLater();
+  hide();
+}
+
+bool DisplayObject::containsObject(const DisplayObject *other) const {
+  for (const QGraphicsItem *i = other; i; i = i->parentItem())
+    if (i == this)
+      return true;
+  return false;
+}
+
+DisplayObject *DisplayObject::childByName(const QString &name) const {
+  for (DisplayObject *c : m_children)
+    if (c->objectName() == name)
+      return c;
+  return nullptr;
+}
+
+DisplayObject *DisplayObject::findByName(const QString &name) const {
+  std::queue<const DisplayObject *> todo;
+  todo.push(this);
+  while (!todo.empty()) {
+    const DisplayObject *o = todo.front();
+    todo.pop();
+    for (DisplayObject *c : o->m_children) {
+      if (c->objectName() == name)
+        return c;
+      todo.push(c);
+    }
+  }
+  return nullptr;
+}
+
+void DisplayObject::restack() {
+  for (int i = 0; i < m_children.size(); ++i)
+    m_children.at(i)->setZValue(i);
+}
+
+void DisplayObject::gotoAndStop(int frame) {
+  stop();
+  if (m_frames.empty())
+    return;
+  frame = std::clamp(frame, 1, totalFrames());
+  if (frame != m_currentFrame) {
+    prepareGeometryChange();
+    m_currentFrame = frame;
+    update();
+    emit frameChanged(frame);
+  }
+}
+
+void DisplayObject::gotoAndPlay(int frame) {
+  gotoAndStop(frame);
+  play();
+}
+
+void DisplayObject::play() {
+  if (m_playing || totalFrames() < 2)
+    return;
+  m_playing = true;
+  m_playConnection = Clock::instance().onFrame(this, [this] { advanceFrame(); });
+}
+
+void DisplayObject::stop() {
+  m_playing = false;
+  QObject::disconnect(m_playConnection);
+}
+
+void DisplayObject::advanceFrame() {
+  if (m_frames.empty())
+    return;
+  prepareGeometryChange();
+  m_currentFrame = m_currentFrame % totalFrames() + 1;
+  update();
+  emit frameChanged(m_currentFrame);
+}
+
+void DisplayObject::setMask(const QPainterPath &path) {
+  prepareGeometryChange();
+  m_mask = path;
+  m_hasMask = true;
+  setFlag(ItemClipsChildrenToShape, true);
+  setFlag(ItemClipsToShape, true);
+  update();
+}
+
+void DisplayObject::setMaskRect(const QRectF &rect) {
+  QPainterPath p;
+  p.addRect(rect);
+  setMask(p);
+}
+
+void DisplayObject::clearMask() {
+  prepareGeometryChange();
+  m_hasMask = false;
+  m_mask = QPainterPath();
+  setFlag(ItemClipsChildrenToShape, false);
+  setFlag(ItemClipsToShape, false);
+  update();
+}
+
+void DisplayObject::setCacheAsBitmap(bool on) {
+  m_cacheAsBitmap = on;
+  setCacheMode(on ? DeviceCoordinateCache : NoCache);
+}
+
+void DisplayObject::paintTree(QPainter *painter) const {
+  painter->save();
+  if (m_hasMask)
+    painter->setClipPath(m_mask, Qt::IntersectClip);
+  paintContent(painter);
+  for (const DisplayObject *c : m_children) {
+    if (!c->m_visibleFlag || c->opacity() <= 0)
+      continue;
+    painter->save();
+    painter->setTransform(c->transform() * QTransform::fromTranslate(c->x(), c->y()), true);
+    painter->setOpacity(painter->opacity() * c->opacity());
+    c->paintTree(painter);
+    painter->restore();
+  }
+  painter->restore();
+}
+
+QImage DisplayObject::renderToImage(const QRectF &rect, qreal scale) const {
+  QRectF area = rect.isNull() ? contentBounds() : rect;
+  QSize size = (area.size() * scale).toSize().expandedTo(QSize(1, 1));
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.scale(scale, scale);
+  painter.translate(-area.topLeft());
+  paintTree(&painter);
+  return image;
+}
+
+quint32 DisplayObject::pixelAt(const QPointF &local, int *alpha) const {
+  QImage img = renderToImage(QRectF(std::floor(local.x()), std::floor(local.y()), 1, 1));
+  QRgb px = img.pixel(0, 0);
+  QColor c = QColor::fromRgba(px);
+  if (alpha)
+    *alpha = c.alpha();
+  if (c.alpha() > 0 && c.alpha() < 255) // un-premultiply
+    c = QColor::fromRgba(qUnpremultiply(px));
+  return quint32(c.rgb() & 0xFFFFFF);
+}
+
+DisplayObject *DisplayObject::hitTarget(const QPointF &stagePos) {
+  if (!m_visibleFlag)
+    return nullptr;
+  QPointF local = mapFromScene(stagePos);
+  if (m_hasMask && !m_mask.contains(local))
+    return nullptr;
+  if (m_mouseChildren) {
+    for (int i = int(m_children.size()) - 1; i >= 0; --i)
+      if (DisplayObject *hit = m_children.at(i)->hitTarget(stagePos))
+        return hit;
+  } else if (m_mouseEnabled) {
+    // Children count as part of this object.
+    for (const DisplayObject *c : std::as_const(m_children))
+      if (c->hitsDrawing(stagePos))
+        return this;
+  }
+  if (m_mouseEnabled && hitTestOwn(local))
+    return this;
+  return nullptr;
+}
+
+bool DisplayObject::hitsDrawing(const QPointF &stagePos) const {
+  if (!m_visibleFlag)
+    return false;
+  QPointF local = mapFromScene(stagePos);
+  if (m_hasMask && !m_mask.contains(local))
+    return false;
+  for (const DisplayObject *c : m_children)
+    if (c->hitsDrawing(stagePos))
+      return true;
+  return hitTestOwn(local);
+}
+
+bool DisplayObject::hitTestOwn(const QPointF &local) const {
+  if (m_graphics.contains(local))
+    return true;
+  QRectF own = ownContentRect();
+  own = m_background ? (own | m_backgroundBounds) : own;
+  return !own.isNull() && own.contains(local);
+}
+
+QRectF DisplayObject::boundingRect() const {
+  QRectF r = m_graphics.bounds() | ownContentRect();
+  if (m_background)
+    r |= m_backgroundBounds;
+  if (!m_frames.empty())
+    r |= m_frames.at(m_currentFrame - 1).bounds;
+  if (m_hasMask)
+    r &= m_mask.boundingRect();
+  return r;
+}
+
+QPainterPath DisplayObject::shape() const {
+  if (m_hasMask)
+    return m_mask;
+  QPainterPath p;
+  p.addRect(boundingRect());
+  return p;
+}
+
+void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
+  paintContent(painter);
+}
+
+void DisplayObject::paintContent(QPainter *painter) const {
+  if (m_background)
+    m_background(painter);
+  m_graphics.paint(painter);
+  if (!m_frames.empty() && m_frames.at(m_currentFrame - 1).paint)
+    m_frames.at(m_currentFrame - 1).paint(painter);
+}
+
+QRectF DisplayObject::ownContentRect() const {
+  QRectF r = m_graphics.bounds();
+  if (m_background)
+    r |= m_backgroundBounds;
+  if (!m_frames.empty())
+    r |= m_frames.at(m_currentFrame - 1).bounds;
+  return r;
+}
+
+void DisplayObject::contentChanged() {
+  prepareGeometryChange();
+  update();
+}
+
+void DisplayObject::setFrames(std::vector<Frame> frames) {
+  prepareGeometryChange();
+  m_frames = std::move(frames);
+  m_currentFrame = 1;
+  update();
+}
+
+void DisplayObject::setBackgroundPainter(FramePainter paint, const QRectF &bounds) {
+  prepareGeometryChange();
+  m_background = std::move(paint);
+  m_backgroundBounds = bounds;
+  update();
+}
+
+QString DisplayObject::className() const {
+  QString n = QString::fromLatin1(metaObject()->className());
+  int colon = n.lastIndexOf(u':');
+  return colon >= 0 ? n.mid(colon + 1) : n;
+}
+
+QVariant DisplayObject::itemChange(GraphicsItemChange change, const QVariant &value) {
+  if (change == ItemSceneHasChanged) {
+    bool onStage = value.value<QGraphicsScene *>() != nullptr;
+    if (onStage != m_onStage) {
+      m_onStage = onStage;
+      if (onStage)
+        emit addedToStage();
+      else
+        emit removedFromStage();
+    }
+  }
+  return QGraphicsObject::itemChange(change, value);
+}
+
+// ---- Bitmap
+
+Bitmap::Bitmap(const QImage &image, DisplayObject *parent) : DisplayObject(parent) { setImage(image); }
+
+void Bitmap::setImage(const QImage &image) {
+  prepareGeometryChange();
+  m_image = image;
+  m_pixmap = QPixmap::fromImage(image);
+  update();
+}
+
+void Bitmap::setSmoothing(bool on) {
+  m_smoothing = on;
+  update();
+}
+
+void Bitmap::paintContent(QPainter *painter) const {
+  DisplayObject::paintContent(painter);
+  if (m_pixmap.isNull())
+    return;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smoothing);
+  painter->drawPixmap(QPointF(0, 0), m_pixmap);
+}
+
+QRectF Bitmap::ownContentRect() const {
+  QRectF r = DisplayObject::ownContentRect();
+  if (!m_image.isNull())
+    r |= QRectF(0, 0, m_image.width(), m_image.height());
+  return r;
+}
+
+} // namespace platform

@@ -1,0 +1,235 @@
+#include "Stage.h"
+
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTouchEvent>
+
+namespace platform {
+
+namespace {
+#ifdef FISHCHART_MOBILE
+InputMode g_inputMode = InputMode::Touch;
+#else
+InputMode g_inputMode = InputMode::Mouse;
+#endif
+Stage *g_stage = nullptr;
+// Movement beyond which a press and release no longer count as a tap.
+constexpr qreal TAP_SLOP = 8.0;
+} // namespace
+
+InputMode inputMode() { return g_inputMode; }
+void setInputMode(InputMode mode) { g_inputMode = mode; }
+
+Stage::Stage() : m_scene(new QGraphicsScene(this)), m_root(new DisplayObject) {
+  m_scene->setSceneRect(0, 0, WIDTH, HEIGHT);
+  m_scene->setItemIndexMethod(QGraphicsScene::NoIndex);
+  m_scene->setBackgroundBrush(Qt::black);
+  m_root->setName(QStringLiteral("stage"));
+  m_scene->addItem(m_root);
+  m_view = new StageView(this, m_scene);
+  g_stage = this;
+}
+
+Stage::~Stage() {
+  if (g_stage == this)
+    g_stage = nullptr;
+  delete m_view;
+  m_scene->removeItem(m_root);
+  delete m_root;
+}
+
+Stage *Stage::instance() { return g_stage; }
+
+QGraphicsView *Stage::view() const { return m_view; }
+
+void Stage::startDrag(DisplayObject *object, int touchId, const QRectF &bounds) {
+  if (!object)
+    return;
+  m_drags.insert(touchId, {object, object->pos(), m_pointers.value(touchId).pos, bounds});
+}
+
+void Stage::stopDrag(DisplayObject *object) {
+  for (auto it = m_drags.begin(); it != m_drags.end();) {
+    if (it->object == object || !it->object)
+      it = m_drags.erase(it);
+    else
+      ++it;
+  }
+}
+
+QImage Stage::grab(const QSize &size) const {
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.setRenderHint(QPainter::TextAntialiasing);
+  m_scene->render(&painter, QRectF(0, 0, size.width(), size.height()), m_scene->sceneRect(), Qt::KeepAspectRatio);
+  return image;
+}
+
+void Stage::dispatch(DisplayObject *target, Kind kind, const PointerEvent &base, bool touch) {
+  if (!target)
+    return;
+  // Bubble from the target to the screen root, as the platform's events do.
+  QList<QPointer<DisplayObject>> chain;
+  for (DisplayObject *o = target; o; o = o->parentObject())
+    chain.append(o);
+  PointerEvent event = base;
+  event.target = target;
+  for (const QPointer<DisplayObject> &o : chain) {
+    if (!o)
+      continue;
+    event.currentTarget = o;
+    switch (kind) {
+    case Kind::Begin: touch ? emit o->touchBegin(event) : emit o->mouseDown(event); break;
+    case Kind::Move: touch ? emit o->touchMove(event) : emit o->mouseMove(event); break;
+    case Kind::End: touch ? emit o->touchEnd(event) : emit o->mouseUp(event); break;
+    case Kind::Tap: touch ? emit o->touchTap(event) : emit o->click(event); break;
+    }
+    if (event.stopped)
+      break;
+  }
+}
+
+void Stage::moveDrags(int touchId, const QPointF &pos) {
+  auto it = m_drags.find(touchId);
+  if (it == m_drags.end())
+    return;
+  DisplayObject *object = it->object;
+  if (!object) {
+    m_drags.erase(it);
+    return;
+  }
+  QPointF delta = pos - it->pointerStart;
+  if (DisplayObject *parent = object->parentObject())
+    delta = parent->mapFromScene(pos) - parent->mapFromScene(it->pointerStart);
+  QPointF p = it->objectStart + delta;
+  if (!it->bounds.isNull()) {
+    const QRectF &b = it->bounds;
+    p.setX(std::clamp(p.x(), std::min(b.left(), b.right()), std::max(b.left(), b.right())));
+    p.setY(std::clamp(p.y(), std::min(b.top(), b.bottom()), std::max(b.top(), b.bottom())));
+  }
+  object->setPos(p);
+}
+
+void Stage::pointerDown(int touchId, const QPointF &pos) {
+  bool touch = touchId >= 0;
+  if (!touch)
+    m_mousePos = pos;
+  DisplayObject *target = m_root->hitTarget(pos);
+  m_pointers.insert(touchId, {pos, pos, target});
+  PointerEvent event{touchId, pos, target, nullptr};
+  touch ? emit stageTouchBegin(event) : emit stageMouseDown(event);
+  dispatch(target, Kind::Begin, event, touch);
+}
+
+void Stage::pointerMove(int touchId, const QPointF &pos) {
+  bool touch = touchId >= 0;
+  if (!touch)
+    m_mousePos = pos;
+  if (m_pointers.contains(touchId))
+    m_pointers[touchId].pos = pos;
+  moveDrags(touchId, pos);
+  DisplayObject *target = m_root->hitTarget(pos);
+  PointerEvent event{touchId, pos, target, nullptr};
+  touch ? emit stageTouchMove(event) : emit stageMouseMove(event);
+  dispatch(target, Kind::Move, event, touch);
+}
+
+void Stage::pointerUp(int touchId, const QPointF &pos) {
+  bool touch = touchId >= 0;
+  if (!touch)
+    m_mousePos = pos;
+  moveDrags(touchId, pos);
+  Pointer pointer = m_pointers.take(touchId);
+  DisplayObject *target = m_root->hitTarget(pos);
+  PointerEvent event{touchId, pos, target, nullptr};
+  touch ? emit stageTouchEnd(event) : emit stageMouseUp(event);
+  dispatch(target, Kind::End, event, touch);
+  QLineF moved(pointer.startPos, pos);
+  if (target && pointer.beginTarget == target && moved.length() <= TAP_SLOP)
+    dispatch(target, Kind::Tap, event, touch);
+}
+
+// ---- StageView
+
+StageView::StageView(Stage *stage, QGraphicsScene *scene) : QGraphicsView(scene), m_stage(stage) {
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFrameShape(QFrame::NoFrame);
+  setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
+  setBackgroundBrush(Qt::black);
+  viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
+  setAttribute(Qt::WA_AcceptTouchEvents);
+  setMouseTracking(true);
+  viewport()->setMouseTracking(true);
+  setInteractive(true);
+  resize(Stage::WIDTH * 2, Stage::HEIGHT * 2);
+}
+
+bool StageView::viewportEvent(QEvent *event) {
+  switch (event->type()) {
+  case QEvent::TouchBegin:
+  case QEvent::TouchUpdate:
+  case QEvent::TouchEnd:
+  case QEvent::TouchCancel: {
+    auto *touch = static_cast<QTouchEvent *>(event);
+    for (const QEventPoint &point : touch->points()) {
+      // Exact sub-pixel mapping; mapToScene() would round to whole pixels.
+      QPointF pos = viewportTransform().inverted().map(point.position());
+      int id = point.id();
+      if (point.state() == QEventPoint::Pressed)
+        m_stage->pointerDown(id, pos);
+      else if (point.state() == QEventPoint::Updated)
+        m_stage->pointerMove(id, pos);
+      else if (point.state() == QEventPoint::Released || event->type() == QEvent::TouchCancel)
+        m_stage->pointerUp(id, pos);
+    }
+    event->accept();
+    return true;
+  }
+  case QEvent::MouseButtonPress:
+  case QEvent::MouseButtonDblClick:
+  case QEvent::MouseMove:
+  case QEvent::MouseButtonRelease: {
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    QPointF pos = viewportTransform().inverted().map(mouse->position());
+    if (event->type() == QEvent::MouseMove)
+      m_stage->pointerMove(-1, pos);
+    else if (event->type() == QEvent::MouseButtonRelease)
+      m_stage->pointerUp(-1, pos);
+    else
+      m_stage->pointerDown(-1, pos);
+    // Input widgets inside the scene (text fields) still get their clicks.
+    return QGraphicsView::viewportEvent(event);
+  }
+  default:
+    return QGraphicsView::viewportEvent(event);
+  }
+}
+
+void StageView::resizeEvent(QResizeEvent *event) {
+  QGraphicsView::resizeEvent(event);
+  fitInView(scene()->sceneRect(), Qt::KeepAspectRatio);
+  emit m_stage->resized();
+}
+
+void StageView::keyPressEvent(QKeyEvent *event) {
+  bool cancel = false;
+  if (event->key() == Qt::Key_Back || (event->key() == Qt::Key_Escape && !scene()->focusItem())) {
+    emit m_stage->backKey(&cancel);
+    if (cancel)
+      return event->accept();
+  } else if (event->key() == Qt::Key_Search) {
+    emit m_stage->searchKey(&cancel);
+    if (cancel)
+      return event->accept();
+  }
+  QGraphicsView::keyPressEvent(event);
+}
+
+} // namespace platform

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "DisplayObject.h"
+
+#include <QGraphicsView>
+#include <QHash>
+
+class QGraphicsScene;
+
+namespace platform {
+
+// Which input path the controls listen to; a build setting that tests may switch.
+enum class InputMode { Touch, Mouse };
+InputMode inputMode();
+void setInputMode(InputMode mode);
+
+class StageView;
+
+// The screen: a 480 x 320 design surface scaled into its window with the
+// aspect kept. Owns the scene, the view and the screen root, and turns the
+// view's touch and mouse events into the display objects' pointer signals.
+class Stage : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int WIDTH = 480;
+  static constexpr int HEIGHT = 320;
+
+  Stage();
+  ~Stage() override;
+
+  static Stage *instance(); // the one created last; null before
+
+  DisplayObject *root() const { return m_root; }
+  QGraphicsScene *scene() const { return m_scene; }
+  QGraphicsView *view() const;
+
+  // Moves object with a pointer while it moves, kept inside bounds (in the
+  // object's parent coordinates; a null rect leaves it free).
+  void startDrag(DisplayObject *object, int touchId, const QRectF &bounds = QRectF());
+  void stopDrag(DisplayObject *object);
+
+  // Pointer positions currently down, by touch id (-1 for the mouse).
+  QPointF pointerPos(int touchId) const { return m_pointers.value(touchId).pos; }
+  QPointF mousePos() const { return m_mousePos; }
+
+  // Draws the whole screen into an image of the given size.
+  QImage grab(const QSize &size) const;
+
+  // Input entry points, in design-surface coordinates (used by the view).
+  void pointerDown(int touchId, const QPointF &pos);
+  void pointerMove(int touchId, const QPointF &pos);
+  void pointerUp(int touchId, const QPointF &pos);
+
+signals:
+  // Every pointer on the whole surface, whatever it hits.
+  void stageTouchBegin(const platform::PointerEvent &event);
+  void stageTouchMove(const platform::PointerEvent &event);
+  void stageTouchEnd(const platform::PointerEvent &event);
+  void stageMouseDown(const platform::PointerEvent &event);
+  void stageMouseMove(const platform::PointerEvent &event);
+  void stageMouseUp(const platform::PointerEvent &event);
+  void backKey(bool *cancelDefault);
+  void searchKey(bool *cancelDefault);
+  void resized();
+
+private:
+  friend class StageView;
+  enum class Kind { Begin, Move, End, Tap };
+  void dispatch(DisplayObject *target, Kind kind, const PointerEvent &event, bool touch);
+  void moveDrags(int touchId, const QPointF &pos);
+
+  struct Pointer {
+    QPointF pos;
+    QPointF startPos;
+    QPointer<DisplayObject> beginTarget;
+  };
+  struct Drag {
+    QPointer<DisplayObject> object;
+    QPointF objectStart;
+    QPointF pointerStart;
+    QRectF bounds;
+  };
+  QGraphicsScene *m_scene;
+  DisplayObject *m_root;
+  StageView *m_view;
+  QHash<int, Pointer> m_pointers;
+  QHash<int, Drag> m_drags;
+  QPointF m_mousePos;
+};
+
+class StageView : public QGraphicsView {
+  Q_OBJECT
+public:
+  StageView(Stage *stage, QGraphicsScene *scene);
+
+protected:
+  bool viewportEvent(QEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
+
+private:
+  Stage *m_stage;
+};
+
+} // namespace platform

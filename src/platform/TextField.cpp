@@ -1,0 +1,327 @@
+#include "TextField.h"
+
+#include "Stage.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
+#include <QFocusEvent>
+#include <QGraphicsProxyWidget>
+#include <QGuiApplication>
+#include <QInputMethod>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QUrl>
+
+namespace platform {
+
+namespace {
+constexpr qreal GUTTER = 2.0;
+
+QString cssColor(quint32 rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
+} // namespace
+
+QFont TextFormat::qfont() const {
+  QFont f(font);
+  f.setPixelSize(std::max(1, qRound(size)));
+  f.setBold(bold);
+  f.setItalic(italic);
+  f.setUnderline(underline);
+  return f;
+}
+
+QVariant SafeTextDocument::loadResource(int type, const QUrl &name) {
+  // Never defer to QTextDocument: it would open local files and addresses.
+  if (type == QTextDocument::ImageResource) {
+    auto it = m_images.constFind(name.toString());
+    if (it != m_images.constEnd())
+      return *it;
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
+    return blank;
+  }
+  return QString();
+}
+
+TextField::TextField(DisplayObject *parent) : DisplayObject(parent), m_doc(new SafeTextDocument(this)) {
+  m_doc->setDocumentMargin(0);
+  m_doc->setUndoRedoEnabled(false);
+  connect(this, &DisplayObject::touchTap, this, &TextField::onTapped);
+  connect(this, &DisplayObject::click, this, &TextField::onTapped);
+  rebuild();
+}
+
+TextField::~TextField() = default;
+
+QString TextField::text() const {
+  if (m_type == Input)
+    return m_plain;
+  return m_isHtml ? m_doc->toPlainText() : m_plain;
+}
+
+void TextField::setText(const QString &text) {
+  m_plain = text;
+  m_isHtml = false;
+  m_html = text.toHtmlEscaped();
+  syncInput();
+  rebuild();
+}
+
+void TextField::setHtmlText(const QString &html) {
+  m_html = html;
+  m_isHtml = true;
+  rebuild();
+  m_plain = m_doc->toPlainText();
+  syncInput();
+}
+
+void TextField::appendText(const QString &text) {
+  if (m_area) {
+    // Long logs: append in place instead of resetting the whole text.
+    m_plain += text;
+    m_syncing = true;
+    QTextCursor cursor(m_area->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+    m_syncing = false;
+    return;
+  }
+  if (m_isHtml)
+    setHtmlText(m_html + text.toHtmlEscaped());
+  else
+    setText(m_plain + text);
+}
+
+void TextField::setDefaultTextFormat(const TextFormat &format) {
+  m_format = format;
+  rebuild();
+  syncInput();
+}
+
+void TextField::setAutoSize(AutoSize mode) {
+  m_autoSize = mode;
+  relayout();
+}
+
+void TextField::setMultiline(bool on) {
+  m_multiline = on;
+  relayout();
+}
+
+void TextField::setWordWrap(bool on) {
+  m_wordWrap = on;
+  relayout();
+}
+
+void TextField::setFieldSize(qreal w, qreal h) {
+  prepareGeometryChange();
+  m_size = QSizeF(std::max<qreal>(0, w), std::max<qreal>(0, h));
+  relayout();
+  if (m_proxy)
+    m_proxy->setGeometry(QRectF(QPointF(0, 0), m_size));
+}
+
+qreal TextField::textWidth() const { return m_doc->idealWidth(); }
+
+qreal TextField::textHeight() const { return m_doc->size().height(); }
+
+void TextField::setStyleSheet(const QString &css) {
+  m_css = css;
+  rebuild();
+}
+
+void TextField::addImageResource(const QString &name, const QImage &image) {
+  m_doc->addImage(name, image);
+  rebuild();
+}
+
+void TextField::rebuild() {
+  m_doc->setDefaultFont(m_format.qfont());
+  // The format's colour is the text's default; the sheet may override it.
+  m_doc->setDefaultStyleSheet(QStringLiteral("body { color: %1; } ").arg(cssColor(m_format.color)) + m_css);
+  QTextOption option;
+  option.setAlignment(m_format.align == TextFormat::Center  ? Qt::AlignHCenter
+                      : m_format.align == TextFormat::Right ? Qt::AlignRight
+                                                            : Qt::AlignLeft);
+  option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  m_doc->setDefaultTextOption(option);
+  if (m_isHtml)
+    m_doc->setHtml(m_html);
+  else
+    m_doc->setPlainText(m_password ? QString(m_plain.size(), QChar(u'*')) : m_plain);
+  relayout();
+}
+
+void TextField::relayout() {
+  prepareGeometryChange();
+  QTextOption option = m_doc->defaultTextOption();
+  option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  m_doc->setDefaultTextOption(option);
+  bool fitsText = m_autoSize != None && !m_wordWrap;
+  m_doc->setTextWidth(fitsText ? -1 : std::max<qreal>(1, m_size.width() - 2 * GUTTER));
+  if (m_autoSize != None && m_type == Dynamic) {
+    qreal oldWidth = m_size.width();
+    qreal w = m_wordWrap ? m_size.width() : m_doc->idealWidth() + 2 * GUTTER;
+    qreal h = m_doc->size().height() + 2 * GUTTER;
+    if (!m_wordWrap && m_autoSize == FromCenter)
+      setX(x() + (oldWidth - w) / 2);
+    else if (!m_wordWrap && m_autoSize == FromRight)
+      setX(x() + oldWidth - w);
+    m_size = QSizeF(w, h);
+    if (fitsText)
+      m_doc->setTextWidth(-1);
+  }
+  update();
+}
+
+void TextField::paintContent(QPainter *painter) const {
+  DisplayObject::paintContent(painter);
+  if (m_type == Input && m_proxy && m_proxy->isVisible())
+    return;
+  painter->save();
+  painter->setClipRect(QRectF(QPointF(0, 0), m_size), Qt::IntersectClip);
+  painter->translate(GUTTER, GUTTER);
+  QAbstractTextDocumentLayout::PaintContext context;
+  context.palette.setColor(QPalette::Text, QColor(QRgb(0xFF000000u | m_format.color)));
+  m_doc->documentLayout()->draw(painter, context);
+  painter->restore();
+}
+
+QRectF TextField::ownContentRect() const {
+  return DisplayObject::ownContentRect() | QRectF(QPointF(0, 0), m_size);
+}
+
+bool TextField::hitTestOwn(const QPointF &local) const {
+  return QRectF(QPointF(0, 0), m_size).contains(local) || DisplayObject::hitTestOwn(local);
+}
+
+QString TextField::linkAt(const QPointF &local) const {
+  return m_doc->documentLayout()->anchorAt(local - QPointF(GUTTER, GUTTER));
+}
+
+bool TextField::openLink(const QString &href) {
+  QUrl url(href);
+  if (!url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https"))
+    return false;
+  return QDesktopServices::openUrl(url);
+}
+
+void TextField::onTapped(const PointerEvent &event) {
+  if (m_type == Input) {
+    setFocus();
+    return;
+  }
+  QString href = linkAt(mapFromScene(event.stagePos));
+  if (!href.isEmpty()) {
+    emit linkActivated(href);
+    openLink(href);
+  }
+}
+
+void TextField::setType(Type type) {
+  if (type == m_type)
+    return;
+  m_type = type;
+  if (type == Input && !m_proxy) {
+    m_proxy = new QGraphicsProxyWidget(this);
+    QWidget *widget;
+    if (m_multiline) {
+      m_area = new QPlainTextEdit;
+      m_area->setFrameShape(QFrame::NoFrame);
+      m_area->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      connect(m_area, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_syncing)
+          return;
+        m_plain = m_area->toPlainText();
+        emit changed();
+      });
+      widget = m_area;
+    } else {
+      m_line = new QLineEdit;
+      m_line->setFrame(false);
+      connect(m_line, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_plain = t;
+        emit changed();
+      });
+      widget = m_line;
+    }
+    widget->setAttribute(Qt::WA_TranslucentBackground);
+    widget->installEventFilter(this);
+    m_proxy->setWidget(widget);
+    m_proxy->setGeometry(QRectF(QPointF(0, 0), m_size));
+    syncInput();
+  } else if (type == Dynamic && m_proxy) {
+    delete m_proxy;
+    m_proxy = nullptr;
+    m_line = nullptr;
+    m_area = nullptr;
+  }
+  rebuild();
+}
+
+void TextField::setDisplayAsPassword(bool on) {
+  m_password = on;
+  if (m_line)
+    m_line->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+  rebuild();
+}
+
+void TextField::setMaxChars(int n) {
+  m_maxChars = n;
+  if (m_line)
+    m_line->setMaxLength(n > 0 ? n : 32767);
+}
+
+void TextField::syncInput() {
+  if (!m_proxy)
+    return;
+  m_syncing = true;
+  QWidget *w = m_proxy->widget();
+  w->setFont(m_format.qfont());
+  w->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(cssColor(m_format.color)));
+  if (m_line) {
+    m_line->setEchoMode(m_password ? QLineEdit::Password : QLineEdit::Normal);
+    m_line->setAlignment(m_format.align == TextFormat::Center  ? Qt::AlignCenter
+                         : m_format.align == TextFormat::Right ? Qt::AlignRight | Qt::AlignVCenter
+                                                               : Qt::AlignLeft | Qt::AlignVCenter);
+    if (m_line->text() != m_plain)
+      m_line->setText(m_plain);
+  } else if (m_area && m_area->toPlainText() != m_plain) {
+    m_area->setPlainText(m_plain);
+  }
+  m_syncing = false;
+}
+
+QWidget *TextField::inputWidget() const { return m_proxy ? m_proxy->widget() : nullptr; }
+
+bool TextField::hasFocus() const { return m_proxy && m_proxy->widget()->hasFocus(); }
+
+void TextField::setFocus() {
+  if (!m_proxy)
+    return;
+  m_proxy->setFocus(Qt::MouseFocusReason);
+  m_proxy->widget()->setFocus(Qt::MouseFocusReason);
+  if (auto *im = QGuiApplication::inputMethod())
+    im->show(); // the on-screen keyboard, where the device has one
+}
+
+void TextField::clearFocus() {
+  if (!m_proxy)
+    return;
+  m_proxy->widget()->clearFocus();
+  m_proxy->clearFocus();
+}
+
+bool TextField::eventFilter(QObject *watched, QEvent *event) {
+  if (m_proxy && watched == m_proxy->widget()) {
+    if (event->type() == QEvent::FocusIn)
+      emit focusIn();
+    else if (event->type() == QEvent::FocusOut)
+      emit focusOut();
+  }
+  return DisplayObject::eventFilter(watched, event);
+}
+
+} // namespace platform

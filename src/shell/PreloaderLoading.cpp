@@ -1,0 +1,71 @@
+#include "PreloaderLoading.h"
+
+#include "platform/Assets.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+using platform::TextField;
+
+namespace preloader {
+
+namespace {
+constexpr int SPINNER_LAST_FRAME = 25;
+}
+
+Loading::Loading(platform::DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("Loading"));
+  platform::Assets::build(this, QStringLiteral("LoadingBG"));
+  m_title = child<TextField>(QStringLiteral("loadingText"));
+  m_spinner = childByName(QStringLiteral("RoundMC"));
+  // The message line grows from its centre under the title, in its format.
+  m_message = new TextField(this);
+  m_message->setName(QStringLiteral("txtMessage"));
+  m_message->setMultiline(true);
+  qreal width = m_title ? m_title->fieldWidth() : 200;
+  m_message->setFieldSize(width, 20);
+  if (m_title)
+    m_message->setDefaultTextFormat(m_title->defaultTextFormat());
+  m_message->setAutoSize(TextField::FromCenter);
+  m_message->setPos(-width / 2, (m_title ? m_title->y() : 0) + 20);
+  connect(this, &DisplayObject::addedToStage, this, &Loading::placeOnScreen);
+  if (scene())
+    placeOnScreen();
+}
+
+void Loading::placeOnScreen() { setPos(platform::Stage::WIDTH / 2.0, platform::Stage::HEIGHT / 2.0); }
+
+QString Loading::LoadingText() const { return m_title ? m_title->text() : QString(); }
+
+void Loading::setLoadingText(const QString &text) {
+  if (m_title)
+    m_title->setText(text);
+}
+
+QString Loading::Message() const { return m_message->text(); }
+
+void Loading::setMessage(const QString &text) {
+  qreal width = m_title ? m_title->fieldWidth() : 200;
+  m_message->setText(text);
+  // Keep the line centred under the title however long the text grows.
+  m_message->setX(-m_message->fieldWidth() / 2);
+  Q_UNUSED(width);
+}
+
+void Loading::show() {
+  if (m_spinner)
+    m_spinner->gotoAndPlay(1);
+  DisplayObject::show();
+}
+
+void Loading::hide() {
+  if (m_spinner)
+    m_spinner->gotoAndStop(SPINNER_LAST_FRAME);
+  DisplayObject::hide();
+}
+
+void Loading::message(const QString &text) {
+  if (inst)
+    inst->setMessage(text);
+}
+
+} // namespace preloader
