@@ -1,0 +1,3 @@
+#include "Composition.h"
+
+void composeServices(StartupParts &) {}

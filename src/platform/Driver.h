@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QPointF>
+#include <QString>
+
+#include <memory>
+
+class QPointingDevice;
+
+namespace platform {
+
+class DisplayObject;
+class Stage;
+class TextField;
+
+// Drives the app as a user would, for the scenario runner and the tests:
+// input goes through the view's real event path (QTouchEvent and
+// QMouseEvent on its viewport) at design-surface coordinates, and time moves
+// on the virtual clock in frame ticks.
+class Driver {
+public:
+  explicit Driver(Stage *stage);
+  ~Driver();
+
+  // The node at a path of names joined by '/', each found at any depth below
+  // the one before (breadth first, visible nodes preferred).
+  DisplayObject *find(const QString &path) const;
+  static QJsonObject describe(const DisplayObject *node, bool withChildren = true);
+
+  // Advances the virtual clock by ms in frame ticks, delivering events and
+  // letting loopback replies arrive in between.
+  void wait(qint64 ms);
+  // Delivers pending events and in-flight replies that keep making progress.
+  void settle();
+
+  void touch(int id, const QString &phase, const QPointF &pos); // begin, move, end
+  void mouse(const QString &phase, const QPointF &pos);         // down, move, up
+  void tap(const QPointF &pos); // by touch or mouse, as the run mode listens
+  bool tapName(const QString &path);
+  // Focuses the field, selects its text, types text over it key by key, focuses out.
+  bool type(TextField *field, const QString &text);
+  void key(int qtKey);
+
+private:
+  QPointF toViewport(const QPointF &design) const;
+
+  Stage *m_stage;
+  std::unique_ptr<QPointingDevice> m_touchDevice;
+  int m_pressedTouches = 0;
+};
+
+} // namespace platform
