@@ -62,6 +62,9 @@ void Main::draw() {
     Global::stage->addChild(console);
   console->hide();
 
+  if (m_parts.createCommon)
+    m_parts.createCommon(m_session);
+
   if (preloader::Loading::inst)
     preloader::Loading::inst->removeFromParentAndDelete();
   auto *loading = new preloader::Loading;
@@ -70,8 +73,8 @@ void Main::draw() {
   loading->setLoadingText(QStringLiteral("Detecting the internet connection.."));
 
   DefaultFormat::inst = new DefaultFormat(m_session);
-  if (m_parts.createSharedInstances)
-    m_parts.createSharedInstances(m_session);
+  for (const auto &create : m_parts.createSharedInstances)
+    create(m_session);
 
   // The newest overlay is the one kept on top.
   QObject::disconnect(m_overlayTick);

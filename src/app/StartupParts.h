@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 class QObject;
 namespace platform {
@@ -18,9 +19,13 @@ class DisplayObject;
 struct StartupParts {
   using Make = std::function<platform::DisplayObject *()>;
 
-  // Step 2: the shared instances after the console and the overlay (the
-  // offline store, the icon library, the map-data request and the rest).
-  std::function<void(QObject *session)> createSharedInstances;
+  // Step 2: `Common`, made right after the debug console.
+  std::function<void(QObject *session)> createCommon;
+  // Step 2: the shared instances after the loading overlay, called in the
+  // order they were added (each area's compose file appends its own, in the
+  // chain's order: the offline store and icon library, the map-data request,
+  // the chart's layer manager, the overlays and the rest).
+  std::vector<std::function<void(QObject *session)>> createSharedInstances;
   Make makeProbe;            // sends "internetconnectionstatus"
   Make makeLoginScreen;      // sends "loginauthstatus" or "offlineloginactive"
   std::function<void()> loadCss;
@@ -30,10 +35,6 @@ struct StartupParts {
   std::function<void()> sendMapRequest;
 
   // The chart screen, in LoadUI's order.
-  struct Panel {
-    const char *name;
-    Make make;
-  };
   std::function<void(platform::DisplayObject *background)> createPanels;
   std::function<void(platform::DisplayObject *background)> createMapArea;
   std::function<void()> clearPanels;
