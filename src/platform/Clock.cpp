@@ -78,8 +78,9 @@ void Clock::advance(qint64 ms) {
   Q_ASSERT(m_virtual);
   if (!m_virtual || ms < 0)
     return;
-  fireDue(m_virtualNow + ms);
-  m_virtualNow = std::max(m_virtualNow, m_virtualNow + ms);
+  qint64 target = m_virtualNow + ms;
+  fireDue(target);
+  m_virtualNow = std::max(m_virtualNow, target);
 }
 
 void Clock::delay(int ms, QObject *context, std::function<void()> fn) {

@@ -1,5 +1,7 @@
 #include "Stage.h"
 
+#include "TextField.h"
+
 #include <QGraphicsScene>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,6 +121,10 @@ void Stage::pointerDown(int touchId, const QPointF &pos) {
   if (!touch)
     m_mousePos = pos;
   DisplayObject *target = m_root->hitTarget(pos);
+  // A press anywhere but on an input field takes the focus away, as on a phone.
+  auto *field = qobject_cast<TextField *>(target);
+  if (!field || field->fieldType() != TextField::Input)
+    m_scene->clearFocus();
   m_pointers.insert(touchId, {pos, pos, target});
   PointerEvent event{touchId, pos, target, nullptr};
   touch ? emit stageTouchBegin(event) : emit stageMouseDown(event);
@@ -180,7 +186,9 @@ bool StageView::viewportEvent(QEvent *event) {
     auto *touch = static_cast<QTouchEvent *>(event);
     for (const QEventPoint &point : touch->points()) {
       // Exact sub-pixel mapping; mapToScene() would round to whole pixels.
-      QPointF pos = viewportTransform().inverted().map(point.position());
+      // The global position is the one every sender fills in.
+      QPointF local = viewport()->mapFromGlobal(point.globalPosition());
+      QPointF pos = viewportTransform().inverted().map(local);
       int id = point.id();
       if (point.state() == QEventPoint::Pressed)
         m_stage->pointerDown(id, pos);

@@ -20,6 +20,27 @@ namespace platform {
 namespace {
 constexpr qreal GUTTER = 2.0;
 
+// Reports the input's focus as the scene sees it: that is what changes when
+// the user taps elsewhere or the field is focused from code.
+class InputProxy : public QGraphicsProxyWidget {
+public:
+  InputProxy(QGraphicsItem *parent, std::function<void(bool)> onFocus)
+      : QGraphicsProxyWidget(parent), m_onFocus(std::move(onFocus)) {}
+
+protected:
+  void focusInEvent(QFocusEvent *event) override {
+    QGraphicsProxyWidget::focusInEvent(event);
+    m_onFocus(true);
+  }
+  void focusOutEvent(QFocusEvent *event) override {
+    QGraphicsProxyWidget::focusOutEvent(event);
+    m_onFocus(false);
+  }
+
+private:
+  std::function<void(bool)> m_onFocus;
+};
+
 QString cssColor(quint32 rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 } // namespace
 
@@ -225,7 +246,7 @@ void TextField::setType(Type type) {
     return;
   m_type = type;
   if (type == Input && !m_proxy) {
-    m_proxy = new QGraphicsProxyWidget(this);
+    m_proxy = new InputProxy(this, [this](bool in) { in ? emit focusIn() : emit focusOut(); });
     QWidget *widget;
     if (m_multiline) {
       m_area = new QPlainTextEdit;
@@ -248,7 +269,6 @@ void TextField::setType(Type type) {
       widget = m_line;
     }
     widget->setAttribute(Qt::WA_TranslucentBackground);
-    widget->installEventFilter(this);
     m_proxy->setWidget(widget);
     m_proxy->setGeometry(QRectF(QPointF(0, 0), m_size));
     syncInput();
@@ -310,18 +330,7 @@ void TextField::setFocus() {
 void TextField::clearFocus() {
   if (!m_proxy)
     return;
-  m_proxy->widget()->clearFocus();
   m_proxy->clearFocus();
-}
-
-bool TextField::eventFilter(QObject *watched, QEvent *event) {
-  if (m_proxy && watched == m_proxy->widget()) {
-    if (event->type() == QEvent::FocusIn)
-      emit focusIn();
-    else if (event->type() == QEvent::FocusOut)
-      emit focusOut();
-  }
-  return DisplayObject::eventFilter(watched, event);
 }
 
 } // namespace platform

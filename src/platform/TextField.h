@@ -118,7 +118,6 @@ signals:
 protected:
   void paintContent(QPainter *painter) const override;
   QRectF ownContentRect() const override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void rebuild();

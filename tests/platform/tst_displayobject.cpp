@@ -1,0 +1,172 @@
+#include "TestSupport.h"
+
+#include "platform/Assets.h"
+#include "platform/DisplayObject.h"
+#include "platform/TextField.h"
+#include "platform/Clock.h"
+
+using namespace platform;
+
+class TestDisplayObject : public QObject {
+  Q_OBJECT
+private slots:
+  void stackingOrderFollowsChildOrder() {
+    DisplayObject root;
+    auto *a = new DisplayObject(&root);
+    auto *b = new DisplayObject(&root);
+    auto *c = new DisplayObject;
+    root.addChildAt(c, 0);
+    QCOMPARE(root.childIndex(c), 0);
+    QCOMPARE(root.childIndex(a), 1);
+    QVERIFY(c->zValue() < a->zValue() && a->zValue() < b->zValue());
+    root.raiseToTop(c);
+    QCOMPARE(root.childAt(2), c);
+    QVERIFY(c->zValue() > b->zValue());
+    root.removeChild(a);
+    QCOMPARE(root.numChildren(), 2);
+    QCOMPARE(a->parentObject(), nullptr);
+    delete a;
+  }
+
+  void moveBetweenParentsKeepsOneParent() {
+    DisplayObject p1, p2;
+    auto *c = new DisplayObject(&p1);
+    p2.addChild(c);
+    QCOMPARE(p1.numChildren(), 0);
+    QCOMPARE(p2.numChildren(), 1);
+    QCOMPARE(c->parentObject(), &p2);
+  }
+
+  void namesAreFoundDirectAndDeep() {
+    DisplayObject root;
+    auto *mid = new DisplayObject(&root);
+    mid->setName(QStringLiteral("mcPanel"));
+    auto *deep = new DisplayObject(mid);
+    deep->setName(QStringLiteral("btnOk"));
+    QCOMPARE(root.childByName(QStringLiteral("mcPanel")), mid);
+    QCOMPARE(root.childByName(QStringLiteral("btnOk")), nullptr);
+    QCOMPARE(root.findByName(QStringLiteral("btnOk")), deep);
+  }
+
+  void scaleRotationAndSize() {
+    DisplayObject o;
+    o.graphics().beginFill(0xFF0000);
+    o.graphics().drawRect(0, 0, 100, 50);
+    o.graphics().endFill();
+    QCOMPARE(o.width(), 100.0);
+    o.setScaleX(2);
+    o.setScaleY(0.5);
+    QCOMPARE(o.width(), 200.0);
+    QCOMPARE(o.height(), 25.0);
+    o.setWidth(50);
+    QCOMPARE(o.scaleX(), 0.5);
+    o.setScaleXY(1);
+    o.setRotationDegrees(90);
+    QCOMPARE(qRound(o.width()), 50);
+    QCOMPARE(qRound(o.height()), 100);
+  }
+
+  void drawingAndPixelRead() {
+    DisplayObject o;
+    o.graphics().beginFill(0x336699);
+    o.graphics().drawRect(0, 0, 20, 20);
+    o.graphics().endFill();
+    auto *child = new DisplayObject(&o);
+    child->setPos(10, 10);
+    child->graphics().beginFill(0xFF8000);
+    child->graphics().drawCircle(5, 5, 4);
+    child->graphics().endFill();
+    QCOMPARE(o.pixelAt(QPointF(2, 2)), quint32(0x336699));
+    QCOMPARE(o.pixelAt(QPointF(15, 15)), quint32(0xFF8000));
+    child->hide();
+    QCOMPARE(o.pixelAt(QPointF(15, 15)), quint32(0x336699));
+    int alpha = -1;
+    o.pixelAt(QPointF(40, 40), &alpha);
+    QCOMPARE(alpha, 0);
+  }
+
+  void maskClipsDrawingAndTouches() {
+    testing::StageFixture f;
+    auto *o = new DisplayObject(f.root());
+    o->graphics().beginFill(0x00FF00);
+    o->graphics().drawRect(0, 0, 100, 100);
+    o->graphics().endFill();
+    o->setMaskRect(QRectF(0, 0, 50, 50));
+    QCOMPARE(f.root()->hitTarget(QPointF(25, 25)), o);
+    QCOMPARE(f.root()->hitTarget(QPointF(75, 75)), nullptr);
+    int alpha = -1;
+    o->pixelAt(QPointF(75, 75), &alpha);
+    QCOMPARE(alpha, 0);
+  }
+
+  void hitTestingHonoursTouchFlags() {
+    testing::StageFixture f;
+    auto *below = new DisplayObject(f.root());
+    below->graphics().beginFill(0x0000FF);
+    below->graphics().drawRect(0, 0, 100, 100);
+    auto *button = new DisplayObject(f.root());
+    button->graphics().beginFill(0xFF0000);
+    button->graphics().drawRect(0, 0, 50, 50);
+    auto *label = new DisplayObject(button);
+    label->graphics().beginFill(0xFFFFFF);
+    label->graphics().drawRect(10, 10, 10, 10);
+
+    QCOMPARE(f.root()->hitTarget(QPointF(15, 15)), label);
+    button->setMouseChildren(false);
+    QCOMPARE(f.root()->hitTarget(QPointF(15, 15)), button);
+    button->setMouseEnabled(false);
+    QCOMPARE(f.root()->hitTarget(QPointF(15, 15)), below); // passes through to what lies beneath
+    button->setMouseEnabled(true);
+    button->hide();
+    QCOMPARE(f.root()->hitTarget(QPointF(15, 15)), below);
+    // A fully transparent fill still takes touches.
+    auto *glass = new DisplayObject(f.root());
+    glass->graphics().beginFill(0xFFFFFF, 0);
+    glass->graphics().drawRect(0, 0, 480, 320);
+    QCOMPARE(f.root()->hitTarget(QPointF(15, 15)), glass);
+  }
+
+  void layoutAssetHasNamedChildrenFramesAndFields() {
+    auto *loading = Assets::create(QStringLiteral("LoadingBG"));
+    std::unique_ptr<DisplayObject> owner(loading);
+    DisplayObject *spinner = loading->childByName(QStringLiteral("RoundMC"));
+    QVERIFY(spinner);
+    QCOMPARE(spinner->totalFrames(), 25);
+    spinner->gotoAndStop(25);
+    QCOMPARE(spinner->currentFrame(), 25);
+    spinner->gotoAndStop(40);
+    QCOMPARE(spinner->currentFrame(), 25);
+    auto *title = loading->child<TextField>(QStringLiteral("loadingText"));
+    QVERIFY(title);
+    QCOMPARE(title->defaultTextFormat().color, quint32(0xFFFFFF));
+    QVERIFY(loading->width() > 100);
+
+    // Each copy is fresh: changing one leaves the next untouched.
+    title->setText(QStringLiteral("changed"));
+    std::unique_ptr<DisplayObject> second(Assets::create(QStringLiteral("LoadingBG")));
+    QCOMPARE(second->child<TextField>(QStringLiteral("loadingText"))->text(), QString());
+  }
+
+  void layoutPicturesAreDrawn() {
+    std::unique_ptr<DisplayObject> close(Assets::create(QStringLiteral("CloseBuoyToolTip")));
+    QCOMPARE(close->pixelAt(QPointF(12, 3)), quint32(0xC62828));
+    QVERIFY(!Assets::exists(QStringLiteral("NoSuchLayout")));
+    std::unique_ptr<DisplayObject> none(Assets::create(QStringLiteral("NoSuchLayout")));
+    QCOMPARE(none->numChildren(), 0);
+  }
+
+  void playingClipAdvancesOnFrameTicks() {
+    std::unique_ptr<DisplayObject> loading(Assets::create(QStringLiteral("LoadingBG")));
+    DisplayObject *spinner = loading->childByName(QStringLiteral("RoundMC"));
+    spinner->gotoAndPlay(1);
+    Clock::instance().advance(Clock::FRAME_INTERVAL_MS * 3);
+    QVERIFY(spinner->currentFrame() > 1);
+    spinner->stop();
+    int frame = spinner->currentFrame();
+    Clock::instance().advance(Clock::FRAME_INTERVAL_MS * 3);
+    QCOMPARE(spinner->currentFrame(), frame);
+  }
+};
+
+FISHCHART_TEST_MAIN(TestDisplayObject)
+#include "tst_displayobject.moc"

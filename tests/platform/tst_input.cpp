@@ -1,0 +1,140 @@
+#include "TestSupport.h"
+
+#include "platform/DisplayObject.h"
+
+#include <QSignalSpy>
+
+using namespace platform;
+
+namespace {
+DisplayObject *box(DisplayObject *parent, qreal x, qreal y, qreal w, qreal h) {
+  auto *o = new DisplayObject(parent);
+  o->setPos(x, y);
+  o->graphics().beginFill(0x808080);
+  o->graphics().drawRect(0, 0, w, h);
+  return o;
+}
+} // namespace
+
+class TestInput : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { setInputMode(InputMode::Touch); }
+
+  void touchPointsCarryIdsAndDesignCoordinates() {
+    testing::StageFixture f;
+    DisplayObject *target = box(f.root(), 100, 100, 200, 100);
+    QList<PointerEvent> begins, moves, ends;
+    connect(target, &DisplayObject::touchBegin, target, [&](const PointerEvent &e) { begins << e; });
+    connect(target, &DisplayObject::touchMove, target, [&](const PointerEvent &e) { moves << e; });
+    connect(target, &DisplayObject::touchEnd, target, [&](const PointerEvent &e) { ends << e; });
+    f.driver.touch(3, QStringLiteral("begin"), QPointF(150.5, 120.5));
+    f.driver.touch(7, QStringLiteral("begin"), QPointF(250, 150));
+    f.driver.touch(3, QStringLiteral("move"), QPointF(160, 130));
+    f.driver.touch(7, QStringLiteral("end"), QPointF(250, 150));
+    f.driver.touch(3, QStringLiteral("end"), QPointF(160, 130));
+    QCOMPARE(begins.size(), 2);
+    QCOMPARE(begins[0].touchId, 3);
+    QCOMPARE(begins[1].touchId, 7);
+    QVERIFY(qAbs(begins[0].stagePos.x() - 150.5) < 0.01 && qAbs(begins[0].stagePos.y() - 120.5) < 0.01);
+    QCOMPARE(moves.size(), 1);
+    QCOMPARE(moves[0].touchId, 3);
+    QCOMPARE(ends.size(), 2);
+    QCOMPARE(ends[0].touchId, 7);
+    QVERIFY(qAbs(begins[0].localPos().x() - 50.5) < 0.01);
+  }
+
+  void eventsBubbleToAncestorsUntilStopped() {
+    testing::StageFixture f;
+    DisplayObject *outer = box(f.root(), 0, 0, 200, 200);
+    DisplayObject *inner = box(outer, 10, 10, 50, 50);
+    QStringList heard;
+    connect(inner, &DisplayObject::touchBegin, inner, [&](const PointerEvent &e) {
+      heard << QStringLiteral("inner");
+      QCOMPARE(e.target, inner);
+    });
+    connect(outer, &DisplayObject::touchBegin, outer, [&](const PointerEvent &e) {
+      heard << QStringLiteral("outer");
+      QCOMPARE(e.currentTarget, outer);
+    });
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(20, 20));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(20, 20));
+    QCOMPARE(heard, (QStringList{QStringLiteral("inner"), QStringLiteral("outer")}));
+    heard.clear();
+    connect(inner, &DisplayObject::touchBegin, inner, [](const PointerEvent &e) { e.stopPropagation(); });
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(20, 20));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(20, 20));
+    QCOMPARE(heard, QStringList{QStringLiteral("inner")});
+  }
+
+  void tapNeedsTheSameTargetAndLittleMovement_data() {
+    QTest::addColumn<QPointF>("end");
+    QTest::addColumn<bool>("tapped");
+    QTest::newRow("in place") << QPointF(50, 50) << true;
+    QTest::newRow("small wobble") << QPointF(54, 53) << true;
+    QTest::newRow("dragged on the same target") << QPointF(90, 50) << false;
+    QTest::newRow("lifted elsewhere") << QPointF(300, 300) << false;
+  }
+  void tapNeedsTheSameTargetAndLittleMovement() {
+    QFETCH(QPointF, end);
+    QFETCH(bool, tapped);
+    testing::StageFixture f;
+    DisplayObject *button = box(f.root(), 0, 0, 100, 100);
+    QSignalSpy taps(button, &DisplayObject::touchTap);
+    f.driver.touch(1, QStringLiteral("begin"), QPointF(50, 50));
+    f.driver.touch(1, QStringLiteral("move"), end);
+    f.driver.touch(1, QStringLiteral("end"), end);
+    QCOMPARE(taps.count(), tapped ? 1 : 0);
+  }
+
+  void mousePathGivesClicks() {
+    setInputMode(InputMode::Mouse);
+    testing::StageFixture f;
+    DisplayObject *button = box(f.root(), 0, 0, 100, 100);
+    QSignalSpy downs(button, &DisplayObject::mouseDown);
+    QSignalSpy clicks(button, &DisplayObject::click);
+    QSignalSpy taps(button, &DisplayObject::touchTap);
+    f.driver.tap(QPointF(40, 40));
+    QCOMPARE(downs.count(), 1);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(taps.count(), 0);
+  }
+
+  void dragStaysInsideItsBounds() {
+    testing::StageFixture f;
+    DisplayObject *chart = box(f.root(), 100, 100, 50, 50);
+    connect(chart, &DisplayObject::touchBegin, chart, [&](const PointerEvent &e) {
+      f.stage.startDrag(chart, e.touchId, QRectF(QPointF(50, 80), QPointF(150, 120)));
+    });
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(110, 110));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(130, 115));
+    QCOMPARE(chart->pos(), QPointF(120, 105));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(400, 10));
+    QCOMPARE(chart->pos(), QPointF(150, 80));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(400, 10));
+    f.stage.stopDrag(chart);
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(160, 90));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(170, 90));
+    f.stage.stopDrag(chart);
+    f.driver.touch(0, QStringLiteral("move"), QPointF(300, 90));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(300, 90));
+    QCOMPARE(chart->pos(), QPointF(150, 80)); // at the limit, then stopped
+  }
+
+  void tapNameHitsTheCentreOfAVisibleNode() {
+    testing::StageFixture f;
+    DisplayObject *panel = box(f.root(), 200, 100, 100, 100);
+    panel->setName(QStringLiteral("Panel"));
+    DisplayObject *ok = box(panel, 10, 10, 40, 20);
+    ok->setName(QStringLiteral("btnOk"));
+    QSignalSpy taps(ok, &DisplayObject::touchTap);
+    QVERIFY(f.driver.tapName(QStringLiteral("Panel/btnOk")));
+    QCOMPARE(taps.count(), 1);
+    ok->hide();
+    QVERIFY(!f.driver.tapName(QStringLiteral("Panel/btnOk")));
+    QVERIFY(!f.driver.tapName(QStringLiteral("Panel/missing")));
+  }
+};
+
+FISHCHART_TEST_MAIN(TestInput)
+#include "tst_input.moc"

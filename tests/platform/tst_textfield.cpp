@@ -1,0 +1,120 @@
+#include "TestSupport.h"
+
+#include "platform/TextField.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace platform;
+
+class TestTextField : public QObject {
+  Q_OBJECT
+private slots:
+  void autoSizeFromCentreKeepsTheCentre() {
+    TextField field;
+    field.setFieldSize(100, 20);
+    field.setPos(50, 0);
+    field.setAutoSize(TextField::FromCenter);
+    field.setText(QStringLiteral("a much longer line of text than before"));
+    qreal centre = field.x() + field.fieldWidth() / 2;
+    QVERIFY(field.fieldWidth() > 100);
+    field.setText(QStringLiteral("x"));
+    QVERIFY(qAbs(field.x() + field.fieldWidth() / 2 - centre) < 0.51);
+  }
+
+  void autoSizeFromLeftKeepsTheLeftEdge() {
+    TextField field;
+    field.setPos(30, 0);
+    field.setAutoSize(TextField::FromLeft);
+    field.setText(QStringLiteral("short"));
+    qreal shortWidth = field.fieldWidth();
+    field.setText(QStringLiteral("considerably longer"));
+    QCOMPARE(field.x(), 30.0);
+    QVERIFY(field.fieldWidth() > shortWidth);
+  }
+
+  void htmlNeverReadsLocalFiles() {
+    QTemporaryDir dir;
+    QImage big(300, 300, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    QString path = dir.filePath(QStringLiteral("secret.png"));
+    QVERIFY(big.save(path));
+    QFile css(dir.filePath(QStringLiteral("evil.css")));
+    QVERIFY(css.open(QIODevice::WriteOnly));
+    css.write("p { font-size: 80px; }");
+    css.close();
+    for (const QString &src : {QUrl::fromLocalFile(path).toString(), path, QStringLiteral("secret.png")}) {
+      TextField field;
+      field.setAutoSize(TextField::FromLeft);
+      field.setHtmlText(QStringLiteral("<link rel=\"stylesheet\" href=\"%1\"><p>hi <img src=\"%2\"></p>")
+                            .arg(QUrl::fromLocalFile(css.fileName()).toString(), src));
+      QVERIFY2(field.fieldHeight() < 100, qPrintable(src)); // neither the picture nor the sheet was read
+    }
+  }
+
+  void suppliedImagesAreUsed() {
+    TextField field;
+    field.setAutoSize(TextField::FromLeft);
+    QImage pic(40, 60, QImage::Format_RGB32);
+    pic.fill(Qt::blue);
+    field.addImageResource(QStringLiteral("fish.png"), pic);
+    field.setHtmlText(QStringLiteral("<img src=\"fish.png\">"));
+    QVERIFY(field.fieldHeight() >= 60);
+  }
+
+  void linksOpenOnlyOverHttp_data() {
+    QTest::addColumn<QString>("href");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("relative") << QStringLiteral("../x.html") << false;
+    QTest::newRow("custom scheme") << QStringLiteral("tel:123") << false;
+  }
+  void linksOpenOnlyOverHttp() {
+    QFETCH(QString, href);
+    QFETCH(bool, opens);
+    QCOMPARE(TextField::openLink(href), opens);
+  }
+
+  void linkUnderAPointIsFound() {
+    TextField field;
+    field.setAutoSize(TextField::FromLeft);
+    field.setHtmlText(QStringLiteral("<a href=\"https://example.org/r\">report</a>"));
+    QCOMPARE(field.linkAt(QPointF(8, 6)), QStringLiteral("https://example.org/r"));
+    QCOMPARE(field.linkAt(QPointF(field.fieldWidth() + 50, 6)), QString());
+  }
+
+  void passwordShowsStarsWhenNotEditing() {
+    TextField field;
+    field.setDisplayAsPassword(true);
+    field.setText(QStringLiteral("hunter22"));
+    QCOMPARE(field.text(), QStringLiteral("hunter22"));
+    // The drawn text is masked.
+    QImage shown = field.renderToImage(QRectF(0, 0, 100, 20), 1);
+    TextField stars;
+    stars.setText(QStringLiteral("********"));
+    QCOMPARE(shown, stars.renderToImage(QRectF(0, 0, 100, 20), 1));
+  }
+
+  void typingIntoAnInputFieldThroughTheView() {
+    testing::StageFixture f;
+    auto *field = new TextField(f.root());
+    field->setFieldSize(200, 20);
+    field->setType(TextField::Input);
+    field->setText(QStringLiteral("Username"));
+    QSignalSpy focusIn(field, &TextField::focusIn);
+    QSignalSpy focusOut(field, &TextField::focusOut);
+    QSignalSpy changed(field, &TextField::changed);
+    QVERIFY(f.driver.type(field, QStringLiteral("angler<&\"")));
+    QCOMPARE(field->text(), QStringLiteral("angler<&\""));
+    QCOMPARE(focusIn.count(), 1);
+    QCOMPARE(focusOut.count(), 1);
+    QVERIFY(changed.count() >= 1);
+  }
+};
+
+FISHCHART_TEST_MAIN(TestTextField)
+#include "tst_textfield.moc"
