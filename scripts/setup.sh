@@ -1,0 +1,20 @@
+#!/bin/sh
+# Installs what building, running and testing need on a Debian machine.
+set -eu
+
+PACKAGES="cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-positioning-dev libgl-dev
+  qtkeychain-qt6-dev libcpp-httplib-dev libsodium-dev
+  fonts-dejavu-core fonts-liberation2
+  dbus gnome-keyring"
+
+missing=""
+for p in $PACKAGES; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
+echo "Installing:$missing"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends $missing
