@@ -92,7 +92,8 @@ void Main::draw() {
                    [this](const UIEvent &e) { onInternetStatus_EH(e); });
     addChild(m_probe);
   } else {
-    completeAtOnce(m_session, [this] { onInternetStatus_EH(UIEvent(UIEvent::INTRNET_CONNECTION_STATUS, nullptr, false)); });
+    completeAtOnce(m_session,
+                   [this] { onInternetStatus_EH(UIEvent(UIEvent::INTRNET_CONNECTION_STATUS, nullptr, false)); });
   }
 }
 
@@ -113,8 +114,10 @@ void Main::showLoginScreen() {
     return;
   }
   m_loginScreen = m_parts.makeLoginScreen();
-  Events::listen(m_loginScreen, UIEvent::LOGIN_AUTH_STATUS, this, [this](const UIEvent &e) { onLoginAuthStatus_EH(e); });
-  Events::listen(m_loginScreen, UIEvent::OFFLINE_LOGIN_ACTIVE, this, [this](const UIEvent &e) { onOfflineLogin_EH(e); });
+  Events::listen(m_loginScreen, UIEvent::LOGIN_AUTH_STATUS, this,
+                 [this](const UIEvent &e) { onLoginAuthStatus_EH(e); });
+  Events::listen(m_loginScreen, UIEvent::OFFLINE_LOGIN_ACTIVE, this,
+                 [this](const UIEvent &e) { onOfflineLogin_EH(e); });
   m_loginScreen->setPos(platform::Stage::WIDTH / 2.0, platform::Stage::HEIGHT / 2.0);
   addChild(m_loginScreen);
 }

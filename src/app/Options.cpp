@@ -125,14 +125,13 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
 }
 
 QString optionsUsage() {
-  return QStringLiteral(
-      "usage: fishchart [--site-url URL] [--store DIR] [--param NAME=VALUE]... [--settings FILE]\n"
-      "                 [--headless --scenario FILE]\n"
-      "  --site-url URL     the web service's base address (its path ends in chart/);\n"
-      "                     without it the app serves its own demo data\n"
-      "  --store DIR        where the offline store lives (default: the app's data folder)\n"
-      "  --param N=V        a launch parameter, e.g. regionid=00012\n"
-      "  --settings FILE    an INI file with siteURL, store and a [params] group\n"
-      "  --headless         run on the offscreen platform with the virtual clock\n"
-      "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
+  return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--param NAME=VALUE]... [--settings FILE]\n"
+                        "                 [--headless --scenario FILE]\n"
+                        "  --site-url URL     the web service's base address (its path ends in chart/);\n"
+                        "                     without it the app serves its own demo data\n"
+                        "  --store DIR        where the offline store lives (default: the app's data folder)\n"
+                        "  --param N=V        a launch parameter, e.g. regionid=00012\n"
+                        "  --settings FILE    an INI file with siteURL, store and a [params] group\n"
+                        "  --headless         run on the offscreen platform with the virtual clock\n"
+                        "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
 }

@@ -48,7 +48,6 @@ QString jsonText(const QJsonValue &v) {
 
 ScenarioRunner::ScenarioRunner(platform::Stage *stage) : m_stage(stage), m_driver(stage) {}
 
-
 int ScenarioRunner::run(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -140,7 +139,8 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       return fail(error, QStringLiteral("usage: type PATH TEXT")), false;
     auto *field = qobject_cast<platform::TextField *>(node(words[0]));
     if (!field)
-      return (error->isEmpty() ? fail(error, QStringLiteral("%1 is not a text field").arg(words[0])) : QString()), false;
+      return (error->isEmpty() ? fail(error, QStringLiteral("%1 is not a text field").arg(words[0])) : QString()),
+             false;
     if (!field->inputWidget())
       return fail(error, QStringLiteral("%1 is not an input field").arg(words[0])), false;
     QString text = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
@@ -201,10 +201,10 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     else
       same = jsonText(actual) == expected;
     if (!same)
-      return fail(error, QStringLiteral("%1 %2 is %3, expected %4").arg(words[0], property, jsonText(actual), expected)),
+      return fail(error,
+                  QStringLiteral("%1 %2 is %3, expected %4").arg(words[0], property, jsonText(actual), expected)),
              false;
     return true;
   }
   return fail(error, QStringLiteral("unknown command %1").arg(command)), false;
 }
-

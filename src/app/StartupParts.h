@@ -26,12 +26,12 @@ struct StartupParts {
   // chain's order: the offline store and icon library, the map-data request,
   // the chart's layer manager, the overlays and the rest).
   std::vector<std::function<void(QObject *session)>> createSharedInstances;
-  Make makeProbe;            // sends "internetconnectionstatus"
-  Make makeLoginScreen;      // sends "loginauthstatus" or "offlineloginactive"
+  Make makeProbe;       // sends "internetconnectionstatus"
+  Make makeLoginScreen; // sends "loginauthstatus" or "offlineloginactive"
   std::function<void()> loadCss;
-  Make makeConfigLoader;     // sends "configxmlloaded"
+  Make makeConfigLoader; // sends "configxmlloaded"
   std::function<void()> loadLibrary;
-  Make makeRegionChooser;    // sends "logoutfromregion"
+  Make makeRegionChooser; // sends "logoutfromregion"
   std::function<void()> sendMapRequest;
 
   // The chart screen, in LoadUI's order.

@@ -1,5 +1,5 @@
-#include "Composition.h"
 #include "Main.h"
+#include "Composition.h"
 #include "Options.h"
 #include "ScenarioRunner.h"
 
@@ -31,8 +31,8 @@ int main(int argc, char *argv[]) {
 
   Options options;
   QString error;
-  QString defaultSettings =
-      QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)).filePath(QStringLiteral("settings.ini"));
+  QString defaultSettings = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
+                                .filePath(QStringLiteral("settings.ini"));
   if ((QFileInfo::exists(defaultSettings) && !readSettingsFile(defaultSettings, &options, &error)) ||
       !parseOptions(args, &options, &error)) {
     QTextStream(stderr) << "fishchart: " << error << '\n';

@@ -55,8 +55,7 @@ bool hasClass(const QDomElement &e, const QString &cls) {
 }
 
 QPointF translationOf(const QDomElement &e) {
-  static const QRegularExpression re(
-      QStringLiteral(R"(translate\(\s*([-+0-9.eE]+)(?:[\s,]+([-+0-9.eE]+))?\s*\))"));
+  static const QRegularExpression re(QStringLiteral(R"(translate\(\s*([-+0-9.eE]+)(?:[\s,]+([-+0-9.eE]+))?\s*\))"));
   auto m = re.match(e.attribute(QStringLiteral("transform")));
   if (!m.hasMatch())
     return {};
@@ -113,7 +112,9 @@ void readText(const QDomElement &e, TextSpec &spec) {
   spec.format.font = e.attribute(QStringLiteral("data-font"), QStringLiteral("Verdana"));
   spec.format.bold = flag("data-bold");
   QString align = e.attribute(QStringLiteral("data-align"));
-  spec.format.align = align == u"center" ? TextFormat::Center : align == u"right" ? TextFormat::Right : TextFormat::Left;
+  spec.format.align = align == u"center"  ? TextFormat::Center
+                      : align == u"right" ? TextFormat::Right
+                                          : TextFormat::Left;
   QString autosize = e.attribute(QStringLiteral("data-autosize"));
   spec.autoSize = autosize == u"left"     ? TextField::FromLeft
                   : autosize == u"center" ? TextField::FromCenter

@@ -18,9 +18,7 @@ QColor rgbColor(quint32 rgb, qreal alpha) {
 }
 } // namespace
 
-QPointF PointerEvent::localPos() const {
-  return currentTarget ? currentTarget->mapFromScene(stagePos) : stagePos;
-}
+QPointF PointerEvent::localPos() const { return currentTarget ? currentTarget->mapFromScene(stagePos) : stagePos; }
 
 // ---- Graphics
 
@@ -83,9 +81,7 @@ void Graphics::drawEllipse(qreal x, qreal y, qreal w, qreal h) {
   add(p);
 }
 
-void Graphics::moveTo(qreal x, qreal y) {
-  m_line.moveTo(x, y);
-}
+void Graphics::moveTo(qreal x, qreal y) { m_line.moveTo(x, y); }
 
 void Graphics::lineTo(qreal x, qreal y) {
   if (m_line.elementCount() == 0)
@@ -197,9 +193,7 @@ void DisplayObject::setRotationDegrees(qreal degrees) {
   updateTransform();
 }
 
-void DisplayObject::updateTransform() {
-  setTransform(QTransform().rotate(m_rotation).scale(m_scaleX, m_scaleY));
-}
+void DisplayObject::updateTransform() { setTransform(QTransform().rotate(m_rotation).scale(m_scaleX, m_scaleY)); }
 
 void DisplayObject::setVisibleFlag(bool v) {
   m_visibleFlag = v;
@@ -218,13 +212,9 @@ QRectF DisplayObject::contentBounds() const {
   return r;
 }
 
-qreal DisplayObject::width() const {
-  return (transform().mapRect(contentBounds())).width();
-}
+qreal DisplayObject::width() const { return (transform().mapRect(contentBounds())).width(); }
 
-qreal DisplayObject::height() const {
-  return (transform().mapRect(contentBounds())).height();
-}
+qreal DisplayObject::height() const { return (transform().mapRect(contentBounds())).height(); }
 
 void DisplayObject::setWidth(qreal w) {
   qreal unscaled = contentBounds().width();
@@ -520,9 +510,7 @@ QPainterPath DisplayObject::shape() const {
   return p;
 }
 
-void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
-  paintContent(painter);
-}
+void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) { paintContent(painter); }
 
 void DisplayObject::paintContent(QPainter *painter) const {
   if (m_background)

@@ -16,8 +16,8 @@ class DisplayObject;
 
 // One touch point or mouse pointer as delivered to a display object.
 struct PointerEvent {
-  int touchId = -1;             // -1 for the mouse
-  QPointF stagePos;             // design-surface coordinates
+  int touchId = -1; // -1 for the mouse
+  QPointF stagePos; // design-surface coordinates
   DisplayObject *target = nullptr;
   DisplayObject *currentTarget = nullptr;
   mutable bool stopped = false;
@@ -120,8 +120,8 @@ public:
   void removeFromParent();
   void removeFromParentAndDelete();
   bool containsObject(const DisplayObject *other) const; // itself or a descendant
-  DisplayObject *childByName(const QString &name) const;  // direct children only
-  DisplayObject *findByName(const QString &name) const;   // any depth, breadth first
+  DisplayObject *childByName(const QString &name) const; // direct children only
+  DisplayObject *findByName(const QString &name) const;  // any depth, breadth first
   template <class T> T *child(const QString &name) const { return qobject_cast<T *>(childByName(name)); }
 
   // Frames: a clip with numbered looks shows one at a time, numbered from 1.
@@ -209,7 +209,6 @@ protected:
   virtual QRectF ownContentRect() const;
   // Subclasses call this before their ownContentRect() changes.
   void contentChanged();
-
 
   QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 

@@ -25,11 +25,10 @@ namespace {
 constexpr qint64 STALL_MS = 1000;
 } // namespace
 
-Driver::Driver(Stage *stage)
-    : m_stage(stage),
-      m_touchDevice(std::make_unique<QPointingDevice>(
-          QStringLiteral("driver touchscreen"), 1000, QInputDevice::DeviceType::TouchScreen,
-          QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0)) {}
+Driver::Driver(Stage *stage) :
+    m_stage(stage), m_touchDevice(std::make_unique<QPointingDevice>(
+                        QStringLiteral("driver touchscreen"), 1000, QInputDevice::DeviceType::TouchScreen,
+                        QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0)) {}
 
 Driver::~Driver() = default;
 
@@ -113,18 +112,16 @@ void Driver::wait(qint64 ms) {
   }
 }
 
-QPointF Driver::toViewport(const QPointF &design) const {
-  return m_stage->view()->viewportTransform().map(design);
-}
+QPointF Driver::toViewport(const QPointF &design) const { return m_stage->view()->viewportTransform().map(design); }
 
 void Driver::touch(int id, const QString &phase, const QPointF &pos) {
   QPointF local = toViewport(pos);
   QWidget *viewport = m_stage->view()->viewport();
   QPointF global = viewport->mapToGlobal(local);
-  QEventPoint::State state = phase == u"begin" ? QEventPoint::Pressed
+  QEventPoint::State state = phase == u"begin"  ? QEventPoint::Pressed
                              : phase == u"move" ? QEventPoint::Updated
                                                 : QEventPoint::Released;
-  QEvent::Type type = phase == u"begin" ? (m_pressedTouches == 0 ? QEvent::TouchBegin : QEvent::TouchUpdate)
+  QEvent::Type type = phase == u"begin"  ? (m_pressedTouches == 0 ? QEvent::TouchBegin : QEvent::TouchUpdate)
                       : phase == u"move" ? QEvent::TouchUpdate
                                          : (m_pressedTouches <= 1 ? QEvent::TouchEnd : QEvent::TouchUpdate);
   QEventPoint point(id, state, local, global);
@@ -141,7 +138,7 @@ void Driver::mouse(const QString &phase, const QPointF &pos) {
   QPointF local = toViewport(pos);
   QWidget *viewport = m_stage->view()->viewport();
   QPointF global = viewport->mapToGlobal(local);
-  QEvent::Type type = phase == u"down" ? QEvent::MouseButtonPress
+  QEvent::Type type = phase == u"down"   ? QEvent::MouseButtonPress
                       : phase == u"move" ? QEvent::MouseMove
                                          : QEvent::MouseButtonRelease;
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;

@@ -215,8 +215,7 @@ bool StageView::viewportEvent(QEvent *event) {
     // Input widgets inside the scene (text fields) still get their clicks.
     return QGraphicsView::viewportEvent(event);
   }
-  default:
-    return QGraphicsView::viewportEvent(event);
+  default: return QGraphicsView::viewportEvent(event);
   }
 }
 

@@ -24,8 +24,8 @@ constexpr qreal GUTTER = 2.0;
 // the user taps elsewhere or the field is focused from code.
 class InputProxy : public QGraphicsProxyWidget {
 public:
-  InputProxy(QGraphicsItem *parent, std::function<void(bool)> onFocus)
-      : QGraphicsProxyWidget(parent), m_onFocus(std::move(onFocus)) {}
+  InputProxy(QGraphicsItem *parent, std::function<void(bool)> onFocus) :
+      QGraphicsProxyWidget(parent), m_onFocus(std::move(onFocus)) {}
 
 protected:
   void focusInEvent(QFocusEvent *event) override {
@@ -210,9 +210,7 @@ void TextField::paintContent(QPainter *painter) const {
   painter->restore();
 }
 
-QRectF TextField::ownContentRect() const {
-  return DisplayObject::ownContentRect() | QRectF(QPointF(0, 0), m_size);
-}
+QRectF TextField::ownContentRect() const { return DisplayObject::ownContentRect() | QRectF(QPointF(0, 0), m_size); }
 
 bool TextField::hitTestOwn(const QPointF &local) const {
   return QRectF(QPointF(0, 0), m_size).contains(local) || DisplayObject::hitTestOwn(local);

@@ -6,9 +6,10 @@
 namespace platform {
 
 Tween::Tween(QObject *parent, std::function<void(qreal)> setter, qreal from, qreal to, int durationMs,
-             QEasingCurve easing)
-    : QObject(parent), m_setter(std::move(setter)), m_from(from), m_to(to), m_value(from),
-      m_duration(std::max(0, durationMs)), m_easing(easing), m_end(new Timer(this)) {
+             QEasingCurve easing) :
+    QObject(parent),
+    m_setter(std::move(setter)), m_from(from), m_to(to), m_value(from), m_duration(std::max(0, durationMs)),
+    m_easing(easing), m_end(new Timer(this)) {
   m_end->setSingleShot(true);
   connect(m_end, &Timer::timeout, this, [this] {
     apply(1.0);

@@ -30,9 +30,8 @@ void Events::listen(QObject *sender, const QString &type, QObject *receiver, Han
 }
 
 void Events::unlisten(QObject *sender, const QString &type, QObject *receiver) {
-  listeners().removeIf([&](const Listener &l) {
-    return !l.anywhere && l.sender == sender && l.type == type && l.receiver == receiver;
-  });
+  listeners().removeIf(
+      [&](const Listener &l) { return !l.anywhere && l.sender == sender && l.type == type && l.receiver == receiver; });
 }
 
 void Events::listenAnywhere(const QString &type, QObject *receiver, Handler handler) {

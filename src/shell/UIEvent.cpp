@@ -2,8 +2,8 @@
 
 #include <QDomDocument>
 
-UIEvent::UIEvent(const QString &type, QObject *by, const QVariant &data, bool bubbles, bool cancelable)
-    : m_type(type), m_by(by), m_data(data), m_bubbles(bubbles), m_cancelable(cancelable) {}
+UIEvent::UIEvent(const QString &type, QObject *by, const QVariant &data, bool bubbles, bool cancelable) :
+    m_type(type), m_by(by), m_data(data), m_bubbles(bubbles), m_cancelable(cancelable) {}
 
 QString UIEvent::toString() const { return u'\n' + QStringLiteral("|EVENT| ") + m_type + textOf(m_data); }
 

@@ -101,12 +101,14 @@ private slots:
     QVERIFY(!preloader::Loading::inst->visibleFlag());
     QCOMPARE(rec.login->pos(), QPointF(240, 160));
 
-    Events::dispatch(rec.login, UIEvent(UIEvent::LOGIN_AUTH_STATUS, rec.login, QVariant::fromValue(loginReply(QStringLiteral("failure")))));
+    Events::dispatch(rec.login, UIEvent(UIEvent::LOGIN_AUTH_STATUS, rec.login,
+                                        QVariant::fromValue(loginReply(QStringLiteral("failure")))));
     f.driver.settle();
     QVERIFY(rec.login); // a refused login leaves the screen up
     QCOMPARE(rec.log.last(), QStringLiteral("login"));
 
-    Events::dispatch(rec.login, UIEvent(UIEvent::LOGIN_AUTH_STATUS, rec.login, QVariant::fromValue(loginReply(QStringLiteral("success")))));
+    Events::dispatch(rec.login, UIEvent(UIEvent::LOGIN_AUTH_STATUS, rec.login,
+                                        QVariant::fromValue(loginReply(QStringLiteral("success")))));
     f.driver.settle();
     QVERIFY(!rec.login);
     QVERIFY(preloader::Loading::inst->visibleFlag());

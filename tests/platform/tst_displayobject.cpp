@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
 #include "platform/Assets.h"
+#include "platform/Clock.h"
 #include "platform/DisplayObject.h"
 #include "platform/TextField.h"
-#include "platform/Clock.h"
 
 using namespace platform;
 
