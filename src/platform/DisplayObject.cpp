@@ -362,7 +362,15 @@ void DisplayObject::play() {
   if (m_playing || totalFrames() < 2)
     return;
   m_playing = true;
-  m_playConnection = Clock::instance().onFrame(this, [this] { advanceFrame(); });
+  m_lastFrameTime = Clock::instance().now();
+  m_playConnection = Clock::instance().onFrame(this, [this] {
+    // Clips play at the layout's own frame rate, whatever the screen's is.
+    qint64 now = Clock::instance().now();
+    if (now - m_lastFrameTime < 1000 / CLIP_FRAME_RATE)
+      return;
+    m_lastFrameTime = now;
+    advanceFrame();
+  });
 }
 
 void DisplayObject::stop() {

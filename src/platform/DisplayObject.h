@@ -125,6 +125,7 @@ public:
   template <class T> T *child(const QString &name) const { return qobject_cast<T *>(childByName(name)); }
 
   // Frames: a clip with numbered looks shows one at a time, numbered from 1.
+  static constexpr int CLIP_FRAME_RATE = 24;
   int totalFrames() const { return int(m_frames.size()); }
   int currentFrame() const { return m_frames.empty() ? 0 : m_currentFrame; }
   void gotoAndStop(int frame);
@@ -234,6 +235,7 @@ private:
   std::vector<Frame> m_frames;
   int m_currentFrame = 1;
   bool m_playing = false;
+  qint64 m_lastFrameTime = 0;
   QMetaObject::Connection m_playConnection;
 };
 
