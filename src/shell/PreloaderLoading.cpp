@@ -1,5 +1,7 @@
 #include "PreloaderLoading.h"
 
+#include "Global.h"
+
 #include "platform/Assets.h"
 #include "platform/Stage.h"
 #include "platform/TextField.h"
@@ -27,6 +29,15 @@ Loading::Loading(platform::DisplayObject *parent) : DisplayObject(parent) {
     m_message->setDefaultTextFormat(m_title->defaultTextFormat());
   m_message->setAutoSize(TextField::FromCenter);
   m_message->setPos(-width / 2, (m_title ? m_title->y() : 0) + 20);
+  m_retry = childByName(QStringLiteral("btnRetry"));
+  if (m_retry) {
+    m_retry->hide();
+    m_retry->setMouseChildren(false);
+    if (Global::isMobileMode())
+      connect(m_retry, &DisplayObject::touchTap, this, &Loading::onRetry_TEH);
+    else
+      connect(m_retry, &DisplayObject::click, this, &Loading::onRetry_TEH);
+  }
   connect(this, &DisplayObject::addedToStage, this, &Loading::placeOnScreen);
   if (scene())
     placeOnScreen();
@@ -66,6 +77,34 @@ void Loading::hide() {
 void Loading::message(const QString &text) {
   if (inst)
     inst->setMessage(text);
+}
+
+void Loading::offerRetry(QObject *context, std::function<void()> again) {
+  m_retryContext = context;
+  m_again = std::move(again);
+  if (m_retry) {
+    raiseToTop(m_retry);
+    m_retry->show();
+  }
+}
+
+void Loading::hideRetry() {
+  m_again = nullptr;
+  m_retryContext = nullptr;
+  if (m_retry)
+    m_retry->hide();
+}
+
+bool Loading::retryOffered() const { return m_retry && m_retry->visibleFlag() && m_again; }
+
+void Loading::onRetry_TEH() {
+  if (!retryOffered())
+    return;
+  auto again = std::move(m_again);
+  bool contextAlive = !m_retryContext.isNull();
+  hideRetry();
+  if (contextAlive)
+    again();
 }
 
 } // namespace preloader

@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace platform {
 class TextField;
 }
@@ -31,12 +33,22 @@ public:
   // Writes the message line of the current overlay; nothing when none exists.
   static void message(const QString &text);
 
+  // The Retry button of a step that failed, hidden until offered. A tap
+  // hides it and calls again, unless context is gone by then.
+  void offerRetry(QObject *context, std::function<void()> again);
+  void hideRetry();
+  bool retryOffered() const;
+
 private:
   void placeOnScreen();
+  void onRetry_TEH();
 
   platform::TextField *m_title = nullptr;
   platform::DisplayObject *m_spinner = nullptr;
   platform::TextField *m_message = nullptr;
+  platform::DisplayObject *m_retry = nullptr;
+  QPointer<QObject> m_retryContext;
+  std::function<void()> m_again;
 };
 
 } // namespace preloader

@@ -1,0 +1,206 @@
+#include "Http.h"
+
+#include "Clock.h"
+#include "Log.h"
+#include "NetworkActivity.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+namespace platform {
+
+namespace {
+constexpr int MAX_REDIRECTS = 5;
+
+QNetworkRequest makeRequest(const QUrl &url) {
+  QNetworkRequest request(url);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
+  request.setMaximumRedirectsAllowed(MAX_REDIRECTS);
+  // Without this Qt inflates gzip bodies, and the announced length no longer
+  // tells a cut-off reply from a whole one.
+  request.setRawHeader("Accept-Encoding", "identity");
+  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  return request;
+}
+
+bool isSecurityError(QNetworkReply::NetworkError error) {
+  return error == QNetworkReply::SslHandshakeFailedError || error == QNetworkReply::InsecureRedirectError;
+}
+} // namespace
+
+HttpReply::HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent) :
+    QObject(parent), m_reply(reply), m_url(url), m_options(options), m_idle(new Timer(this)), m_total(new Timer(this)) {
+  NetworkActivity::track(reply);
+  m_idle->setSingleShot(true);
+  m_total->setSingleShot(true);
+  connect(m_idle, &Timer::timeout, this, [this] {
+    fail(Error::Timeout, QStringLiteral("Connection timed out (no data for %1 ms): %2")
+                             .arg(m_options.idleTimeoutMs)
+                             .arg(Http::displayAddress(m_url)));
+  });
+  connect(m_total, &Timer::timeout, this, [this] {
+    fail(Error::Timeout, QStringLiteral("Transfer timed out after %1 ms: %2")
+                             .arg(m_options.totalTimeoutMs)
+                             .arg(Http::displayAddress(m_url)));
+  });
+  m_idle->start(m_options.idleTimeoutMs);
+  m_total->start(m_options.totalTimeoutMs);
+
+  connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+    m_idle->start(m_options.idleTimeoutMs);
+    QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
+    m_announced = length.isValid() ? length.toLongLong() : -1;
+    if (m_announced > m_options.maxBytes)
+      fail(Error::TooLarge, QStringLiteral("Reply of %1 bytes is over the limit of %2: %3")
+                                .arg(m_announced)
+                                .arg(m_options.maxBytes)
+                                .arg(Http::displayAddress(m_url)));
+  });
+  connect(reply, &QNetworkReply::readyRead, this, &HttpReply::onReadyRead);
+  connect(reply, &QNetworkReply::redirected, this, [this](const QUrl &target) {
+    if (target.scheme() == u"http" || target.scheme() == u"https") {
+      emit m_reply->redirectAllowed();
+      return;
+    }
+    fail(Error::Redirect, QStringLiteral("Redirect to a %1 address refused: %2")
+                              .arg(target.scheme().isEmpty() ? QStringLiteral("relative") : target.scheme())
+                              .arg(Http::displayAddress(m_url)));
+  });
+  // TLS errors are never ignored: the handshake fails and finished() reports it.
+  connect(reply, &QNetworkReply::finished, this, &HttpReply::onFinished);
+}
+
+HttpReply::~HttpReply() {
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+    m_reply->deleteLater();
+  }
+}
+
+void HttpReply::onReadyRead() {
+  if (m_finished || !m_reply)
+    return;
+  m_idle->start(m_options.idleTimeoutMs);
+  m_body += m_reply->readAll();
+  if (m_body.size() > m_options.maxBytes) {
+    fail(Error::TooLarge, QStringLiteral("Reply over the limit of %1 bytes: %2")
+                              .arg(m_options.maxBytes)
+                              .arg(Http::displayAddress(m_url)));
+    return;
+  }
+  emit progress(m_body.size(), m_announced);
+}
+
+void HttpReply::onFinished() {
+  if (m_finished || !m_reply)
+    return;
+  m_body += m_reply->readAll();
+  m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  QNetworkReply::NetworkError error = m_reply->error();
+  if (error != QNetworkReply::NoError) {
+    QString text = m_reply->errorString();
+    // Qt writes the whole address into its texts; take every spelling out.
+    for (const QString &spelling : {m_url.toString(), QString::fromLatin1(m_url.toEncoded()), m_url.toDisplayString(),
+                                    m_reply->url().toString(), QString::fromLatin1(m_reply->url().toEncoded())})
+      if (!spelling.isEmpty())
+        text.replace(spelling, Http::displayAddress(m_url));
+    fail(isSecurityError(error) ? Error::Security : Error::Network, Http::withoutQueries(text));
+    return;
+  }
+  if (m_body.size() > m_options.maxBytes) {
+    fail(Error::TooLarge, QStringLiteral("Reply over the limit of %1 bytes: %2")
+                              .arg(m_options.maxBytes)
+                              .arg(Http::displayAddress(m_url)));
+    return;
+  }
+  if (m_announced >= 0 && m_body.size() < m_announced) {
+    fail(Error::Truncated, QStringLiteral("Reply cut off after %1 of %2 bytes: %3")
+                               .arg(m_body.size())
+                               .arg(m_announced)
+                               .arg(Http::displayAddress(m_url)));
+    return;
+  }
+  end();
+}
+
+void HttpReply::abort() {
+  fail(Error::Network, QStringLiteral("Operation canceled: %1").arg(Http::displayAddress(m_url)));
+}
+
+void HttpReply::fail(Error error, const QString &text) {
+  if (m_finished)
+    return;
+  m_error = error;
+  m_errorString = text;
+  m_body.clear();
+  qCDebug(lcPlatform).noquote() << "Http::fail::" << text;
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->abort();
+  }
+  end();
+}
+
+void HttpReply::end() {
+  m_finished = true;
+  m_idle->stop();
+  m_total->stop();
+  if (m_reply) {
+    m_reply->disconnect(this);
+    m_reply->deleteLater();
+    m_reply = nullptr;
+  }
+  emit finished();
+}
+
+QNetworkAccessManager *Http::manager() {
+  static QPointer<QNetworkAccessManager> manager;
+  if (!manager) {
+    manager = new QNetworkAccessManager(QCoreApplication::instance());
+    manager->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+  }
+  return manager;
+}
+
+HttpReply *Http::get(const QUrl &url, const HttpOptions &options, QObject *parent) {
+  return new HttpReply(manager()->get(makeRequest(url)), url, options, parent);
+}
+
+HttpReply *Http::head(const QUrl &url, const HttpOptions &options, QObject *parent) {
+  return new HttpReply(manager()->head(makeRequest(url)), url, options, parent);
+}
+
+HttpReply *Http::post(const QUrl &url, const FormFields &fields, const HttpOptions &options, QObject *parent) {
+  QUrlQuery form;
+  for (const auto &[name, value] : fields)
+    form.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(name)),
+                      QString::fromLatin1(QUrl::toPercentEncoding(value)));
+  QNetworkRequest request = makeRequest(url);
+  request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+  QByteArray body = form.query(QUrl::FullyEncoded).toLatin1();
+  return new HttpReply(manager()->post(request, body), url, options, parent);
+}
+
+QString Http::displayAddress(const QUrl &url) {
+  return url.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+}
+
+QString Http::withoutQueries(const QString &text) {
+  static const QRegularExpression address(QStringLiteral(R"(((?:https?|ftp|file)://[^\s?#"'<>]*)[?#][^\s"'<>]*)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression userInfo(QStringLiteral(R"(((?:https?)://)[^\s/@"'<>]*@)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  QString out = text;
+  out.replace(address, QStringLiteral("\\1"));
+  out.replace(userInfo, QStringLiteral("\\1"));
+  return out;
+}
+
+QUrl Http::toUrl(const QString &address) { return QUrl(address, QUrl::TolerantMode); }
+
+} // namespace platform

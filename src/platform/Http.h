@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <utility>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+class Timer;
+
+// Limits of one transfer. The time-outs run on the Clock, so virtual time
+// reaches them without waiting.
+struct HttpOptions {
+  // No byte for this long ends the transfer as a network error.
+  int idleTimeoutMs = 20000;
+  // The whole transfer, however it trickles.
+  int totalTimeoutMs = 120000;
+  // A longer reply (announced or received) is cut off as an error.
+  qint64 maxBytes = 8LL * 1024 * 1024;
+};
+
+// One transfer. finished() is emitted exactly once, never from inside the
+// call that made it. A reply shorter than its announced length, a body over
+// the size limit, a time-out, a redirect to anything but http or https and
+// any TLS error are failures. Error texts never hold an address's query.
+//
+// Ownership: the parent given to Http::get/post/head (or the caller).
+class HttpReply : public QObject {
+  Q_OBJECT
+public:
+  enum class Error { None, Network, Security, Timeout, TooLarge, Truncated, Redirect };
+
+  ~HttpReply() override;
+
+  bool isFinished() const { return m_finished; }
+  bool ok() const { return m_finished && m_error == Error::None; }
+  Error error() const { return m_error; }
+  // The failure in words, with every address's query removed.
+  QString errorString() const { return m_errorString; }
+  int status() const { return m_status; }
+  QByteArray body() const { return m_body; }
+  QUrl url() const { return m_url; }
+  void abort();
+
+signals:
+  void progress(qint64 received, qint64 total); // total -1 when not announced
+  void finished();
+
+private:
+  friend class Http;
+  HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent);
+  void onReadyRead();
+  void onFinished();
+  void fail(Error error, const QString &text);
+  void end();
+
+  QPointer<QNetworkReply> m_reply;
+  QUrl m_url;
+  HttpOptions m_options;
+  QByteArray m_body;
+  qint64 m_announced = -1;
+  int m_status = 0;
+  Error m_error = Error::None;
+  QString m_errorString;
+  bool m_finished = false;
+  Timer *m_idle;
+  Timer *m_total;
+};
+
+// The app's thin HTTP client over one QNetworkAccessManager.
+class Http {
+public:
+  using FormFields = QList<std::pair<QString, QString>>;
+
+  static HttpReply *get(const QUrl &url, const HttpOptions &options = {}, QObject *parent = nullptr);
+  static HttpReply *head(const QUrl &url, const HttpOptions &options = {}, QObject *parent = nullptr);
+  // The fields go form-encoded in the body.
+  static HttpReply *post(const QUrl &url, const FormFields &fields, const HttpOptions &options = {},
+                         QObject *parent = nullptr);
+
+  // An address for a diagnostic line: no query, no fragment, no user info.
+  static QString displayAddress(const QUrl &url);
+  // A text with the query of every http(s) address in it removed.
+  static QString withoutQueries(const QString &text);
+  // The address given as text (spaces and all), as the service expects it.
+  static QUrl toUrl(const QString &address);
+
+  static QNetworkAccessManager *manager();
+};
+
+} // namespace platform

@@ -1,0 +1,229 @@
+#include "ManageFile.h"
+
+#include "XmlDocument.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/FlashVariable.h"
+#include "shell/Global.h"
+
+#include "platform/AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+namespace {
+
+#if defined(Q_OS_WIN)
+const QString LINE_ENDING = QStringLiteral("\r\n");
+#else
+const QString LINE_ENDING = QStringLiteral("\n");
+#endif
+
+bool isOrdinary(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u'.' || c == u' '; }
+
+bool onlyDots(const QString &text) {
+  return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'.'; });
+}
+
+bool isHex(QChar c) { return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F'); }
+
+// A part that safeName() could have made: ordinary characters and %XX only.
+bool inSafeForm(const QString &part) {
+  if (onlyDots(part))
+    return false;
+  for (qsizetype i = 0; i < part.size(); ++i) {
+    QChar c = part.at(i);
+    if (c.isSurrogate())
+      return false;
+    if (c == u'%') {
+      if (i + 2 >= part.size() || !isHex(part.at(i + 1)) || !isHex(part.at(i + 2)))
+        return false;
+      i += 2;
+      continue;
+    }
+    if (!isOrdinary(c))
+      return false;
+  }
+  return true;
+}
+
+QString encoded(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QChar c = text.at(i);
+    if (!c.isSurrogate() && isOrdinary(c)) {
+      out += c;
+      continue;
+    }
+    qsizetype n = (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+    const QByteArray utf8 = text.mid(i, n).toUtf8();
+    for (char byte : utf8)
+      out += u'%' + QStringLiteral("%1").arg(uchar(byte), 2, 16, QLatin1Char('0')).toUpper();
+    i += n - 1;
+  }
+  return out;
+}
+
+} // namespace
+
+ManageFile::ManageFile(QObject *parent) : QObject(parent) {
+  QString appStorage = platform::AppSettings::storeRoot();
+  if (Global::OSMode == Global::ANOROID_OS) {
+    m_directory = QDir::cleanPath(appStorage);
+    DebugWindow::write(u"MF::initAndroidConfiguration::Cache Path:: " + m_directory + u"\n");
+  } else {
+    m_directory = QDir::cleanPath(appStorage + u"/../Library/Caches");
+    DebugWindow::write(u"MF::initIOSConfiguration::Cache Path:: " + m_directory + u"\n");
+  }
+}
+
+QString ManageFile::safeName(const QString &text) {
+  if (onlyDots(text))
+    return QString(text).replace(u'.', QStringLiteral("%2E"));
+  return encoded(text);
+}
+
+QString ManageFile::regionFolder() {
+  QString id = FlashVariable::inst ? FlashVariable::inst->regionId : FlashVariable::DEFAULT_REGION_ID;
+  return safeName(u"R" + id);
+}
+
+QString ManageFile::fullPath(const QString &name) const {
+  QStringList parts;
+  for (const QString &part : name.split(u'/', Qt::SkipEmptyParts))
+    parts << (inSafeForm(part) ? part : safeName(part));
+  if (parts.isEmpty())
+    return QString();
+  return m_directory + u'/' + parts.join(u'/');
+}
+
+bool ManageFile::IsFileExist(const QString &name) const {
+  QString path = fullPath(name);
+  return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
+bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
+  auto fail = [](const QString &error) {
+    DebugWindow::write(u"MF::onFileWriteError_EH::" + error + u"\n");
+    return false;
+  };
+  if (path.isEmpty())
+    return fail(QStringLiteral("empty file name"));
+  QFileInfo info(path);
+  if (!QDir().mkpath(info.absolutePath()))
+    return fail(u"cannot create the folder " + info.absolutePath());
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return fail(file.errorString());
+  // A full disk can take a short write and still report success at commit,
+  // so every byte is accounted for before the old file is replaced.
+  qint64 written = 0;
+  while (written < bytes.size()) {
+    qint64 n = file.write(bytes.constData() + written, bytes.size() - written);
+    if (n <= 0)
+      break;
+    written += n;
+  }
+  if (written != bytes.size() || !file.flush()) {
+    QString error = file.errorString();
+    file.cancelWriting();
+    file.commit();
+    return fail(error.isEmpty() || error == u"Unknown error" ? QStringLiteral("short write") : error);
+  }
+  if (!file.commit())
+    return fail(file.errorString());
+  return true;
+}
+
+bool ManageFile::saveFile(const QString &name, const QByteArray &bytes) {
+  QString path = fullPath(name);
+  DebugWindow::write(u"MF::saveFile::source path" + path + u"\n");
+  return writeAtomically(path, bytes);
+}
+
+bool ManageFile::saveXMLFile(const QString &name, const std::optional<QDomDocument> &document, const QString &text) {
+  QString content;
+  if (!text.isEmpty()) {
+    content = text;
+  } else if (document) {
+    QString body;
+    QTextStream stream(&body);
+    for (QDomNode node = document->firstChild(); !node.isNull(); node = node.nextSibling()) {
+      // The document's own declaration is replaced by ours.
+      if (node.isProcessingInstruction() && node.toProcessingInstruction().target() == u"xml")
+        continue;
+      node.save(stream, 2);
+    }
+    stream.flush();
+    while (body.endsWith(u'\n'))
+      body.chop(1);
+    content = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + body;
+    content.replace(u'\n', LINE_ENDING);
+  }
+  return writeAtomically(fullPath(name), content.toUtf8());
+}
+
+std::optional<QDomDocument> ManageFile::readXmlFile(const QString &name) {
+  QString path = fullPath(name);
+  DebugWindow::write(u"MF::readXmlFile::1::" + path + u"\n");
+  if (path.isEmpty() || !QFileInfo(path).isFile())
+    return std::nullopt;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
+    return std::nullopt;
+  }
+  QByteArray bytes = file.readAll();
+  file.close();
+  return xmldoc::parse(bytes);
+}
+
+QString ManageFile::readTextFile(const QString &name) {
+  QString path = fullPath(name);
+  DebugWindow::write(u"MF::readTextFile::1::" + path + u"\n");
+  QString text;
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      text = QString::fromUtf8(file.readAll());
+    else
+      DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
+  }
+  DebugWindow::write(u"MF::readTextFile::2::" + QString::number(text.size()) + u"\n");
+  return text;
+}
+
+QByteArray ManageFile::readFile(const QString &name) {
+  QString path = fullPath(name);
+  DebugWindow::write(u"MF::readFile::" + path + u"\n");
+  QByteArray bytes("");
+  if (!path.isEmpty() && QFileInfo(path).isFile()) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+      bytes = file.readAll();
+    else
+      DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
+  }
+  DebugWindow::write(u"MF::readFile::_byteArray.length::" + QString::number(bytes.size()) + u"\n");
+  return bytes;
+}
+
+void ManageFile::removeDirectory() {
+  QString images = fullPath(regionFolder() + u"/images");
+  DebugWindow::write(u"MF::removeDirectory::" + images + u"\n");
+  QDir dir(images);
+  if (dir.exists())
+    dir.removeRecursively();
+  QString last = images;
+  const QFileInfoList entries =
+      QDir(m_directory).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+  for (const QFileInfo &entry : entries) {
+    DebugWindow::write(u"MF::Exists::" + entry.filePath() + u"\n");
+    last = entry.filePath();
+  }
+  DebugWindow::write(u"MF::removeDirectory::" + last + u"\n");
+}

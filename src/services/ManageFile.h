@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDomDocument>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <optional>
+
+// The offline store: a folder on the device with one sub-folder per region
+// ("R" + regionId). Every operation is synchronous and closes its file before
+// it returns. Failures are written as diagnostic lines, never thrown: reads
+// of a missing or unreadable file give none, "" or empty bytes.
+//
+// Names. A relative name's folders are separated by "/". safeName() turns
+// one service-given text into one name part: letters, digits, '-', '_', '.'
+// and ' ' stay exactly as given; every other character ('/', '\\', ':', '%',
+// NUL, control characters, ...) becomes '%' and two upper-case hex digits per
+// UTF-8 byte, and a text made only of dots ("." or "..") has its dots
+// encoded. Callers pass layer ids and names, date ids and an address's last
+// part through it, so such a text cannot leave its folder. As a second line,
+// every operation maps each part of the relative name it is given: empty
+// parts are dropped (a leading "/" does not make a name absolute), and a part
+// that is not already in safe form is encoded as above. No name can reach
+// outside the store directory.
+//
+// Writes are atomic: a file holds either its old or its new content. A write
+// that fails (full disk, short write, no rights) keeps the old file.
+//
+// Ownership: the start-up chain makes one instance per run (inst) as a child
+// of its session object.
+class ManageFile : public QObject {
+  Q_OBJECT
+public:
+  static inline QPointer<ManageFile> inst;
+
+  explicit ManageFile(QObject *parent = nullptr);
+
+  QString storeDirectory() const { return m_directory; }
+  // The full path of a relative name, inside the store directory.
+  QString fullPath(const QString &name) const;
+
+  bool IsFileExist(const QString &name) const;
+  // Returns whether the write went through; callers may ignore it.
+  bool saveFile(const QString &name, const QByteArray &bytes);
+  bool saveXMLFile(const QString &name, const std::optional<QDomDocument> &document, const QString &text = QString());
+  std::optional<QDomDocument> readXmlFile(const QString &name);
+  QString readTextFile(const QString &name);
+  QByteArray readFile(const QString &name);
+  // Deletes the current region's "images" folder with everything in it.
+  void removeDirectory();
+
+  // "R" + the current regionId, as one safe part.
+  static QString regionFolder();
+  // A service-given text as one name part (see above).
+  static QString safeName(const QString &text);
+
+private:
+  bool writeAtomically(const QString &path, const QByteArray &bytes);
+  QString m_directory;
+};
