@@ -1,29 +1,23 @@
 #include "Composition.h"
 
-#include "shell/Events.h"
+#include "login/LoginScreen.h"
+#include "login/Region.h"
+#include "services/MapRequest.h"
 
-#include "platform/Assets.h"
-
-using platform::DisplayObject;
-
-namespace {
-
-// Stands in for the login screen until it is built: the layout, whose offline
-// button goes on offline.
-DisplayObject *makeLoginPlaceholder() {
-  auto *screen = platform::Assets::create(QStringLiteral("LoginWindow"));
-  screen->setName(QStringLiteral("LoginScreen"));
-  if (DisplayObject *offline = screen->childByName(QStringLiteral("appBtn"))) {
-    offline->setMouseChildren(false);
-    auto go = [screen](const platform::PointerEvent &) {
-      Events::dispatch(screen, UIEvent(UIEvent::OFFLINE_LOGIN_ACTIVE));
-    };
-    QObject::connect(offline, &DisplayObject::touchTap, screen, go);
-    QObject::connect(offline, &DisplayObject::click, screen, go);
-  }
-  return screen;
+void composeLogin(StartupParts &parts) {
+  parts.makeLoginScreen = [] { return new LoginScreen; };
+  parts.makeRegionChooser = [] { return new Region; };
+  parts.createSharedInstances.push_back([](QObject *session) {
+    auto *request = new MapRequest(session);
+    MapRequest::inst = request;
+    // The chooser of the moment, which a logout replaces.
+    QObject::connect(request, &MapRequest::showRegionAgain, request, [] {
+      if (Region::inst)
+        Region::inst->showRegionAgain();
+    });
+  });
+  parts.sendMapRequest = [] {
+    if (MapRequest::inst)
+      MapRequest::inst->sendRequest();
+  };
 }
-
-} // namespace
-
-void composeLogin(StartupParts &parts) { parts.makeLoginScreen = makeLoginPlaceholder; }

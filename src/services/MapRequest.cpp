@@ -1,0 +1,157 @@
+#include "MapRequest.h"
+
+#include "InternetConnection.h"
+#include "ManageFile.h"
+#include "Paths.h"
+#include "RequestPage.h"
+
+#include "widgets/AlertBox.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Events.h"
+#include "shell/FlashVariable.h"
+#include "shell/Global.h"
+#include "shell/PreloaderLoading.h"
+
+#include "platform/Clock.h"
+
+using platform::DisplayObject;
+
+namespace {
+DisplayObject *appRoot() { return Global::main ? Global::main->appRoot() : Global::stage.data(); }
+
+// The chart screen's root container, where the request waits.
+DisplayObject *chartRoot() {
+  DisplayObject *root = appRoot();
+  if (!root)
+    return nullptr;
+  DisplayObject *background = root->childByName(QStringLiteral("BackGroundUI"));
+  return background ? background : root;
+}
+
+QString storeName() { return ManageFile::regionFolder() + u'/' + Paths::OFFLINE_MAP_REQUEST_FILENAME; }
+} // namespace
+
+MapRequest::MapRequest(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("MapRequest")); }
+
+MapRequest::~MapRequest() {
+  if (m_probe)
+    m_probe->removeFromParentAndDelete();
+  if (m_request)
+    m_request->removeFromParentAndDelete();
+  if (m_alert)
+    m_alert->removeFromParentAndDelete();
+}
+
+AlertBox *MapRequest::alertBox() const { return m_alert.data(); }
+
+void MapRequest::sendRequest() {
+  m_accepted = false;
+  if (m_probe)
+    m_probe->removeFromParentAndDelete();
+  m_probe = new InternetConnection;
+  Events::listen(m_probe, UIEvent::INTRNET_CONNECTION_STATUS, this,
+                 [this](const UIEvent &e) { onInternetStatus_EH(e); });
+  if (DisplayObject *root = appRoot())
+    root->addChild(m_probe);
+  m_probe->init();
+}
+
+void MapRequest::onInternetStatus_EH(const UIEvent &) {
+  // The result is not used: the mode chosen at start-up decides.
+  if (m_probe) {
+    m_probe->removeFromParent();
+    m_probe->deleteLater();
+    m_probe = nullptr;
+  }
+  if (Global::OfflineMode) {
+    std::optional<QDomDocument> stored = ManageFile::inst ? ManageFile::inst->readXmlFile(storeName()) : std::nullopt;
+    MapXml = stored.value_or(QDomDocument());
+    check();
+    return;
+  }
+  preloader::Loading::message(QStringLiteral("Loading map data.."));
+  QString regionId = FlashVariable::inst ? FlashVariable::inst->regionId : FlashVariable::DEFAULT_REGION_ID;
+  if (m_request)
+    m_request->removeFromParentAndDelete();
+  m_request = new RequestPage(Paths::MAPDATA_REQUEST_PAGE(), {{QStringLiteral("regionid"), regionId}},
+                              QStringLiteral("Sending Map Request"), UIEvent::XML_LOADED);
+  Events::listen(m_request, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
+  if (DisplayObject *root = chartRoot())
+    root->addChild(m_request);
+}
+
+void MapRequest::onXmlLoaded_EH(const UIEvent &event) {
+  // A failed request gives an empty document.
+  MapXml = event.data().isValid() ? event.data().value<QDomDocument>() : QDomDocument();
+  if (m_request) {
+    m_request->removeFromParent();
+    m_request->deleteLater();
+    m_request = nullptr;
+  }
+  check();
+}
+
+void MapRequest::check() {
+  m_accepted = !MapXml.toString().trimmed().isEmpty();
+  if (!m_accepted) {
+    showAlert();
+    return;
+  }
+  if (!Global::OfflineMode && ManageFile::inst)
+    ManageFile::inst->saveXMLFile(storeName(), MapXml);
+  loadMap();
+}
+
+void MapRequest::showAlert() {
+  if (m_alert)
+    m_alert->removeFromParentAndDelete();
+  m_alert = new AlertBox;
+  m_alert->setMessage(NO_DATA_TEXT);
+  m_alert->tellOk();
+  m_alert->placeOnScreen();
+  m_alert->grow();
+  connect(m_alert, &AlertBox::okTapped, this, &MapRequest::onOkClick_TEH);
+}
+
+void MapRequest::onOkClick_TEH() {
+  if (m_alert)
+    m_alert->removeFromParentAndDelete();
+  m_alert = nullptr;
+  emit showRegionAgain();
+  platform::Clock::delay(HIDE_LOADING_DELAY_MS, this, [] {
+    if (preloader::Loading::inst)
+      preloader::Loading::inst->hide();
+  });
+}
+
+QDomElement MapRequest::section(const QString &name) const { return MapXml.documentElement().firstChildElement(name); }
+
+void MapRequest::loadMap() {
+  preloader::Loading::message(QStringLiteral("Loading map data.."));
+  emit configureMapArea();
+}
+
+void MapRequest::loadHotByteLocation() {
+  preloader::Loading::message(QStringLiteral("Loading hotbyte data.."));
+  emit hotBytesData(section(QStringLiteral("hotbytes")));
+}
+
+void MapRequest::loadBuoysLocation() {
+  preloader::Loading::message(QStringLiteral("Loading buoys data.."));
+  emit buoysData(section(QStringLiteral("buoys")));
+}
+
+void MapRequest::loadSSTAndCHLLayers() {
+  emit dateLayersData(QStringLiteral("SST"), section(QStringLiteral("sstlayers")));
+  emit dateLayersData(QStringLiteral("CHL"), section(QStringLiteral("chllayers")));
+  emit dateLayersData(QStringLiteral("CFSST"), section(QStringLiteral("cfsstimage")));
+  emit dateLayersData(QStringLiteral("BiteZone"), section(QStringLiteral("bitezone")));
+  if (!Global::OfflineMode)
+    emit startOfflineStorage();
+}
+
+void MapRequest::loadBathymetryLocation() {
+  preloader::Loading::message(QStringLiteral("Loading batymetry data.."));
+  emit bathymetryData(section(QStringLiteral("bathymetry")));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QObject>
+#include <QPointer>
+
+class AlertBox;
+class InternetConnection;
+class RequestPage;
+class UIEvent;
+
+// The region map-data request: fetches (online) or reads (offline) the
+// chosen region's document, checks it, stores it, and hands its sections to
+// whoever draws them through the signals below. A missing section is handed
+// as a null element.
+//
+// Ownership: the start-up chain makes one per run (inst) as a child of its
+// session object. The probe lies in the application root and the request in
+// the chart screen's root container while they run; the alert box lies on
+// the screen root until its Ok.
+class MapRequest : public QObject {
+  Q_OBJECT
+public:
+  static inline QPointer<MapRequest> inst;
+  static inline const QString NO_DATA_TEXT = QStringLiteral("Sorry, No offline data available for selected region!");
+  static constexpr int HIDE_LOADING_DELAY_MS = 1000;
+
+  explicit MapRequest(QObject *parent = nullptr);
+  ~MapRequest() override;
+
+  void sendRequest();
+  void loadMap();
+  void loadHotByteLocation();
+  void loadBuoysLocation();
+  void loadSSTAndCHLLayers();
+  void loadBathymetryLocation();
+
+  // The document of the last sendRequest(): the accepted one, or an empty
+  // one after a failed request or when offline without a stored copy.
+  QDomDocument MapXml;
+  // Whether MapXml is a document that was accepted (and handed on).
+  bool hasMapXml() const { return m_accepted; }
+
+  AlertBox *alertBox() const;
+
+signals:
+  void configureMapArea();
+  void hotBytesData(const QDomElement &section);
+  void buoysData(const QDomElement &section);
+  void dateLayersData(const QString &family, const QDomElement &section);
+  void startOfflineStorage();
+  void bathymetryData(const QDomElement &section);
+  // The alert's Ok: the region chooser comes back without its back button.
+  void showRegionAgain();
+
+private:
+  void onInternetStatus_EH(const UIEvent &event);
+  void onXmlLoaded_EH(const UIEvent &event);
+  void check();
+  void showAlert();
+  void onOkClick_TEH();
+  QDomElement section(const QString &name) const;
+
+  QPointer<InternetConnection> m_probe;
+  QPointer<RequestPage> m_request;
+  QPointer<AlertBox> m_alert;
+  bool m_accepted = false;
+};
