@@ -1,0 +1,171 @@
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+
+#include "platform/Http.h"
+
+#include <memory>
+
+using platform::Http;
+using platform::HttpOptions;
+using platform::HttpReply;
+using testhttp::Mode;
+using testhttp::Route;
+
+Q_DECLARE_METATYPE(HttpReply::Error)
+
+class TestHttp : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<testing::StageFixture> fx;
+  std::unique_ptr<testhttp::Server> server;
+
+  bool finish(HttpReply *reply, int maxMs) {
+    for (int t = 0; t <= maxMs && !reply->isFinished(); t += 16)
+      fx->driver.wait(16);
+    return reply->isFinished();
+  }
+
+private slots:
+  void init() {
+    fx = std::make_unique<testing::StageFixture>();
+    server = std::make_unique<testhttp::Server>();
+  }
+  void cleanup() {
+    server.reset();
+    fx.reset();
+  }
+
+  void get_data() {
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<HttpReply::Error>("error");
+    QTest::addColumn<QByteArray>("body");
+    QByteArray doc = "<a>" + QByteArray(2000, 'z') + "</a>";
+    QTest::newRow("normal") << Route(doc) << HttpReply::Error::None << doc;
+    QTest::newRow("empty body") << Route() << HttpReply::Error::None << QByteArray();
+    QTest::newRow("delayed") << Route(Mode::Delay, doc).delay(50) << HttpReply::Error::None << doc;
+    QTest::newRow("no length") << Route(Mode::NoLength, doc) << HttpReply::Error::None << doc;
+    QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Network << QByteArray();
+    // Qt itself notices the early close; a short body is never handed out.
+    QTest::newRow("truncated") << Route(Mode::Truncated, doc).after(500) << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("dropped") << Route(Mode::Drop, doc).after(500) << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("huge, announced") << Route(Mode::Huge).huge(200LL * 1024 * 1024) << HttpReply::Error::TooLarge
+                                     << QByteArray();
+    QTest::newRow("huge, not announced") << Route(Mode::Huge).huge(200LL * 1024 * 1024, false)
+                                         << HttpReply::Error::TooLarge << QByteArray();
+    // Refused before anything is asked of the new address.
+    QTest::newRow("redirect to file") << Route(Mode::Redirect).to("file:///etc/passwd") << HttpReply::Error::Network
+                                      << QByteArray();
+    QTest::newRow("redirect to ftp") << Route(Mode::Redirect).to("ftp://127.0.0.1/x") << HttpReply::Error::Network
+                                     << QByteArray();
+  }
+  void get() {
+    QFETCH(Route, route);
+    QFETCH(HttpReply::Error, error);
+    QFETCH(QByteArray, body);
+    server->route(QStringLiteral("/doc"), route);
+    HttpOptions options;
+    options.maxBytes = 1024 * 1024;
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/doc")), options));
+    int finishedCount = 0;
+    connect(reply.get(), &HttpReply::finished, reply.get(), [&] { ++finishedCount; });
+    QVERIFY(finish(reply.get(), 3000));
+    fx->driver.wait(100);
+    QCOMPARE(reply->error(), error);
+    QCOMPARE(reply->ok(), error == HttpReply::Error::None);
+    QCOMPARE(reply->body(), body);
+    QCOMPARE(finishedCount, 1);
+  }
+
+  void redirectToHttpIsFollowed() {
+    server->route(QStringLiteral("/doc"), Route("<ok/>"));
+    server->route(QStringLiteral("/old"), Route(Mode::Redirect).to(server->url(QStringLiteral("/doc")).toEncoded()));
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/old"))));
+    QVERIFY(finish(reply.get(), 1000));
+    QVERIFY2(reply->ok(), qPrintable(reply->errorString()));
+    QCOMPARE(reply->body(), QByteArray("<ok/>"));
+  }
+
+  // A server that stops sending ends as a time-out on the virtual clock: the
+  // test does not wait the time-out in real time.
+  void stalledReplyTimesOut_data() {
+    QTest::addColumn<Route>("route");
+    QTest::newRow("stall before the body") << Route(Mode::Stall, QByteArray(5000, 'a'));
+    QTest::newRow("stall mid-body") << Route(Mode::Stall, QByteArray(5000, 'a')).after(1000);
+  }
+  void stalledReplyTimesOut() {
+    QFETCH(Route, route);
+    server->route(QStringLiteral("/doc"), route);
+    HttpOptions options;
+    options.idleTimeoutMs = 5000;
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/doc")), options));
+    fx->driver.wait(4000);
+    QVERIFY(!reply->isFinished());
+    QVERIFY(finish(reply.get(), 1100));
+    QCOMPARE(reply->error(), HttpReply::Error::Timeout);
+    QVERIFY(reply->body().isEmpty());
+  }
+
+  void deadAddressIsANetworkError() {
+    QUrl dead = server->url(QStringLiteral("/doc"));
+    server.reset();
+    std::unique_ptr<HttpReply> reply(Http::get(dead));
+    QVERIFY(finish(reply.get(), 1000));
+    QCOMPARE(reply->error(), HttpReply::Error::Network);
+  }
+
+  void errorTextsHoldNoQuery_data() {
+    QTest::addColumn<Route>("route");
+    QTest::newRow("404") << Route(Mode::NotFound);
+    QTest::newRow("truncated") << Route(Mode::Truncated, "12345678").after(2);
+    QTest::newRow("stall") << Route(Mode::Stall, "12345678");
+  }
+  void errorTextsHoldNoQuery() {
+    QFETCH(Route, route);
+    server->route(QStringLiteral("/chart/service/login.php"), route);
+    QUrl url = Http::toUrl(server->urlText(QStringLiteral("/chart/service/login.php")) +
+                           u"?username=ann&password=s3cr%C3%A9t&rnd= 0.5");
+    HttpOptions options;
+    options.idleTimeoutMs = 2000;
+    std::unique_ptr<HttpReply> reply(Http::get(url, options));
+    QVERIFY(finish(reply.get(), 3000));
+    QVERIFY(!reply->ok());
+    QString text = reply->errorString();
+    QVERIFY2(!text.contains(u"s3cr") && !text.contains(u"password") && !text.contains(u"username"), qPrintable(text));
+  }
+
+  void withoutQueries_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "no address here"
+                           << "no address here";
+    QTest::newRow("query") << "Error transferring http://h/a/login.php?pw=x - server replied: Not Found"
+                           << "Error transferring http://h/a/login.php - server replied: Not Found";
+    QTest::newRow("fragment") << "at https://h/p#frag end"
+                              << "at https://h/p end";
+    QTest::newRow("user info") << "at http://ann:pw@h/p?x=1"
+                               << "at http://h/p";
+  }
+  void withoutQueries() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(Http::withoutQueries(text), expected);
+  }
+
+  void postSendsFormFields() {
+    server->route(QStringLiteral("/post"), Route("<r/>"));
+    std::unique_ptr<HttpReply> reply(
+        Http::post(server->url(QStringLiteral("/post")), {{QStringLiteral("regionid"), QStringLiteral("12")},
+                                                          {QStringLiteral("name"), QStringLiteral("a&b=c d")}}));
+    QVERIFY(finish(reply.get(), 1000));
+    QVERIFY(reply->ok());
+    auto requests = server->requests(QStringLiteral("/post"));
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].method, QByteArray("POST"));
+    QCOMPARE(requests[0].params.value(QStringLiteral("regionid")), QStringLiteral("12"));
+    QCOMPARE(requests[0].params.value(QStringLiteral("name")), QStringLiteral("a&b=c d"));
+  }
+};
+
+FISHCHART_TEST_MAIN(TestHttp)
+#include "tst_http.moc"
