@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 
 namespace {
 
@@ -150,15 +149,15 @@ bool ManageFile::saveXMLFile(const QString &name, const std::optional<QDomDocume
   if (!text.isEmpty()) {
     content = text;
   } else if (document) {
-    QString body;
-    QTextStream stream(&body);
-    for (QDomNode node = document->firstChild(); !node.isNull(); node = node.nextSibling()) {
-      // The document's own declaration is replaced by ours.
+    // The document's own declaration is replaced by ours.
+    QDomDocument copy = document->cloneNode(true).toDocument();
+    for (QDomNode node = copy.firstChild(); !node.isNull();) {
+      QDomNode next = node.nextSibling();
       if (node.isProcessingInstruction() && node.toProcessingInstruction().target() == u"xml")
-        continue;
-      node.save(stream, 2);
+        copy.removeChild(node);
+      node = next;
     }
-    stream.flush();
+    QString body = copy.toString(2);
     while (body.endsWith(u'\n'))
       body.chop(1);
     content = QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n") + body;
