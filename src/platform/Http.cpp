@@ -201,6 +201,19 @@ QString Http::withoutQueries(const QString &text) {
   return out;
 }
 
-QUrl Http::toUrl(const QString &address) { return QUrl(address, QUrl::TolerantMode); }
+QUrl Http::toUrl(const QString &address) {
+  QUrl url(address, QUrl::TolerantMode);
+  // Addresses that already held a query get a second "?rnd=" appended; a
+  // literal '?' inside a query is refused by strict servers, so it travels
+  // encoded (it decodes to the same value).
+  if (url.hasQuery()) {
+    QString query = url.query(QUrl::FullyEncoded);
+    if (query.contains(u'?')) {
+      query.replace(u'?', QStringLiteral("%3F"));
+      url.setQuery(query, QUrl::StrictMode);
+    }
+  }
+  return url;
+}
 
 } // namespace platform

@@ -91,7 +91,8 @@ public:
   static QString displayAddress(const QUrl &url);
   // A text with the query of every http(s) address in it removed.
   static QString withoutQueries(const QString &text);
-  // The address given as text (spaces and all), as the service expects it.
+  // The address given as text (spaces and all) as it goes on the wire: a
+  // '?' inside the query is sent as %3F.
   static QUrl toUrl(const QString &address);
 
   static QNetworkAccessManager *manager();

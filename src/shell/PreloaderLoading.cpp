@@ -60,6 +60,7 @@ void Loading::setMessage(const QString &text) {
   // Keep the line centred under the title however long the text grows.
   m_message->setX(-m_message->fieldWidth() / 2);
   Q_UNUSED(width);
+  emit messageChanged(text);
 }
 
 void Loading::show() {

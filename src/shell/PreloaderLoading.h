@@ -39,6 +39,9 @@ public:
   void hideRetry();
   bool retryOffered() const;
 
+signals:
+  void messageChanged(const QString &text);
+
 private:
   void placeOnScreen();
   void onRetry_TEH();
