@@ -518,7 +518,24 @@ QPainterPath DisplayObject::shape() const {
   return p;
 }
 
-void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) { paintContent(painter); }
+void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
+  if (!paintedByAncestor())
+    paintContent(painter);
+}
+
+void DisplayObject::setPaintsDescendants(bool on) {
+  if (on == m_paintsDescendants)
+    return;
+  m_paintsDescendants = on;
+  update();
+}
+
+bool DisplayObject::paintedByAncestor() const {
+  for (const DisplayObject *p = parentObject(); p; p = p->parentObject())
+    if (p->m_paintsDescendants)
+      return true;
+  return false;
+}
 
 void DisplayObject::paintContent(QPainter *painter) const {
   if (m_background)

@@ -152,6 +152,14 @@ public:
   void setCacheAsBitmap(bool on);
   bool cacheAsBitmap() const { return m_cacheAsBitmap; }
 
+  // For a container that draws its whole subtree from a picture of its own:
+  // while on, its descendants skip their own painting in the scene (they
+  // stay in the tree for positions, hit tests and dumps, and paintTree()
+  // still draws them).
+  void setPaintsDescendants(bool on);
+  bool paintsDescendants() const { return m_paintsDescendants; }
+  bool paintedByAncestor() const;
+
   Graphics &graphics() { return m_graphics; }
 
   // Pictures drawn below the vector drawing (background) and above it (the
@@ -227,6 +235,7 @@ private:
   bool m_buttonMode = false;
   bool m_hasMask = false;
   bool m_cacheAsBitmap = false;
+  bool m_paintsDescendants = false;
   bool m_onStage = false;
   QPainterPath m_mask;
   Graphics m_graphics;

@@ -43,6 +43,11 @@ public:
 
   static inline bool OfflineMode = false;
 
+  // text with "0" put in front until it is width characters long.
+  static QString LeadingZeroPad(const QString &text, int width);
+  // "D.MM.SS" to "D.MM.mmm": degrees, whole minutes, thousandths of a minute.
+  static QString ConvertDMSToDMM(const QString &text);
+
   static inline QPointer<platform::DisplayObject> stage; // the screen root
   static inline MainInterface *main = nullptr;           // the application root
 };

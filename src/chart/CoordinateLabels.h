@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QList>
+
+namespace platform {
+class TextField;
+}
+
+// A set of coordinate labels along one edge of the window: whole-degree
+// labels, and in the fine sets 10-minute labels too. The label classes are
+// this set for one axis and one density.
+class CoordinateLabels : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  enum Axis { Longitude, Latitude };
+
+  CoordinateLabels(Axis axis, bool fine, const QString &start, const QString &end, const QString &diagnosticName,
+                   platform::DisplayObject *parent = nullptr);
+
+  void draw();
+  void redraw();
+  const QList<platform::TextField *> &labels() const { return m_labels; }
+  // Where the walk along the edge starts, by the edge's minutes.
+  static qreal startPosition(Axis axis, bool fine, int minutes, qreal W, qreal H);
+
+private:
+  void addLabel(qreal x, qreal y, const QString &html);
+
+  Axis m_axis;
+  bool m_fine;
+  QString m_start, m_end;
+  QString m_diagnosticName;
+  bool m_drawn = false;
+  QList<platform::TextField *> m_labels;
+};
+
+class LongitudeLabel : public CoordinateLabels {
+  Q_OBJECT
+public:
+  LongitudeLabel(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Longitude, false, start, end, QStringLiteral("LongitudeLabel"), parent) {}
+};
+
+class LongitudeLabel2 : public CoordinateLabels {
+  Q_OBJECT
+public:
+  LongitudeLabel2(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Longitude, true, start, end, QStringLiteral("LongitudeLabel2"), parent) {}
+};
+
+class LatitudeLabel : public CoordinateLabels {
+  Q_OBJECT
+public:
+  LatitudeLabel(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Latitude, false, start, end, QStringLiteral("LatitutdeLabel"), parent) {}
+};
+
+class LatitudeLabel2 : public CoordinateLabels {
+  Q_OBJECT
+public:
+  LatitudeLabel2(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Latitude, true, start, end, QStringLiteral("LatitutdeLabel2"), parent) {}
+};

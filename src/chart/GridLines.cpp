@@ -1,0 +1,82 @@
+#include "GridLines.h"
+
+#include "Common.h"
+
+#include "shell/DebugWindow.h"
+
+#include <exception>
+
+GridLines::GridLines(int stepMinutes, const QString &diagnosticName, platform::DisplayObject *parent) :
+    DisplayObject(parent), m_step(stepMinutes), m_diagnosticName(diagnosticName) {
+  setName(diagnosticName == u"Grid1" ? QStringLiteral("Grid") : diagnosticName);
+  setMouseEnabled(false);
+  setMouseChildren(false);
+  connect(this, &DisplayObject::addedToStage, this, &GridLines::draw);
+  if (scene())
+    draw();
+}
+
+platform::DisplayObject *GridLines::addLine(qreal x, qreal y, qreal w, qreal h) {
+  auto *line = new DisplayObject(this);
+  line->setPos(x, y);
+  line->graphics().beginFill(Common::inst ? Common::inst->GridColor() : 0x000000, 1);
+  line->graphics().drawRect(0, 0, w, h);
+  line->graphics().endFill();
+  line->setProperty("lineSize", QSizeF(w, h));
+  m_lines.append(line);
+  return line;
+}
+
+void GridLines::draw() {
+  if (m_drawn || !Common::inst)
+    return;
+  m_drawn = true;
+  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  const int nLat = Common::hcountNew, nLong = Common::vcountNew;
+  graphics().beginFill(0x00FF00, 0);
+  graphics().drawRect(0, 0, W, H);
+  graphics().endFill();
+  bool first = true;
+  for (int k = 0; k <= nLat && nLat > 0; ++k) {
+    if ((Common::stLatMin + k) % m_step != 0)
+      continue;
+    qreal y = H - k * H / nLat;
+    addLine(0, y, W, 0.5);
+    if (first)
+      m_startLineY = y, first = false;
+    ++m_horizontal;
+  }
+  first = true;
+  for (int k = 0; k <= nLong && nLong > 0; ++k) {
+    if ((Common::stLongMin + k) % m_step != 0)
+      continue;
+    qreal x = W - k * W / nLong;
+    addLine(x, 0, 0.5, H);
+    if (first)
+      m_startLineX = x, first = false;
+  }
+  setPos(-width() / 2, -height() / 2);
+}
+
+void GridLines::redraw() {
+  try {
+    platform::DisplayObject *area = parentObject();
+    platform::DisplayObject *container = area ? area->parentObject() : nullptr;
+    qreal sx = container ? container->scaleX() : 1, sy = container ? container->scaleY() : 1;
+    quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+    for (int i = 0; i < m_lines.size(); ++i) {
+      platform::DisplayObject *line = m_lines.at(i);
+      QSizeF size = line->property("lineSize").toSizeF();
+      line->graphics().clear();
+      line->graphics().beginFill(color, 1);
+      line->graphics().drawRect(0, 0, size.width(), size.height());
+      line->graphics().endFill();
+      if (i < m_horizontal)
+        line->setScaleY(1 / sy);
+      else
+        line->setScaleX(1 / sx);
+    }
+  } catch (const std::exception &e) {
+    DebugWindow::write(m_diagnosticName + QStringLiteral("::redraw::") + QString::fromUtf8(e.what()));
+  }
+}

@@ -1,0 +1,36 @@
+#include "ManageLayer.h"
+
+#include "MapArea.h"
+#include "MapAreaVO.h"
+
+#include "shell/DebugWindow.h"
+
+MapAreaVO *ManageLayer::getLayerByName(const QString &name) const {
+  if (!MapArea::inst)
+    return nullptr;
+  for (MapAreaVO *r : MapArea::inst->LayerArray())
+    if (r->Name == name)
+      return r;
+  return nullptr;
+}
+
+void ManageLayer::showHideLayers(const QString &name, bool show) {
+  MapAreaVO *record = getLayerByName(name);
+  if (!record)
+    return;
+  MapArea *map = MapArea::inst;
+  if (name == u"latlong")
+    for (platform::DisplayObject *o :
+         {map->LongitudeArea(), map->LatitudeArea(), map->LongitudeArea2(), map->LatitudeArea2(), map->GridArea()})
+      o->setVisibleFlag(show);
+  if (name == u"mapdetaillayer")
+    map->BythymetryArea()->setVisibleFlag(show);
+  if (record->Area)
+    record->Area->setVisibleFlag(show);
+  else
+    record->setVisibleFlag(show);
+  DebugWindow::write(QStringLiteral("ManageLayer::showHideLayers::"));
+  emit displayLegend(name, show);
+}
+
+void ManageLayer::changeGridColor(const QString &name, bool) { getLayerByName(name); }

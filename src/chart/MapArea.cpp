@@ -1,0 +1,414 @@
+#include "MapArea.h"
+
+#include "ChartBitmapCache.h"
+#include "Common.h"
+#include "LatLangLabel.h"
+#include "ManageLayer.h"
+#include "MapAreaVO.h"
+#include "ZoomMap.h"
+
+#include "services/ImageUrlLoader.h"
+#include "services/ManageFile.h"
+#include "services/Paths.h"
+#include "widgets/MyRadioButton.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Events.h"
+#include "shell/Global.h"
+#include "shell/PreloaderLoading.h"
+
+#include "platform/Assets.h"
+
+#include <QPixmapCache>
+
+using platform::DisplayObject;
+
+namespace {
+// The panels raised above the chart at the end of loading, bottom first.
+const char *const PANEL_ORDER[] = {"TopHeader", "MapHeader",      "PointerPosition", "ZoomMap",
+                                   "RightMenu", "DisplayOptions", "DateMenu",        "WelCome"};
+
+// Markers and labels keep their own bitmaps in Qt's pixmap cache; its
+// default is smaller than one window of them at tablet resolution.
+constexpr int PIXMAP_CACHE_KB = 64 * 1024;
+
+DisplayObject *background(DisplayObject *copy) { return copy ? copy->childAt(0) : nullptr; }
+} // namespace
+
+MapArea::MapArea(DisplayObject *screenRoot, QObject *parent) : QObject(parent), m_root(screenRoot) {
+  if (QPixmapCache::cacheLimit() < PIXMAP_CACHE_KB)
+    QPixmapCache::setCacheLimit(PIXMAP_CACHE_KB);
+}
+
+MapArea::~MapArea() = default;
+
+QSizeF MapArea::windowSize() {
+  static const QSizeF size = [] {
+    DisplayObject probe;
+    platform::Assets::build(&probe, QStringLiteral("MapAreaBG2"));
+    QRectF r = probe.contentBounds();
+    return r.isEmpty() ? QSizeF(AREA_WIDTH, 276) : r.size();
+  }();
+  return size;
+}
+
+QPainterPath MapArea::MaskArea() const {
+  QSizeF s = windowSize();
+  QPainterPath p;
+  p.addRect(QRectF(-s.width() / 2, -s.height() / 2, s.width(), s.height()));
+  return p;
+}
+
+void MapArea::clipToWindow(DisplayObject *object) const {
+  if (!object || !m_root)
+    return;
+  QSizeF s = windowSize();
+  QRectF window(LEFT_MARGIN, TOP_MARGIN, s.width(), s.height());
+  // The window in the root, taken into the object's own coordinates.
+  QTransform toRoot;
+  for (const DisplayObject *o = object; o && o != m_root; o = o->parentObject())
+    toRoot = toRoot * (o->transform() * QTransform::fromTranslate(o->x(), o->y()));
+  object->setMaskRect(toRoot.inverted().mapRect(window));
+}
+
+DisplayObject *MapArea::windowCopy(const QString &name, DisplayObject *parent, bool inRoot) {
+  auto *copy = new DisplayObject;
+  platform::Assets::build(copy, QStringLiteral("MapAreaBG2"));
+  copy->setName(name);
+  if (DisplayObject *bg = background(copy))
+    bg->setAlpha(0);
+  QSizeF s = windowSize();
+  if (inRoot)
+    copy->setPos(s.width() / 2 + LEFT_MARGIN, s.height() / 2 + TOP_MARGIN);
+  parent->addChild(copy);
+  return copy;
+}
+
+void MapArea::init() {
+  m_container = windowCopy(QStringLiteral("MainContainerArea"), m_root, true);
+  if (DisplayObject *bg = background(m_container)) {
+    bg->setAlpha(0.3);
+    bg->setCacheAsBitmap(true);
+  }
+  m_container->setMask(MaskArea());
+
+  m_originalArea = new DisplayObject(m_container);
+  m_originalArea->setName(QStringLiteral("OriginalArea"));
+  m_originalArea->setMouseEnabled(false);
+
+  m_mainArea = new ChartBitmapCache;
+  platform::Assets::build(m_mainArea, QStringLiteral("MapAreaBG2"));
+  m_mainArea->setName(QStringLiteral("MainArea"));
+  if (DisplayObject *bg = background(m_mainArea))
+    bg->setAlpha(0);
+  m_container->addChild(m_mainArea);
+
+  m_hoteByteArea = windowCopy(QStringLiteral("HoteByteArea"), m_container, false);
+  m_bythymetryArea = windowCopy(QStringLiteral("BythymetryArea"), m_container, false);
+  m_buoysArea = windowCopy(QStringLiteral("BuoysArea"), m_container, false);
+  m_gridArea = windowCopy(QStringLiteral("GridArea"), m_container, false);
+  m_boatArea = windowCopy(QStringLiteral("BoatArea"), m_container, false);
+  for (DisplayObject *area : {m_hoteByteArea, m_bythymetryArea, m_buoysArea, m_boatArea})
+    area->setMouseEnabled(false);
+  m_gridArea->setMouseEnabled(false);
+  m_gridArea->setMouseChildren(false);
+  m_mainAreaBMP = new DisplayObject(m_container);
+  m_mainAreaBMP->setName(QStringLiteral("MainAreaBMP"));
+  m_mainAreaBMP->setMouseEnabled(false);
+  m_mainAreaBMP->setMouseChildren(false);
+  m_mainAreaBMP->hide();
+
+  m_latitudeArea = windowCopy(QStringLiteral("LatitudeArea"), m_root, true);
+  m_latitudeArea2 = windowCopy(QStringLiteral("LatitudeArea2"), m_root, true);
+  m_longitudeArea = windowCopy(QStringLiteral("LongitudeArea"), m_root, true);
+  m_longitudeArea2 = windowCopy(QStringLiteral("LongitudeArea2"), m_root, true);
+  for (DisplayObject *strip : {m_latitudeArea, m_latitudeArea2, m_longitudeArea, m_longitudeArea2}) {
+    strip->setMouseEnabled(false);
+    strip->setMouseChildren(false);
+    clipToWindow(strip);
+  }
+
+  QSizeF s = windowSize();
+  m_touchLayer = new DisplayObject(m_root);
+  m_touchLayer->setName(QStringLiteral("TouchLayer"));
+  m_touchLayer->setPos(m_container->pos());
+  m_touchSurface = new DisplayObject(m_touchLayer);
+  m_touchSurface->setName(QStringLiteral("TouchSurface"));
+  m_touchSurface->graphics().beginFill(0xFF0000, 0);
+  m_touchSurface->graphics().drawRect(-(s.width() + 100) / 2, -(s.height() + 100) / 2, 2 * s.width(), 2 * s.height());
+  m_touchSurface->graphics().endFill();
+  m_touchLayer->hide();
+
+  m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
+  m_boat->setMouseEnabled(false);
+  m_boat->hide();
+}
+
+void MapArea::configureMapArea(const QDomDocument &mapXml) {
+  m_processed = 0;
+  m_withImage = 0;
+  m_imagesStarted = 0;
+  m_map = mapXml.documentElement().firstChildElement(QStringLiteral("map"));
+
+  // The document's size is applied and then replaced: the chart is always
+  // 425 wide with the window's proportions.
+  if (DisplayObject *bg = background(m_mainArea)) {
+    qreal w = m_map.firstChildElement(QStringLiteral("width")).text().toDouble();
+    qreal h = m_map.firstChildElement(QStringLiteral("height")).text().toDouble();
+    if (w > 0)
+      bg->setWidth(w);
+    if (h > 0)
+      bg->setHeight(h);
+    bg->setWidth(AREA_WIDTH);
+    bg->setScaleY(bg->scaleX());
+  }
+  if (Common::inst) {
+    Common::inst->setAreaWidth(m_mainArea->width());
+    Common::inst->setAreaHeight(m_mainArea->height());
+    Common::inst->setAreaX(0);
+    Common::inst->setAreaY(0);
+  }
+  QRectF bounds = m_mainArea->contentBounds();
+  m_mainArea->setChartRect(bounds);
+
+  QDomElement layers = m_map.firstChildElement(QStringLiteral("layers"));
+  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("layer"))) {
+    auto *record = new MapAreaVO(e);
+    m_layers.append(record);
+    DebugWindow::write(QStringLiteral("MapArea::layerlist::") + record->elementText() + QStringLiteral("::"));
+    if (!record->Path.isEmpty())
+      ++m_withImage;
+  }
+  if (!Global::OfflineMode && ManageFile::inst)
+    ManageFile::inst->removeDirectory();
+  loadImages();
+  if (ZoomMap::inst)
+    ZoomMap::inst->configureZoomStep();
+}
+
+void MapArea::loadImages() {
+  if (m_processed < m_layers.size() && m_imagesStarted < m_withImage) {
+    // The ordinal of the next layer with an image.
+    int k = m_imagesStarted + 1;
+    preloader::Loading::message(QStringLiteral("Loading images ") + QString::number(k) + QStringLiteral(" of ") +
+                                QString::number(m_withImage));
+  }
+  if (m_processed >= m_layers.size()) {
+    complete();
+    return;
+  }
+  MapAreaVO *record = m_layers.at(m_processed);
+  platform::Assets::build(record, QStringLiteral("MapAreaBG2"));
+  if (DisplayObject *bg = background(record))
+    bg->setAlpha(0);
+  QRectF own = record->contentBounds();
+  QRectF area = m_mainArea->contentBounds();
+  if (own.width() > 0 && own.height() > 0) {
+    record->setScaleX(area.width() / own.width());
+    record->setScaleY(area.height() / own.height());
+  }
+  m_mainArea->addChild(record);
+  record->setMouseEnabled(false);
+  record->setMouseChildren(false);
+  record->setVisibleFlag(!record->Active.isEmpty());
+
+  if (record->Name == u"latlong") {
+    auto text = [this](const char *name) { return m_map.firstChildElement(QString::fromLatin1(name)).text(); };
+    if (Common::inst) {
+      Common::inst->setLatitude(text("startlat"), text("endlat"));
+      Common::inst->setLongitude(text("startlong"), text("endlong"));
+    }
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->deleteLater();
+    LatLangLabel::inst = new LatLangLabel(this, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
+  }
+  if (record->Name == u"hotebytelocation")
+    record->Area = m_hoteByteArea;
+  else if (record->Name == u"buyos")
+    record->Area = m_buoysArea;
+  if (record->Name == u"cfsstimage")
+    emit cfsstRange(record->Min, record->Max);
+  else if (record->Name == u"sstlayer")
+    emit sstRange(record->Min, record->Max);
+
+  if (record->Active == u"false") {
+    record->hide();
+    if (record->Area)
+      record->Area->hide();
+  } else {
+    addLayerButton(record);
+  }
+
+  if (!record->Path.isEmpty() && record->Path != u"undefined") {
+    ++m_imagesStarted;
+    loadBasicMap(record);
+    return;
+  }
+  ++m_processed;
+  loadImages();
+}
+
+void MapArea::addLayerButton(MapAreaVO *record) {
+  if (record->RadiButton != u"true")
+    return;
+  auto *button = new MyRadioButton(record->Name, record->Title);
+  button->setY(m_buttonY);
+  if (m_buttonContainer)
+    m_buttonContainer->addChild(button);
+  else
+    button->setParent(this);
+  m_buttonY += button->Height;
+  button->setType(record->Type);
+  bool selected = record->Selected == u"true";
+  button->setSelected(selected);
+  record->setVisibleFlag(selected);
+  if (record->Area)
+    record->Area->setVisibleFlag(selected);
+  record->RadioButtonObject = button;
+  if (record->Active.isEmpty())
+    button->setMouseEnabled(false);
+  connect(button, &MyRadioButton::switched, this, [](const QString &id, bool on) {
+    if (!ManageLayer::inst)
+      return;
+    ManageLayer::inst->showHideLayers(id, on);
+    ManageLayer::inst->changeGridColor(id, on);
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->redraw();
+  });
+}
+
+void MapArea::loadBasicMap(MapAreaVO *record) {
+  auto *loader = new ImageUrlLoader(Paths::MAP_IMAGES() + record->Path, record, record->Id, record->Name, false);
+  m_baseLoader = loader;
+  Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this](const UIEvent &e) { onBasicMapLoaded_EH(e); });
+  record->addChild(loader);
+}
+
+void MapArea::placeImage(MapAreaVO *record, platform::Bitmap *picture) {
+  picture->setSmoothing(true);
+  if (Common::inst) {
+    // Stretched by transform: the image stays at its own resolution.
+    QRectF own = picture->contentBounds();
+    if (own.width() > 0 && own.height() > 0) {
+      picture->setScaleX(Common::inst->AreaWidth() / own.width() / record->scaleX());
+      picture->setScaleY(Common::inst->AreaHeight() / own.height() / record->scaleY());
+    }
+  }
+  record->addChild(picture);
+  Common::setDisplayObjectCenter(record, picture);
+  picture->setMouseEnabled(false);
+}
+
+void MapArea::onBasicMapLoaded_EH(const UIEvent &event) {
+  auto *loader = qobject_cast<ImageUrlLoader *>(event.by());
+  MapAreaVO *record = loader ? loader->GetMapAreaVO() : nullptr;
+  if (loader) {
+    loader->removeFromParent();
+    loader->deleteLater();
+  }
+  auto *picture = event.data().value<platform::Bitmap *>();
+  if (record && picture) {
+    placeImage(record, picture);
+    if (record->Name == u"sstlayer")
+      emit sampledLayer(record);
+  }
+  ++m_processed;
+  loadImages();
+}
+
+void MapArea::loadLayerImage(const QString &name, const QString &path, const QString &storeName) {
+  MapAreaVO *record = ManageLayer::inst ? ManageLayer::inst->getLayerByName(name) : nullptr;
+  if (!record)
+    return;
+  for (DisplayObject *c : record->children()) {
+    if (!qobject_cast<ImageUrlLoader *>(c)) {
+      c->removeFromParentAndDelete();
+      break;
+    }
+  }
+  record->Path = path;
+  auto *loader = new ImageUrlLoader(Paths::MAP_IMAGES() + path, record, record->Id, record->Name, true, storeName);
+  Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this](const UIEvent &e) { onLayerImageLoaded_EH(e); });
+  record->addChild(loader);
+}
+
+void MapArea::onLayerImageLoaded_EH(const UIEvent &event) {
+  auto *loader = qobject_cast<ImageUrlLoader *>(event.by());
+  if (!loader)
+    return;
+  // The record this load was asked for, whatever was asked since.
+  MapAreaVO *record = loader->GetMapAreaVO();
+  loader->removeFromParent();
+  loader->deleteLater();
+  if (!record)
+    return;
+  // Pending loads of the same record stay; each ends in its own turn.
+  const QList<DisplayObject *> kids = record->children();
+  for (DisplayObject *c : kids)
+    if (!qobject_cast<ImageUrlLoader *>(c))
+      c->removeFromParentAndDelete();
+  if (auto *picture = event.data().value<platform::Bitmap *>()) {
+    placeImage(record, picture);
+    if (record->Name == u"sstlayer" || record->Name == u"cfsstimage")
+      emit sampledLayer(record);
+  }
+}
+
+MapAreaVO *MapArea::getSelectedMapArea() const {
+  for (MapAreaVO *r : m_layers)
+    if (r->visibleFlag() && r->Type == u"radio")
+      return r;
+  return nullptr;
+}
+
+void MapArea::setZoomLayerVisible(bool on) {
+  m_hoteByteArea->setAlpha(on ? 0 : 1);
+  m_buoysArea->setAlpha(on ? 0 : 1);
+  for (DisplayObject *o : {static_cast<DisplayObject *>(m_bythymetryArea), m_latitudeArea, m_latitudeArea2,
+                           m_longitudeArea, m_longitudeArea2, static_cast<DisplayObject *>(m_mainArea)})
+    o->setVisibleFlag(!on);
+  m_mainAreaBMP->setVisibleFlag(on);
+}
+
+void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText) {
+  if (!m_boat)
+    return;
+  if (!show || !LatLangLabel::inst) {
+    m_boat->hide();
+    return;
+  }
+  m_boat->setPos(LatLangLabel::inst->getXPositionByLongitude(longitudeText),
+                 LatLangLabel::inst->getYPositionByLatitude(latitudeText));
+  updateBoatIconSize();
+  m_boat->show();
+}
+
+void MapArea::updateBoatIconSize() {
+  if (m_boat && m_container && m_container->scaleX() > 0)
+    m_boat->setScaleXY(1.0 / m_container->scaleX());
+}
+
+void MapArea::complete() {
+  if (m_complete)
+    return;
+  m_complete = true;
+  if (Global::main)
+    Global::main->removeLoading();
+  emit handOutSections();
+  emit updateSunMoon();
+  emit initTemperature();
+  emit sendSecondaryRequests();
+  m_container->raiseToTop(m_buoysArea);
+  m_container->raiseToTop(m_bythymetryArea);
+  m_container->raiseToTop(m_hoteByteArea);
+  if (LatLangLabel::inst)
+    LatLangLabel::inst->redraw();
+  for (const char *name : PANEL_ORDER)
+    if (DisplayObject *panel = m_root->childByName(QString::fromLatin1(name)))
+      m_root->raiseToTop(panel);
+  if (DisplayObject *app = m_root->parentObject())
+    app->raiseToTop(m_root);
+  emit startGps();
+  emit completed();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QDomDocument>
+#include <QList>
+#include <QPointer>
+
+class ChartBitmapCache;
+class ImageUrlLoader;
+class MapAreaVO;
+class UIEvent;
+
+// The chart window: the fixed stack of containers in the chart screen root,
+// the layer records of the map section and their strictly sequential image
+// loading, then the completion sequence that starts the rest of the screen.
+//
+// Ownership: one canvas per chart screen (inst), made by the chart-screen
+// builder; its containers are children of the chart screen root and go with
+// it. The records live in MainArea.
+class MapArea : public QObject {
+  Q_OBJECT
+public:
+  static inline QPointer<MapArea> inst;
+  static constexpr int TOP_MARGIN = 3;
+  static constexpr int LEFT_MARGIN = 3;
+  static constexpr qreal AREA_WIDTH = 425;
+
+  explicit MapArea(platform::DisplayObject *screenRoot, QObject *parent = nullptr);
+  ~MapArea() override;
+
+  void init();
+  void configureMapArea(const QDomDocument &mapXml);
+  void loadImages();
+  void loadLayerImage(const QString &name, const QString &path, const QString &storeName);
+  MapAreaVO *getSelectedMapArea() const;
+  void setZoomLayerVisible(bool on);
+  void updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText);
+  void updateBoatIconSize();
+
+  platform::DisplayObject *screenRoot() const { return m_root; }
+  platform::DisplayObject *MainContainerArea() const { return m_container; }
+  ChartBitmapCache *MainArea() const { return m_mainArea; }
+  QPainterPath MaskArea() const;
+  platform::DisplayObject *MainAreaBMP() const { return m_mainAreaBMP; }
+  platform::DisplayObject *TouchLayer() const { return m_touchLayer; }
+  platform::DisplayObject *TouchSurface() const { return m_touchSurface; }
+  platform::DisplayObject *OriginalArea() const { return m_originalArea; }
+  platform::DisplayObject *GridArea() const { return m_gridArea; }
+  platform::DisplayObject *BoatArea() const { return m_boatArea; }
+  platform::DisplayObject *BuoysArea() const { return m_buoysArea; }
+  platform::DisplayObject *BythymetryArea() const { return m_bythymetryArea; }
+  platform::DisplayObject *HoteByteArea() const { return m_hoteByteArea; }
+  platform::DisplayObject *LatitudeArea() const { return m_latitudeArea; }
+  platform::DisplayObject *LatitudeArea2() const { return m_latitudeArea2; }
+  platform::DisplayObject *LongitudeArea() const { return m_longitudeArea; }
+  platform::DisplayObject *LongitudeArea2() const { return m_longitudeArea2; }
+  platform::DisplayObject *TraceArea() const { return nullptr; }
+  platform::DisplayObject *TraceRouteArea() const { return nullptr; }
+  platform::DisplayObject *BoatIcon() const { return m_boat; }
+  const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
+  // The display-options list the layer buttons go into.
+  void setButtonContainer(platform::DisplayObject *container) { m_buttonContainer = container; }
+
+  // The window's size (the layout MapAreaBG2).
+  static QSizeF windowSize();
+  // Clips a container that follows the chart to the window, in its own
+  // coordinates as they are now.
+  void clipToWindow(platform::DisplayObject *object) const;
+  bool isComplete() const { return m_complete; }
+  int processedCount() const { return m_processed; }
+  int imageCount() const { return m_withImage; }
+
+signals:
+  // Completion step 2: the map-data request hands out its other sections.
+  void handOutSections();
+  // Completion steps of later parts: sun and moon, temperature palette, tide
+  // and reports requests, GPS.
+  void updateSunMoon();
+  void initTemperature();
+  void sendSecondaryRequests();
+  void startGps();
+  // Layer values for the temperature readout.
+  void sstRange(const QString &min, const QString &max);
+  void cfsstRange(const QString &min, const QString &max);
+  void sampledLayer(MapAreaVO *record);
+  void completed();
+
+private:
+  platform::DisplayObject *windowCopy(const QString &name, platform::DisplayObject *parent, bool inRoot);
+  void addLayerButton(MapAreaVO *record);
+  void loadBasicMap(MapAreaVO *record);
+  void onBasicMapLoaded_EH(const UIEvent &event);
+  void onLayerImageLoaded_EH(const UIEvent &event);
+  void placeImage(MapAreaVO *record, platform::Bitmap *picture);
+  void complete();
+
+  platform::DisplayObject *m_root;
+  platform::DisplayObject *m_container = nullptr;
+  ChartBitmapCache *m_mainArea = nullptr;
+  platform::DisplayObject *m_originalArea = nullptr;
+  platform::DisplayObject *m_gridArea = nullptr;
+  platform::DisplayObject *m_boatArea = nullptr;
+  platform::DisplayObject *m_mainAreaBMP = nullptr;
+  platform::DisplayObject *m_buoysArea = nullptr;
+  platform::DisplayObject *m_bythymetryArea = nullptr;
+  platform::DisplayObject *m_hoteByteArea = nullptr;
+  platform::DisplayObject *m_latitudeArea = nullptr;
+  platform::DisplayObject *m_latitudeArea2 = nullptr;
+  platform::DisplayObject *m_longitudeArea = nullptr;
+  platform::DisplayObject *m_longitudeArea2 = nullptr;
+  platform::DisplayObject *m_touchLayer = nullptr;
+  platform::DisplayObject *m_touchSurface = nullptr;
+  platform::DisplayObject *m_boat = nullptr;
+  QPointer<platform::DisplayObject> m_buttonContainer;
+
+  QDomElement m_map;
+  QList<MapAreaVO *> m_layers;
+  int m_processed = 0;
+  int m_withImage = 0;
+  int m_imagesStarted = 0;
+  qreal m_buttonY = 0;
+  bool m_complete = false;
+  QPointer<ImageUrlLoader> m_baseLoader;
+};

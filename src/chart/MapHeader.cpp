@@ -1,0 +1,68 @@
+#include "MapHeader.h"
+
+#include "PointerPosition.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+
+using platform::DisplayObject;
+
+MapHeader::MapHeader(DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("MapHeader"));
+  platform::Assets::build(this, QStringLiteral("MapHeaderBG"));
+  setPos(3, -41);
+  m_regionName = child<platform::TextField>(QStringLiteral("txtRegionName"));
+  if (m_regionName)
+    m_regionName->setMouseEnabled(false);
+  connect(this, &DisplayObject::addedToStage, this, &MapHeader::onAddedToStage);
+  if (scene())
+    onAddedToStage();
+}
+
+void MapHeader::onAddedToStage() {
+  if (m_attached)
+    return;
+  m_attached = true;
+  DisplayObject *back = childByName(QStringLiteral("BackButton"));
+  DisplayObject *pointer = childByName(QStringLiteral("mcPointerIcon"));
+  DisplayObject *debug = childByName(QStringLiteral("mcDebug"));
+  auto onTap = [this](DisplayObject *button, auto handler) {
+    if (!button)
+      return;
+    button->setMouseChildren(false);
+    button->setButtonMode(true);
+    if (Global::isMobileMode())
+      connect(button, &DisplayObject::touchTap, this, handler);
+    else
+      connect(button, &DisplayObject::click, this, handler);
+  };
+  onTap(back, [this] { emit backRequested(); });
+  onTap(pointer, [pointer] {
+    if (PointerPosition::inst)
+      PointerPosition::inst->showHide(pointer);
+  });
+  onTap(debug, [] {
+    if (DebugWindow::inst)
+      DebugWindow::inst->show();
+  });
+  if (pointer)
+    pointer->gotoAndStop(2);
+  setMouseEnabled(false);
+  if (debug)
+    debug->hide();
+}
+
+QString MapHeader::SelectedRegion() const { return m_regionName ? m_regionName->text() : QString(); }
+
+void MapHeader::setSelectedRegion(const QString &name) {
+  if (m_regionName)
+    m_regionName->setText(name);
+}
+
+void MapHeader::setHighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+
+namespace platform {
+class TextField;
+}
+
+// The bar above the chart window: the region's name, the back button to the
+// region chooser, the readout's pointer button and the (hidden) console
+// button.
+class MapHeader : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<MapHeader> inst;
+
+  explicit MapHeader(platform::DisplayObject *parent = nullptr);
+
+  QString SelectedRegion() const;
+  void setSelectedRegion(const QString &name);
+  void setHighestDepth();
+
+signals:
+  // The back button: the region chooser is to be shown.
+  void backRequested();
+
+private:
+  void onAddedToStage();
+
+  bool m_attached = false;
+  platform::TextField *m_regionName = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "PointerPosition.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+#include "platform/Tween.h"
+
+PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("PointerPosition"));
+  platform::Assets::build(this, QStringLiteral("PointerPositionBG"));
+  m_lat = child<platform::TextField>(QStringLiteral("txtLatitude"));
+  m_long = child<platform::TextField>(QStringLiteral("txtLongitude"));
+  m_temp = child<platform::TextField>(QStringLiteral("txtTemperature"));
+  setPos(3, 3);
+  setMouseEnabled(false);
+  setMouseChildren(false);
+}
+
+QString PointerPosition::LatitudeText() const { return m_lat ? m_lat->text() : QString(); }
+void PointerPosition::setLatitudeText(const QString &text) {
+  if (m_lat)
+    m_lat->setText(text);
+}
+QString PointerPosition::LongitudeText() const { return m_long ? m_long->text() : QString(); }
+void PointerPosition::setLongitudeText(const QString &text) {
+  if (m_long)
+    m_long->setText(text);
+}
+QString PointerPosition::TemperatureValue() const { return m_temp ? m_temp->text() : QString(); }
+void PointerPosition::setTemperatureValue(const QString &text) {
+  if (m_temp)
+    m_temp->setText(text);
+}
+
+void PointerPosition::slide(qreal from, qreal to) {
+  m_sliding = true;
+  setX(from);
+  auto *tween = platform::Tween::animate(this, platform::Tween::X, from, to, SLIDE_MS);
+  connect(tween, &platform::Tween::finished, this, [this] { m_sliding = false; });
+}
+
+void PointerPosition::showHide(platform::DisplayObject *icon) {
+  if (m_sliding)
+    return;
+  const qreal out = -width() - 3;
+  if (isVisible()) {
+    if (icon)
+      icon->gotoAndStop(1);
+    slide(3, out);
+  } else {
+    if (icon)
+      icon->gotoAndStop(2);
+    slide(out, 3);
+  }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+
+namespace platform {
+class TextField;
+}
+
+// The readout at the chart window's top-left corner: latitude, longitude
+// and the value under the finger. The pointer button of the header slides
+// it out of view and back.
+class PointerPosition : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<PointerPosition> inst;
+  static constexpr int SLIDE_MS = 500;
+
+  explicit PointerPosition(platform::DisplayObject *parent = nullptr);
+
+  QString LatitudeText() const;
+  void setLatitudeText(const QString &text);
+  QString LongitudeText() const;
+  void setLongitudeText(const QString &text);
+  QString TemperatureValue() const;
+  void setTemperatureValue(const QString &text);
+  void setGPSLable(const QString &) {}
+
+  void showHide(platform::DisplayObject *icon);
+  bool isVisible() const { return x() == 3; }
+  bool isSliding() const { return m_sliding; }
+
+private:
+  void slide(qreal from, qreal to);
+
+  platform::TextField *m_lat = nullptr;
+  platform::TextField *m_long = nullptr;
+  platform::TextField *m_temp = nullptr;
+  bool m_sliding = false;
+};

@@ -1,0 +1,204 @@
+#include "ZoomMap.h"
+
+#include "ChartBitmapCache.h"
+#include "Common.h"
+#include "LatLangLabel.h"
+#include "MapArea.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/Clock.h"
+
+#include <QFile>
+
+#include <cmath>
+
+using platform::DisplayObject;
+
+ZoomMap::ZoomMap(DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("ZoomMap"));
+  platform::Assets::build(this, QStringLiteral("ZoomMapBG"));
+  m_plus = childByName(QStringLiteral("mcPlus"));
+  m_minus = childByName(QStringLiteral("mcMinus"));
+  if (DisplayObject *zoom = childByName(QStringLiteral("mcZoom"))) {
+    for (const char *n : {"mcSlider", "mcPath"})
+      if (DisplayObject *part = zoom->childByName(QString::fromLatin1(n))) {
+        part->hide();
+        part->setMouseEnabled(false);
+      }
+    zoom->setMouseEnabled(false);
+    zoom->setMouseChildren(false);
+  }
+  m_commit = new platform::Timer(this);
+  m_commit->setSingleShot(true);
+  m_commit->setInterval(COMMIT_MS);
+  connect(m_commit, &platform::Timer::timeout, this, &ZoomMap::redrawMap);
+  connect(this, &DisplayObject::addedToStage, this, &ZoomMap::onAddedToStage);
+  if (scene())
+    onAddedToStage();
+}
+
+void ZoomMap::onAddedToStage() {
+  if (m_attached)
+    return;
+  m_attached = true;
+  setRotationDegrees(-90);
+  setPos(30, 140);
+  setMouseEnabled(false);
+  for (DisplayObject *b : {m_plus, m_minus}) {
+    if (!b)
+      continue;
+    b->setMouseChildren(false);
+    b->setButtonMode(true);
+  }
+  if (m_minus)
+    m_minus->gotoAndStop(2);
+  if (Global::isMobileMode()) {
+    connect(m_plus, &DisplayObject::touchTap, this, [this] { plus(); });
+    connect(m_minus, &DisplayObject::touchTap, this, [this] { minus(); });
+  } else {
+    // A click at the limit changes nothing.
+    connect(m_plus, &DisplayObject::click, this, [this] {
+      if (m_level < MAX_LEVEL)
+        plus();
+    });
+    connect(m_minus, &DisplayObject::click, this, [this] {
+      if (m_level > 0)
+        minus();
+    });
+  }
+}
+
+void ZoomMap::plus() {
+  if (m_level > 8)
+    m_level = 8;
+  if (m_level < MAX_LEVEL) {
+    m_level = std::floor(m_level) + 1;
+    zoomPercent();
+    if (m_minus)
+      m_minus->gotoAndStop(1);
+  }
+  if (m_level >= MAX_LEVEL && m_plus)
+    m_plus->gotoAndStop(2);
+  ShowActualMap();
+}
+
+void ZoomMap::minus() {
+  if (m_level < 1)
+    m_level = 1;
+  if (m_level > 0) {
+    if (m_plus)
+      m_plus->gotoAndStop(1);
+    m_level = std::floor(m_level) - 1;
+    zoomPercent();
+  }
+  if (m_level <= 0 && m_minus)
+    m_minus->gotoAndStop(2);
+  ShowActualMap();
+}
+
+qreal ZoomMap::ResizeMap(qreal level) {
+  DebugWindow::write(QStringLiteral("ZoomMap::ResizeMap::") + QString::number(m_level) + QStringLiteral("::") +
+                     QString::number(level));
+  m_level = level;
+  if (m_level <= 0) {
+    if (m_minus)
+      m_minus->gotoAndStop(2);
+    m_level = 0;
+  } else if (m_minus) {
+    m_minus->gotoAndStop(1);
+  }
+  if (m_level >= MAX_LEVEL) {
+    if (m_plus)
+      m_plus->gotoAndStop(2);
+    m_level = MAX_LEVEL;
+  } else if (m_plus) {
+    m_plus->gotoAndStop(1);
+  }
+  zoomPercent();
+  return 1 + m_level * m_step;
+}
+
+qint64 ZoomMap::memoryKb() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmRSS:"))
+      return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+  return 0;
+}
+
+void ZoomMap::zoomPercent() {
+  m_commit->stop();
+  MapArea *map = MapArea::inst;
+  if (!map)
+    return;
+  ChartBitmapCache *chart = map->MainArea();
+  if (!m_holder) {
+    DebugWindow::write(QStringLiteral("ZoomMap::zoomPercent::memory::") + QString::number(memoryKb()));
+    qreal W = Common::inst ? Common::inst->AreaWidth() : chart->width();
+    qreal H = Common::inst ? Common::inst->AreaHeight() : chart->height();
+    QImage image = chart->renderToImage(QRectF(-W / 2, -H / 2, W, H));
+    auto *picture = new platform::Bitmap(image);
+    picture->setSmoothing(true);
+    auto *holder = new DisplayObject;
+    holder->setName(QStringLiteral("BMPArea"));
+    holder->addChild(picture);
+    picture->setPos(-W / 2, -H / 2);
+    map->MainAreaBMP()->addChild(holder);
+    holder->setPos(chart->pos());
+    m_holder = holder;
+    map->setZoomLayerVisible(true);
+  }
+  qreal committed = map->MainContainerArea()->scaleX();
+  qreal applied = 1 + m_level * m_step;
+  map->MainAreaBMP()->setScaleXY(applied / committed);
+  if (LatLangLabel::inst) {
+    LatLangLabel::inst->setZoomScale(applied);
+    LatLangLabel::inst->AdjustBMPMap();
+  }
+  DebugWindow::write(QStringLiteral("ZoomMap::zoomPercent::memory::") + QString::number(memoryKb()));
+}
+
+void ZoomMap::ShowActualMap() {
+  m_commit->stop();
+  m_commit->start();
+}
+
+bool ZoomMap::commitPending() const { return m_commit->isActive(); }
+
+void ZoomMap::releaseSnapshot() {
+  if (!m_holder)
+    return;
+  m_holder->removeFromParent();
+  delete m_holder.data();
+  m_holder = nullptr;
+}
+
+void ZoomMap::redrawMap() {
+  MapArea *map = MapArea::inst;
+  if (map && m_holder) {
+    qreal applied = 1 + m_level * m_step;
+    map->MainContainerArea()->setScaleXY(applied);
+    map->TouchLayer()->setScaleXY(applied);
+    map->TouchLayer()->setPos(map->MainContainerArea()->pos());
+    map->MainAreaBMP()->setScaleXY(1);
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->redraw();
+    releaseSnapshot();
+  }
+  if (LatLangLabel::inst)
+    LatLangLabel::inst->CheckFigureTouch();
+  else if (map)
+    map->setZoomLayerVisible(false);
+  m_commit->stop();
+  DebugWindow::write(QStringLiteral("ZoomMap::redrawMap::memory::") + QString::number(memoryKb()));
+}
+
+void ZoomMap::setHighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+}

@@ -1,0 +1,57 @@
+#include "MyRadioButton.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+
+MyRadioButton::MyRadioButton(const QString &id, const QString &label, platform::DisplayObject *parent) :
+    DisplayObject(parent), m_id(id), m_label(label) {
+  setName(QStringLiteral("MyRadioButton"));
+  platform::Assets::build(this, QStringLiteral("MyRadioButtonBG"));
+  m_look = childByName(QStringLiteral("mcLook"));
+  m_txtLabel = child<platform::TextField>(QStringLiteral("txtLabel"));
+  if (m_txtLabel)
+    m_txtLabel->setMouseEnabled(false);
+  setMouseChildren(false);
+  setSelected(false);
+  Width = width();
+  Height = height();
+  connect(this, &DisplayObject::addedToStage, this, &MyRadioButton::onAddedToStage);
+  if (scene())
+    onAddedToStage();
+}
+
+void MyRadioButton::onAddedToStage() {
+  if (m_attached)
+    return;
+  m_attached = true;
+  if (m_txtLabel)
+    m_txtLabel->setText(m_label);
+  setButtonMode(true);
+  if (Global::isMobileMode())
+    connect(this, &DisplayObject::touchTap, this, &MyRadioButton::onTap);
+  else
+    connect(this, &DisplayObject::click, this, &MyRadioButton::onTap);
+}
+
+void MyRadioButton::setLabelText(const QString &text) {
+  m_label = text;
+  if (m_txtLabel && m_attached)
+    m_txtLabel->setText(text);
+}
+
+void MyRadioButton::setSelected(bool on) {
+  m_selected = on;
+  if (m_look)
+    m_look->gotoAndStop(on ? 2 : 1);
+}
+
+int MyRadioButton::look() const { return m_look ? m_look->currentFrame() : 0; }
+
+void MyRadioButton::onTap(const platform::PointerEvent &event) {
+  if (event.currentTarget != this || !mouseEnabled())
+    return;
+  setSelected(!m_selected);
+  emit switched(m_id, m_selected);
+}
