@@ -3,6 +3,9 @@
 #include "shell/DebugWindow.h"
 
 #include <QPointer>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <qt6keychain/keychain.h>
 
@@ -13,8 +16,12 @@ namespace {
 void reportFailure(const char *step, QKeychain::Job *job) {
   static bool reportedMissing = false;
   QString error = job->errorString();
-  bool missing = job->error() == QKeychain::NoBackendAvailable || error.contains(u"D-Bus") || error.contains(u"DBus") ||
-                 error.contains(u"org.freedesktop.secrets");
+  // The texts of a session bus or secret service that is not there at all.
+  static const QStringList absent{QStringLiteral("D-Bus"), QStringLiteral("DBus"),
+                                  QStringLiteral("org.freedesktop.secrets"), QStringLiteral("address is empty"),
+                                  QStringLiteral("ServiceUnknown")};
+  bool missing = job->error() == QKeychain::NoBackendAvailable ||
+                 std::any_of(absent.begin(), absent.end(), [&](const QString &t) { return error.contains(t); });
   if (missing) {
     if (reportedMissing)
       return;

@@ -1,0 +1,348 @@
+#include "LoginTestSupport.h"
+
+#include "login/LoginScreen.h"
+#include "services/Paths.h"
+
+#include <QDomDocument>
+
+using logintest::field;
+using testhttp::Mode;
+using testhttp::Route;
+
+namespace {
+const QString LOGIN_PATH = QStringLiteral("/chart/service/login.php");
+const QString REGISTER_PATH = QStringLiteral("/chart/service/regyn.php");
+
+QByteArray reply(const QByteArray &status, const QByteArray &message) {
+  return "<login><status>" + status + "</status><message>" + message + "</message></login>";
+}
+
+struct Auth {
+  bool exists = false;
+  QString username, password;
+};
+} // namespace
+
+class TestLogin : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<logintest::Fixture> fx;
+  QPointer<LoginScreen> screen;
+  std::unique_ptr<logintest::EventLog> status;
+
+  LoginScreen *open() {
+    if (screen)
+      screen->removeFromParentAndDelete();
+    auto *s = new LoginScreen;
+    QSignalSpy read(s, &LoginScreen::rememberedLoginRead);
+    s->setPos(240, 160);
+    fx->app->addChild(s);
+    status = std::make_unique<logintest::EventLog>();
+    status->watch(s, UIEvent::LOGIN_AUTH_STATUS);
+    // The remembered password may come from the secret store's process.
+    for (int i = 0; i < 100 && read.isEmpty(); ++i) {
+      fx->driver.wait(16);
+      if (read.isEmpty())
+        read.wait(20);
+    }
+    if (read.isEmpty())
+      qWarning("remembered login not read");
+    screen = s;
+    return s;
+  }
+
+  void type(const QString &name, const QString &text) { QVERIFY(fx->driver.type(field(screen, name), text)); }
+
+  void tapName(const QString &name) { fx->tap(screen->findByName(name)); }
+
+  // Taps log in and waits for the reply and, after a success, for the store.
+  void logIn() {
+    QSignalSpy remembered(screen.data(), &LoginScreen::loginRemembered);
+    int before = status->count();
+    tapName(QStringLiteral("lgnBtn"));
+    QVERIFY(fx->waitUntil([&] { return !screen->loginPending(); }));
+    bool succeeded = status->count() > before && status->events.last()
+                                                         .data()
+                                                         .value<QDomDocument>()
+                                                         .documentElement()
+                                                         .firstChildElement(QStringLiteral("status"))
+                                                         .text() == u"success";
+    if (succeeded && remembered.isEmpty())
+      QVERIFY(remembered.wait(5000));
+  }
+
+  testhttp::Request lastLogin() const {
+    QList<testhttp::Request> all = fx->server.requests(LOGIN_PATH);
+    return all.isEmpty() ? testhttp::Request() : all.last();
+  }
+
+  Auth auth() const {
+    Auth a;
+    QByteArray bytes = fx->storeFile(Paths::OFFLINE_AUTH_FILENAME);
+    QDomDocument doc;
+    if (bytes.isEmpty() || !doc.setContent(bytes))
+      return a;
+    a.exists = doc.documentElement().tagName() == u"login";
+    a.username = doc.documentElement().firstChildElement(QStringLiteral("username")).text();
+    a.password = doc.documentElement().firstChildElement(QStringLiteral("password")).text();
+    return a;
+  }
+
+  QString shown(const QString &name) const { return field(screen, name)->text(); }
+
+private slots:
+  void init() {
+    Global::setRunMode(Global::MOBILE_MODE);
+    fx = std::make_unique<logintest::Fixture>();
+    fx->server.route(REGISTER_PATH, Route("<regyn><show_register>0</show_register></regyn>"));
+    fx->server.route(LOGIN_PATH, Route(reply("success", "Welcome back")));
+  }
+  void cleanup() {
+    if (screen)
+      screen->removeFromParentAndDelete();
+    status.reset();
+    fx.reset();
+  }
+
+  void successRemembersOrForgets_data() {
+    QTest::addColumn<bool>("remember");
+    QTest::newRow("box ticked") << true;
+    QTest::newRow("box clear") << false;
+  }
+  void successRemembersOrForgets() {
+    QFETCH(bool, remember);
+    const QString user = remember ? QStringLiteral("anna") : QStringLiteral("ben");
+    QVERIFY(logintest::storePassword(user, QStringLiteral("older")));
+    open();
+    type(QStringLiteral("unTxt"), user);
+    type(QStringLiteral("pwTxt"), QStringLiteral("s3cret!"));
+    if (remember)
+      tapName(QStringLiteral("chkBx"));
+    logIn();
+
+    QCOMPARE(lastLogin().params.value(QStringLiteral("user")), user);
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("s3cret!"));
+    QCOMPARE(shown(QStringLiteral("msgTxt")), QStringLiteral("Welcome back"));
+    QCOMPARE(status->count(), 1);
+    Auth a = auth();
+    QVERIFY(a.exists);
+    QCOMPARE(a.username, remember ? user : QString());
+    QCOMPARE(a.password, QString());
+    QCOMPARE(logintest::storedPassword(user),
+             remember ? std::optional<QString>(QStringLiteral("s3cret!")) : std::nullopt);
+    // The password went to the service and the secret store only.
+    QVERIFY(!fx->console().contains(u"s3cret"));
+    QVERIFY(!fx->everythingStored().contains("s3cret"));
+
+    // The next start.
+    open();
+    QCOMPARE(shown(QStringLiteral("unTxt")), remember ? user : LoginScreen::USERNAME_PLACEHOLDER);
+    QCOMPARE(screen->isRemembering(), remember);
+    QCOMPARE(shown(QStringLiteral("pwTxt")), remember ? QStringLiteral("*******") : QStringLiteral("********"));
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")),
+             remember ? QStringLiteral("s3cret!") : LoginScreen::PASSWORD_PLACEHOLDER);
+  }
+
+  void refusedLoginShowsMessageAndKeepsFile() {
+    fx->server.route(LOGIN_PATH, Route(reply("failure", "Wrong password")));
+    QByteArray before = "<?xml version=\"1.0\"?>\n<login><username>carl</username><password/></login>\n";
+    fx->putStoreFile(Paths::OFFLINE_AUTH_FILENAME, before);
+    open();
+    type(QStringLiteral("pwTxt"), QStringLiteral("nope"));
+    logIn();
+    QCOMPARE(shown(QStringLiteral("msgTxt")), QStringLiteral("Wrong password"));
+    QCOMPARE(status->count(), 1);
+    QCOMPARE(status->events.first()
+                 .data()
+                 .value<QDomDocument>()
+                 .documentElement()
+                 .firstChildElement(QStringLiteral("status"))
+                 .text(),
+             QStringLiteral("failure"));
+    QVERIFY(screen->isVisible());
+    QCOMPARE(fx->storeFile(Paths::OFFLINE_AUTH_FILENAME), before);
+    QVERIFY(!fx->console().contains(u"nope"));
+  }
+
+  void noUsableReply_data() {
+    QTest::addColumn<Route>("route");
+    QTest::newRow("server error") << Route(Mode::ServerError, reply("success", "x"));
+    QTest::newRow("not found") << Route(Mode::NotFound);
+    QTest::newRow("connection dropped") << Route(Mode::Drop, reply("success", "Welcome back")).after(10);
+    QTest::newRow("does not parse") << Route(QByteArray("<login><status>success</status><message>"));
+  }
+  void noUsableReply() {
+    QFETCH(Route, route);
+    fx->server.route(LOGIN_PATH, route);
+    open();
+    type(QStringLiteral("unTxt"), QStringLiteral("dora"));
+    tapName(QStringLiteral("chkBx"));
+    logIn();
+    QCOMPARE(fx->server.requests(LOGIN_PATH).size(), 1);
+    QCOMPARE(status->count(), 0);
+    QCOMPARE(shown(QStringLiteral("msgTxt")), LoginScreen::NO_REPLY_MESSAGE);
+    QVERIFY(!auth().exists);
+    QVERIFY(screen->isVisible());
+    // The user may try again at once.
+    fx->server.route(LOGIN_PATH, Route(reply("success", "Welcome back")));
+    logIn();
+    QCOMPARE(status->count(), 1);
+  }
+
+  void untouchedFieldsSendPlaceholders() {
+    open();
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("user")), QStringLiteral("Username"));
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("Password"));
+  }
+
+  void valuesArePercentEncoded() {
+    const QString user = QStringLiteral("a b&c=d+e#f?");
+    const QString pass = QStringLiteral("p&ss=1+2%3");
+    open();
+    type(QStringLiteral("unTxt"), user);
+    type(QStringLiteral("pwTxt"), pass);
+    logIn();
+    testhttp::Request sent = lastLogin();
+    QCOMPARE(sent.params.value(QStringLiteral("user")), user);
+    QCOMPARE(sent.params.value(QStringLiteral("pass")), pass);
+    QCOMPARE(sent.params.size(), 2);
+    QVERIFY(!fx->console().contains(u"p&ss") && !fx->console().contains(u"p%26ss"));
+  }
+
+  void passwordShowsStars_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stars");
+    QTest::newRow("untouched placeholder") << QString() << QStringLiteral("********");
+    QTest::newRow("eight characters") << QStringLiteral("abcdefgh") << QStringLiteral("********");
+    QTest::newRow("three characters") << QStringLiteral("abc") << QStringLiteral("***");
+    QTest::newRow("typed, then emptied") << QStringLiteral("") << QStringLiteral("********");
+  }
+  void passwordShowsStars() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stars);
+    open();
+    if (QTest::currentDataTag() != QLatin1String("untouched placeholder"))
+      type(QStringLiteral("pwTxt"), typed);
+    platform::TextField *pw = field(screen, QStringLiteral("pwTxt"));
+    QCOMPARE(pw->text(), stars);
+    QVERIFY(!pw->displayAsPassword());
+    QCOMPARE(pw->defaultTextFormat().size, LoginScreen::TEXT_SIZE);
+    // Focused again, the field holds the kept password itself, masked.
+    pw->setFocus();
+    fx->driver.settle();
+    QCOMPARE(pw->text(), typed);
+    QVERIFY(pw->displayAsPassword());
+    QCOMPARE(pw->defaultTextFormat().size, LoginScreen::EDIT_TEXT_SIZE);
+  }
+
+  void userFieldPlaceholder() {
+    open();
+    platform::TextField *un = field(screen, QStringLiteral("unTxt"));
+    un->setFocus();
+    fx->driver.settle();
+    QCOMPARE(un->text(), QString());
+    QCOMPARE(un->defaultTextFormat().size, LoginScreen::EDIT_TEXT_SIZE);
+    un->clearFocus();
+    fx->driver.settle();
+    QCOMPARE(un->text(), LoginScreen::USERNAME_PLACEHOLDER);
+    QCOMPARE(un->defaultTextFormat().size, LoginScreen::TEXT_SIZE);
+  }
+
+  void resetRestoresPlaceholders() {
+    open();
+    type(QStringLiteral("unTxt"), QStringLiteral("erin"));
+    type(QStringLiteral("pwTxt"), QStringLiteral("abc"));
+    tapName(QStringLiteral("rstBtn"));
+    QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("Username"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("********"));
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("Password"));
+  }
+
+  void offlineButton() {
+    open();
+    logintest::EventLog offline;
+    offline.watch(screen, UIEvent::OFFLINE_LOGIN_ACTIVE);
+    tapName(QStringLiteral("appBtn"));
+    QCOMPARE(offline.count(), 1);
+    QCOMPARE(fx->server.requests(LOGIN_PATH).size(), 0);
+  }
+
+  void registrationFlag_data() {
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("1") << Route("<r><show_register>1</show_register></r>") << true;
+    QTest::newRow("0") << Route("<r><show_register>0</show_register></r>") << false;
+    QTest::newRow("empty") << Route("<r><show_register></show_register></r>") << false;
+    QTest::newRow("11") << Route("<r><show_register>11</show_register></r>") << false;
+    QTest::newRow("1 and a space") << Route("<r><show_register>1 </show_register></r>") << false;
+    QTest::newRow("missing") << Route("<r/>") << false;
+    QTest::newRow("request fails") << Route(Mode::ServerError, "<r><show_register>1</show_register></r>") << false;
+  }
+  void registrationFlag() {
+    QFETCH(Route, route);
+    QFETCH(bool, shown);
+    fx->server.route(REGISTER_PATH, route);
+    open();
+    QVERIFY(fx->waitUntil([&] { return fx->server.requests(REGISTER_PATH).size() == 1; }));
+    fx->driver.wait(100);
+    QCOMPARE(screen->findByName(QStringLiteral("forgotPwdTxt"))->isVisible(), shown);
+    QCOMPARE(screen->findByName(QStringLiteral("manageTxt"))->isVisible(), shown);
+  }
+
+  void anyUserNameRoundTrips() {
+    const QString user = QStringLiteral("<Skipper> & \"Sons\" 'Ltd' ]]>");
+    const QString pass = QStringLiteral("pw<&>\"'");
+    open();
+    type(QStringLiteral("unTxt"), user);
+    type(QStringLiteral("pwTxt"), pass);
+    tapName(QStringLiteral("chkBx"));
+    logIn();
+    QByteArray raw = fx->storeFile(Paths::OFFLINE_AUTH_FILENAME);
+    QVERIFY(raw.contains("&lt;Skipper"));
+    QVERIFY(raw.contains("&amp;"));
+    QCOMPARE(auth().username, user);
+
+    open();
+    QCOMPARE(shown(QStringLiteral("unTxt")), user);
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("user")), user);
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), pass);
+  }
+
+  void legacyPasswordMovesToSecretStore() {
+    fx->putStoreFile(
+        Paths::OFFLINE_AUTH_FILENAME,
+        "<?xml version=\"1.0\"?>\n<login><username>gus</username><password>old-pass1</password></login>\n");
+    open();
+    QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("gus"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("*********"));
+    QVERIFY(screen->isRemembering());
+    // The store answers in order, so this read comes after the move.
+    QCOMPARE(logintest::storedPassword(QStringLiteral("gus")), std::optional<QString>(QStringLiteral("old-pass1")));
+    QVERIFY(fx->waitUntil([&] { return auth().password.isEmpty(); }));
+    QCOMPARE(auth().username, QStringLiteral("gus"));
+    QVERIFY(!fx->everythingStored().contains("old-pass1"));
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("old-pass1"));
+    // And from now on it comes from the secret store.
+    open();
+    logIn();
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("old-pass1"));
+    QVERIFY(!fx->console().contains(u"old-pass1"));
+  }
+
+  void storedLoginWithoutUserShowsPlaceholders() {
+    fx->putStoreFile(Paths::OFFLINE_AUTH_FILENAME, "<login><username></username><password>stray</password></login>");
+    open();
+    QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("Username"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("********"));
+    QVERIFY(!screen->isRemembering());
+    QVERIFY(!fx->everythingStored().contains("stray"));
+  }
+};
+
+FISHCHART_TEST_MAIN(TestLogin)
+#include "tst_login.moc"
