@@ -53,7 +53,9 @@ HttpReply::HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &o
   connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
     m_idle->start(m_options.idleTimeoutMs);
     QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    m_announced = length.isValid() ? length.toLongLong() : -1;
+    // A HEAD reply announces the length of a body it never sends.
+    bool head = m_reply->operation() == QNetworkAccessManager::HeadOperation;
+    m_announced = length.isValid() && !head ? length.toLongLong() : -1;
     if (m_announced > m_options.maxBytes)
       fail(Error::TooLarge, QStringLiteral("Reply of %1 bytes is over the limit of %2: %3")
                                 .arg(m_announced)

@@ -152,6 +152,15 @@ private slots:
     QCOMPARE(Http::withoutQueries(text), expected);
   }
 
+  void headAnnouncesWithoutBody() {
+    server->route(QStringLiteral("/doc"), Route(QByteArray(300, 'a')));
+    std::unique_ptr<HttpReply> reply(Http::head(server->url(QStringLiteral("/doc"))));
+    QVERIFY(finish(reply.get(), 1000));
+    QVERIFY2(reply->ok(), qPrintable(reply->errorString()));
+    QCOMPARE(reply->status(), 200);
+    QCOMPARE(server->requests(QStringLiteral("/doc"))[0].method, QByteArray("HEAD"));
+  }
+
   void postSendsFormFields() {
     server->route(QStringLiteral("/post"), Route("<r/>"));
     std::unique_ptr<HttpReply> reply(
