@@ -16,13 +16,16 @@ void ChartBitmapCache::setChartRect(const QRectF &rect) {
 }
 
 void ChartBitmapCache::invalidate() {
-  m_picture = QPixmap();
-  m_cachedRect = QRectF();
+  for (Entry &e : m_entries)
+    e = Entry();
   update();
 }
 
 qint64 ChartBitmapCache::cachedBytes() const {
-  return m_picture.isNull() ? 0 : qint64(m_picture.width()) * m_picture.height() * 4;
+  qint64 bytes = 0;
+  for (const Entry &e : m_entries)
+    bytes += e.picture.isNull() ? 0 : qint64(e.picture.width()) * e.picture.height() * 4;
+  return bytes;
 }
 
 QRectF ChartBitmapCache::boundingRect() const { return DisplayObject::boundingRect() | m_chartRect; }
@@ -51,7 +54,7 @@ quint64 ChartBitmapCache::signature() const {
   return h;
 }
 
-void ChartBitmapCache::flatten(const QRectF &need, qreal sx, qreal sy) {
+void ChartBitmapCache::flatten(Entry &entry, const QRectF &need, qreal sx, qreal sy) {
   QRectF area = need.adjusted(-need.width() * m_margin, -need.height() * m_margin, need.width() * m_margin,
                               need.height() * m_margin);
   if (!m_chartRect.isEmpty())
@@ -61,10 +64,9 @@ void ChartBitmapCache::flatten(const QRectF &need, qreal sx, qreal sy) {
   QRect device(int(std::floor(area.left() * sx)), int(std::floor(area.top() * sy)), 0, 0);
   device.setRight(int(std::ceil(area.right() * sx)) - 1);
   device.setBottom(int(std::ceil(area.bottom() * sy)) - 1);
-  if (device.isEmpty()) {
-    m_picture = QPixmap();
+  entry = Entry();
+  if (device.isEmpty())
     return;
-  }
   QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   {
@@ -75,9 +77,9 @@ void ChartBitmapCache::flatten(const QRectF &need, qreal sx, qreal sy) {
     p.scale(sx, sy);
     paintTree(&p);
   }
-  m_picture = QPixmap::fromImage(std::move(image));
-  m_cachedRect = QRectF(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
-  m_sx = sx, m_sy = sy;
+  entry.picture = QPixmap::fromImage(std::move(image));
+  entry.rect = QRectF(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
+  entry.sx = sx, entry.sy = sy;
   ++m_flattenCount;
 }
 
@@ -105,19 +107,27 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (need.isEmpty())
     return;
   const qreal sx = t.m11(), sy = t.m22();
-  quint64 sig = signature();
-  bool fits = !m_picture.isNull() && sx == m_sx && sy == m_sy && sig == m_signature &&
-              m_cachedRect.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(need);
+  const quint64 sig = signature();
+  Entry *entry = nullptr;
+  for (Entry &e : m_entries)
+    if (e.sx == sx && e.sy == sy)
+      entry = &e;
+  if (!entry)
+    entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
+  entry->lastUse = ++m_uses;
+  bool fits = !entry->picture.isNull() && entry->sx == sx && entry->sy == sy && entry->signature == sig &&
+              entry->rect.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(need);
   if (!fits) {
-    m_signature = sig;
-    flatten(need, sx, sy);
+    flatten(*entry, need, sx, sy);
+    entry->signature = sig;
+    entry->lastUse = m_uses;
   }
-  if (m_picture.isNull())
+  if (entry->picture.isNull())
     return;
-  QPointF at = t.map(m_cachedRect.topLeft());
+  QPointF at = t.map(entry->rect.topLeft());
   painter->save();
   painter->setWorldTransform(QTransform::fromTranslate(std::round(at.x()), std::round(at.y())));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter->drawPixmap(QPointF(0, 0), m_picture);
+  painter->drawPixmap(QPointF(0, 0), entry->picture);
   painter->restore();
 }

@@ -29,20 +29,26 @@ public:
 
   qint64 cachedBytes() const;
   int flattenCount() const { return m_flattenCount; }
-  QRectF flattenedRect() const { return m_cachedRect; }
 
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+  // One picture per scale it is drawn at: the window, and a screenshot or
+  // print drawn at another size, do not throw each other's away.
+  struct Entry {
+    QPixmap picture;
+    QRectF rect;
+    qreal sx = 0, sy = 0;
+    quint64 signature = 0;
+    quint64 lastUse = 0;
+  };
   quint64 signature() const;
-  void flatten(const QRectF &need, qreal sx, qreal sy);
+  void flatten(Entry &entry, const QRectF &need, qreal sx, qreal sy);
 
   QRectF m_chartRect;
   qreal m_margin = 0.35;
-  QPixmap m_picture;
-  QRectF m_cachedRect;
-  qreal m_sx = 0, m_sy = 0;
-  quint64 m_signature = 0;
+  Entry m_entries[2];
+  quint64 m_uses = 0;
   int m_flattenCount = 0;
 };

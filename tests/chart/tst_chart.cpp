@@ -1,0 +1,263 @@
+#include "ChartFixture.h"
+
+#include "chart/CoordinateLabels.h"
+#include "chart/GridLines.h"
+
+#include "shell/Global.h"
+
+#include "platform/TextField.h"
+
+using namespace charttest;
+using platform::DisplayObject;
+
+class ChartTest : public QObject {
+  Q_OBJECT
+private slots:
+  void textHelpers_data();
+  void textHelpers();
+  void coordinates();
+  void loading();
+  void offlineMissingImage();
+  void replacedImagesEndInTheirRecords();
+  void grid_data();
+  void grid();
+  void gridKeepsItsSizeOnScreen();
+  void layerSwitching();
+};
+
+void ChartTest::textHelpers_data() {
+  QTest::addColumn<QString>("dms");
+  QTest::addColumn<QString>("dmm");
+  QTest::newRow("half minute") << "32.05.30"
+                               << "32.05.500";
+  QTest::newRow("no seconds") << "117.45.00"
+                              << "117.45.000";
+  QTest::newRow("59 seconds") << "33.00.59"
+                              << "33.00.983";
+  QTest::newRow("one digit degree") << "7.00.00"
+                                    << "7.00.000";
+}
+
+void ChartTest::textHelpers() {
+  QFETCH(QString, dms);
+  QFETCH(QString, dmm);
+  QCOMPARE(Global::ConvertDMSToDMM(dms), dmm);
+  QCOMPARE(Global::LeadingZeroPad(QStringLiteral("5"), 2), QStringLiteral("05"));
+  QCOMPARE(Global::LeadingZeroPad(QString(), 2), QStringLiteral("00"));
+  QCOMPARE(Global::LeadingZeroPad(QStringLiteral("123"), 2), QStringLiteral("123"));
+}
+
+void ChartTest::coordinates() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  QVERIFY(f.map()->isComplete());
+  LatLangLabel *nav = f.nav();
+  QVERIFY(nav);
+  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  QCOMPARE(W, 425.0);
+  QCOMPARE(H, f.window().height());
+  const qreal yRef = H / 2 - 30 * H / 90; // the line of 33 degrees
+  const qreal perSecond = H / 5400;       // pixels per second of latitude
+
+  QCOMPARE(nav->latitudeText(H / 2), QStringLiteral("32.30.000"));
+  QCOMPARE(nav->latitudeText(-H / 2), QStringLiteral("34.00.000"));
+  QCOMPARE(nav->longitudeText(W / 2), QStringLiteral("117.00.000"));
+  QCOMPARE(nav->longitudeText(-W / 2), QStringLiteral("119.20.000"));
+  QCOMPARE(nav->latitudeText(yRef + perSecond), QStringLiteral("32.59.983"));
+  QCOMPARE(nav->latitudeText(yRef - 100 * perSecond), QStringLiteral("33.01.667"));
+  QCOMPARE(nav->getLatitudeString(-H / 2), QStringLiteral("N 34.00.000"));
+  QCOMPARE(nav->getLatitude(yRef - 100 * perSecond), 33 + 1 / 60.0);
+
+  QCOMPARE(nav->getYPositionByLatitude(QStringLiteral("N.33")), yRef);
+  QVERIFY(qAbs(nav->getYPositionByLatitude(QStringLiteral("N.32.45")) - (yRef + 15 * H / 90)) < 1e-9);
+  QVERIFY(qAbs(nav->getXPositionByLongitude(QStringLiteral("W.118.30.00")) - (W / 2 - 90 * W / 140)) < 1e-9);
+
+  // Round trips agree within one second of arc.
+  Global::NotationType = QStringLiteral("DMS");
+  for (qreal y = -H / 2; y <= H / 2; y += H / 37) {
+    QString dms = QStringLiteral("N.") + nav->latitudeText(y);
+    QVERIFY2(qAbs(nav->getYPositionByLatitude(dms) - y) <= perSecond, qPrintable(dms));
+  }
+  for (qreal x = -W / 2; x <= W / 2; x += W / 41) {
+    QString dms = QStringLiteral("W.") + nav->longitudeText(x);
+    QVERIFY2(qAbs(nav->getXPositionByLongitude(dms) - x) <= W / (140 * 60), qPrintable(dms));
+  }
+  Global::NotationType = QStringLiteral("DMM");
+}
+
+void ChartTest::loading() {
+  ChartFixture f;
+  QString small = f.serve(QStringLiteral("/small.png"), png(64, 32, Qt::blue));
+  QString big = f.serve(QStringLiteral("/big.png"), png(300, 500, Qt::green));
+  f.configure(QStringLiteral("<layer id=\"1\" name=\"base\" title=\"Base\" active=\"true\">%1</layer>"
+                             "<layer id=\"2\" name=\"empty\" title=\"Empty\" active=\"true\"></layer>"
+                             "<layer id=\"3\" name=\"sstlayer\" title=\"SST\" active=\"false\" radiobutton=\"true\" "
+                             "selected=\"true\">%2</layer>"
+                             "<layer id=\"4\" name=\"chllayer\" title=\"CHL\" radiobutton=\"true\">%2</layer>"
+                             "<layer id=\"5\" name=\"buyos\" title=\"Buoys\" active=\"true\" radiobutton=\"true\" "
+                             "selected=\"true\"></layer>"
+                             "<layer id=\"6\" name=\"latlong\" title=\"Grid\" active=\"true\" radiobutton=\"true\" "
+                             "selected=\"false\"></layer>")
+                  .arg(small, big));
+  QVERIFY(f.map()->isComplete());
+  QCOMPARE(f.map()->imageCount(), 3); // the empty layers are not counted
+  QCOMPARE(f.server.requests(QStringLiteral("/small.png")).size(), 1);
+  QCOMPARE(f.server.requests(QStringLiteral("/big.png")).size(), 2);
+
+  const auto &layers = f.map()->LayerArray();
+  QCOMPARE(layers.size(), 6);
+  const QRectF chart(-212.5, -f.window().height() / 2, 425, f.window().height());
+  // Images of any size fill exactly the chart area.
+  for (int i : {0, 2, 3}) {
+    auto *image = imageOf(layers[i]);
+    QVERIFY2(image, qPrintable(layers[i]->Name));
+    QRectF b = image->getBounds(f.map()->MainArea());
+    QVERIFY2(qAbs(b.left() - chart.left()) < 1e-6 && qAbs(b.width() - chart.width()) < 1e-6 &&
+                 qAbs(b.height() - chart.height()) < 1e-6,
+             qPrintable(layers[i]->Name));
+  }
+  QVERIFY(!imageOf(layers[1]));
+  QVERIFY(layers[0]->visibleFlag());
+  // active "false": hidden with no button, even when selected.
+  QVERIFY(!layers[2]->visibleFlag());
+  QVERIFY(!layers[2]->RadioButtonObject);
+  // A button with no active: takes no touches, shown only when selected.
+  QVERIFY(layers[3]->RadioButtonObject);
+  QVERIFY(!layers[3]->RadioButtonObject->mouseEnabled());
+  QVERIFY(!layers[3]->visibleFlag());
+  // A selected layer with an overlay container shows it.
+  QVERIFY(layers[4]->Area == f.map()->BuoysArea());
+  QVERIFY(f.map()->BuoysArea()->visibleFlag());
+  QCOMPARE(layers[4]->RadioButtonObject->look(), 2);
+  QCOMPARE(layers[5]->RadioButtonObject->look(), 1);
+  // Buttons in document order, each below the one before.
+  const QList<DisplayObject *> buttons = DisplayOptions::inst->Container()->children();
+  QCOMPARE(buttons.size(), 3);
+  QCOMPARE(static_cast<MyRadioButton *>(buttons[0])->Id(), QStringLiteral("chllayer"));
+  QCOMPARE(static_cast<MyRadioButton *>(buttons[1])->Id(), QStringLiteral("buyos"));
+  QCOMPARE(buttons[1]->y(), buttons[0]->y() + static_cast<MyRadioButton *>(buttons[0])->Height);
+  QCOMPARE(buttons[2]->y(), buttons[1]->y() + static_cast<MyRadioButton *>(buttons[1])->Height);
+  // The stack after the completion.
+  QStringList order;
+  for (DisplayObject *c : f.map()->MainContainerArea()->children())
+    order << c->name();
+  QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "GridArea", "BoatArea", "MainAreaBMP", "BuoysArea",
+                               "BythymetryArea", "HoteByteArea"}));
+  QVERIFY(!f.map()->getSelectedMapArea());
+}
+
+void ChartTest::offlineMissingImage() {
+  ChartFixture f;
+  Global::OfflineMode = true;
+  f.configure(LATLONG_ONLY +
+              QStringLiteral("<layer id=\"9\" name=\"base\" active=\"true\">http://127.0.0.1:1/x.png</layer>"));
+  Global::OfflineMode = false;
+  QVERIFY(f.map()->isComplete());
+  QVERIFY(!imageOf(f.map()->LayerArray().at(1)));
+}
+
+void ChartTest::replacedImagesEndInTheirRecords() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY +
+              QStringLiteral("<layer id=\"2\" name=\"sstlayer\" active=\"true\" type=\"radio\"></layer>"
+                             "<layer id=\"3\" name=\"chllayer\" active=\"true\" type=\"radio\"></layer>"));
+  QVERIFY(f.map()->isComplete());
+  // The first asked finishes last.
+  QString slow = f.serve(QStringLiteral("/sst.png"), png(40, 40, Qt::red), 300);
+  QString fast = f.serve(QStringLiteral("/chl.png"), png(20, 20, Qt::yellow));
+  f.map()->loadLayerImage(QStringLiteral("sstlayer"), slow, QStringLiteral("R00000/images/L_SST1.png"));
+  f.map()->loadLayerImage(QStringLiteral("chllayer"), fast, QStringLiteral("R00000/images/L_CHL1.png"));
+  for (int i = 0; i < 100; ++i)
+    f.driver.wait(16);
+  auto widthOf = [&](const QString &name) {
+    auto *b = imageOf(ManageLayer::inst->getLayerByName(name));
+    return b ? b->image().width() : 0;
+  };
+  QCOMPARE(widthOf(QStringLiteral("sstlayer")), 40);
+  QCOMPARE(widthOf(QStringLiteral("chllayer")), 20);
+  QCOMPARE(f.map()->getSelectedMapArea()->Name, QStringLiteral("sstlayer"));
+  f.map()->loadLayerImage(QStringLiteral("nosuchlayer"), fast, QString());
+}
+
+void ChartTest::grid_data() {
+  QTest::addColumn<QString>("startLat");
+  QTest::addColumn<QStringList>("coarse");
+  QTest::addColumn<QStringList>("fine");
+  QTest::addColumn<bool>("firstOnBottom");
+  QTest::newRow("half degree edge") << "N.32.30" << QStringList{"N33°", "N34°"}
+                                    << QStringList{"30'", "40'", "50'", "N33°", "10'",
+                                                   "20'", "30'", "40'", "50'",  "N34°"}
+                                    << false;
+  QTest::newRow("whole degree edge") << "N.33.00" << QStringList{"N33°", "N34°"}
+                                     << QStringList{"N33°", "10'", "20'", "30'", "40'", "50'", "N34°"} << true;
+}
+
+void ChartTest::grid() {
+  QFETCH(QString, startLat);
+  QFETCH(QStringList, coarse);
+  QFETCH(QStringList, fine);
+  QFETCH(bool, firstOnBottom);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY, startLat);
+  LatLangLabel *nav = f.nav();
+  auto texts = [](CoordinateLabels *set) {
+    QStringList out;
+    // Bottom to top: labels are placed from the bottom edge up.
+    for (platform::TextField *l : set->labels())
+      out << l->text().trimmed();
+    return out;
+  };
+  QCOMPARE(nav->grid()->horizontalCount(), coarse.size());
+  QCOMPARE(nav->grid2()->horizontalCount(), fine.size());
+  QCOMPARE(texts(nav->latitudeLabel()), coarse);
+  QCOMPARE(texts(nav->latitudeLabel2()), fine);
+  const qreal H = Common::inst->AreaHeight();
+  QCOMPARE(nav->grid()->StartLineY() == H, firstOnBottom);
+  // The coarse set shows at scale 1.
+  QVERIFY(nav->grid()->visibleFlag() && nav->latitudeLabel()->visibleFlag() && nav->longitudeLabel()->visibleFlag());
+  QVERIFY(!nav->grid2()->visibleFlag() && !nav->latitudeLabel2()->visibleFlag());
+  QCOMPARE(texts(nav->longitudeLabel()), QStringList({"W117°", "W118°", "W119°"}));
+}
+
+void ChartTest::gridKeepsItsSizeOnScreen() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  LatLangLabel *nav = f.nav();
+  platform::TextField *label = nav->longitudeLabel2()->labels().first();
+  const QRectF before = label->getBounds();
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
+  // Lines 0.5 pixels thick on screen, labels of the same size.
+  GridLines *fine = nav->grid2();
+  QVERIFY(fine->visibleFlag() && !nav->grid()->visibleFlag());
+  const DisplayObject *horizontal = fine->lines().first();
+  const DisplayObject *vertical = fine->lines().last();
+  QVERIFY(qAbs(horizontal->getBounds().height() - 0.5) < 1e-6);
+  QVERIFY(qAbs(vertical->getBounds().width() - 0.5) < 1e-6);
+  QRectF after = label->getBounds();
+  QVERIFY(qAbs(after.width() - before.width()) < 1e-6 && qAbs(after.height() - before.height()) < 1e-6);
+}
+
+void ChartTest::layerSwitching() {
+  ChartFixture f;
+  f.configure(QStringLiteral("<layer id=\"1\" name=\"latlong\" title=\"Grid\" active=\"true\" radiobutton=\"true\" "
+                             "selected=\"true\"></layer>"
+                             "<layer id=\"2\" name=\"mapdetaillayer\" title=\"Depth\" active=\"true\" "
+                             "radiobutton=\"true\" selected=\"true\"></layer>"));
+  MyRadioButton *grid = f.map()->LayerArray().at(0)->RadioButtonObject;
+  QCOMPARE(grid->look(), 2);
+  f.driver.tap(grid->getBounds().center());
+  QCOMPARE(grid->look(), 1);
+  for (DisplayObject *o : {f.map()->GridArea(), f.map()->LatitudeArea(), f.map()->LatitudeArea2(),
+                           f.map()->LongitudeArea(), f.map()->LongitudeArea2()})
+    QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  MyRadioButton *depth = f.map()->LayerArray().at(1)->RadioButtonObject;
+  f.driver.tap(depth->getBounds().center());
+  QVERIFY(!f.map()->BythymetryArea()->visibleFlag());
+  QVERIFY(!f.map()->LayerArray().at(1)->visibleFlag());
+}
+
+FISHCHART_TEST_MAIN(ChartTest)
+#include "tst_chart.moc"

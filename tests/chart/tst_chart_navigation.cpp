@@ -1,0 +1,270 @@
+#include "ChartFixture.h"
+
+#include <QPixmapCache>
+
+using namespace charttest;
+using platform::DisplayObject;
+
+namespace {
+// A layer image and a marker that count their own drawing in the scene.
+class CountingBitmap : public platform::Bitmap {
+public:
+  using Bitmap::Bitmap;
+  mutable int paints = 0;
+  void paint(QPainter *p, const QStyleOptionGraphicsItem *o, QWidget *w) override {
+    if (!paintedByAncestor())
+      ++paints;
+    Bitmap::paint(p, o, w);
+  }
+  void paintContent(QPainter *p) const override {
+    ++paints;
+    Bitmap::paintContent(p);
+  }
+};
+} // namespace
+
+class NavigationTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { Global::setRunMode(Global::MOBILE_MODE); }
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void panLimits_data();
+  void panLimits();
+  void cardBlocksTouches();
+  void pinch_data();
+  void pinch();
+  void liftedPinchFingerDoesNotPan();
+  void zoomButtons();
+  void zoomFromPinchLevel_data();
+  void zoomFromPinchLevel();
+  void panFramesBlitOnePicture();
+  void labelsStayOnTheirEdges();
+};
+
+void NavigationTest::panLimits_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<qreal>("limitX");
+  QTest::newRow("scale 1: no sideways pan") << 0 << 0.0;
+  QTest::newRow("scale 2: a quarter either way") << 1 << 425.0 / 4;
+}
+
+void NavigationTest::panLimits() {
+  QFETCH(int, level);
+  QFETCH(qreal, limitX);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  if (level) {
+    ZoomMap::inst->ResizeMap(level);
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  DisplayObject *chart = f.map()->MainArea();
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  QVERIFY(f.map()->TouchLayer()->visibleFlag());
+  // Far past the right limit.
+  for (int i = 1; i <= 10; ++i)
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(40 * i, 0));
+  QCOMPARE(chart->x(), limitX);
+  QCOMPARE(chart->y(), 0.0);
+  // The readout keeps following the finger over the chart.
+  QPointF last = c + QPointF(200, 0);
+  f.driver.touch(0, QStringLiteral("move"), last);
+  QString expected = QStringLiteral("W") + f.nav()->longitudeText(chart->mapFromScene(last).x());
+  QCOMPARE(PointerPosition::inst->LongitudeText(), expected);
+  QVERIFY(f.nav()->dragMarker()->visibleFlag());
+  f.driver.touch(0, QStringLiteral("end"), last);
+  QVERIFY(!f.map()->TouchLayer()->visibleFlag());
+  QCOMPARE(f.nav()->touchCount(), 0);
+  // Followers keep the chart's position.
+  QCOMPARE(f.map()->GridArea()->pos(), chart->pos());
+  QCOMPARE(f.map()->HoteByteArea()->pos(), chart->pos());
+}
+
+void NavigationTest::cardBlocksTouches() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(1);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  LatLangLabel::cardOpen = [] { return true; };
+  PointerPosition::inst->setLatitudeText(QString());
+  f.driver.touch(0, QStringLiteral("begin"), f.centre());
+  f.driver.touch(0, QStringLiteral("move"), f.centre() + QPointF(50, 0));
+  f.driver.touch(0, QStringLiteral("end"), f.centre() + QPointF(50, 0));
+  LatLangLabel::cardOpen = nullptr;
+  QCOMPARE(f.map()->MainArea()->x(), 0.0);
+  QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
+}
+
+void NavigationTest::pinch_data() {
+  QTest::addColumn<qreal>("spread");
+  QTest::addColumn<qreal>("level");
+  QTest::newRow("150 px apart") << 150.0 << 1.5;
+  QTest::newRow("together, clamped to 0") << -100.0 << 0.0;
+  QTest::newRow("far apart, clamped to 9") << 1200.0 << 9.0;
+}
+
+void NavigationTest::pinch() {
+  QFETCH(qreal, spread);
+  QFETCH(qreal, level);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  QPointF c = f.centre();
+  QPointF a = c - QPointF(60, 0), b = c + QPointF(60, 0);
+  f.driver.touch(0, QStringLiteral("begin"), a);
+  f.driver.touch(1, QStringLiteral("begin"), b);
+  f.driver.touch(1, QStringLiteral("move"), b + QPointF(spread, 0));
+  QCOMPARE(ZoomMap::inst->Zoom(), level);
+  // The snapshot shows the level; the chart keeps its committed scale.
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0);
+  QVERIFY(f.map()->MainAreaBMP()->visibleFlag() && !f.map()->MainArea()->visibleFlag());
+  QCOMPARE(f.map()->MainAreaBMP()->scaleX(), 1 + level);
+  f.driver.touch(1, QStringLiteral("end"), b + QPointF(spread, 0));
+  f.driver.touch(0, QStringLiteral("end"), a);
+  f.driver.wait(999);
+  QVERIFY(!f.nav()->grid2()->visibleFlag() || level < 2.8);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0);
+  f.driver.wait(17);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1 + level);
+  QVERIFY(!f.map()->MainAreaBMP()->visibleFlag() && f.map()->MainArea()->visibleFlag());
+  // The fine set only after the commit, from 3.8 on.
+  QCOMPARE(f.nav()->grid2()->visibleFlag(), 1 + level >= 3.8);
+}
+
+void NavigationTest::liftedPinchFingerDoesNotPan() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(2);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  f.driver.touch(1, QStringLiteral("begin"), c + QPointF(80, 0));
+  f.driver.touch(1, QStringLiteral("end"), c + QPointF(80, 0));
+  QPointF before = f.map()->MainArea()->pos();
+  f.driver.touch(0, QStringLiteral("move"), c + QPointF(60, 30));
+  QCOMPARE(f.map()->MainArea()->pos(), before);
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(60, 30));
+}
+
+void NavigationTest::zoomButtons() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap *zoom = ZoomMap::inst;
+  DisplayObject *plus = zoom->childByName(QStringLiteral("mcPlus"));
+  DisplayObject *minus = zoom->childByName(QStringLiteral("mcMinus"));
+  // Minus at level 0 stays there, at its limit look.
+  f.driver.tap(minus->getBounds().center());
+  QCOMPARE(zoom->Zoom(), 0.0);
+  QCOMPARE(minus->currentFrame(), 2);
+  f.driver.wait(1000);
+  for (int i = 0; i < 9; ++i) {
+    f.driver.tap(plus->getBounds().center());
+    f.driver.wait(500);
+    // Between taps only the snapshot scales.
+    QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0);
+    QCOMPARE(f.map()->MainAreaBMP()->scaleX(), 2.0 + i);
+  }
+  QCOMPARE(zoom->Zoom(), 9.0);
+  QCOMPARE(plus->currentFrame(), 2);
+  f.driver.tap(plus->getBounds().center());
+  QCOMPARE(zoom->Zoom(), 9.0);
+  // One commit, 1000 ms after the last tap.
+  f.driver.wait(984);
+  QVERIFY(zoom->commitPending());
+  f.driver.wait(32);
+  QVERIFY(!zoom->commitPending());
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 10.0);
+  QVERIFY(!zoom->BMPArea());
+}
+
+void NavigationTest::zoomFromPinchLevel_data() {
+  QTest::addColumn<bool>("usePlus");
+  QTest::addColumn<qreal>("level");
+  QTest::newRow("plus") << true << 4.0;
+  QTest::newRow("minus") << false << 2.0;
+}
+
+void NavigationTest::zoomFromPinchLevel() {
+  QFETCH(bool, usePlus);
+  QFETCH(qreal, level);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(3.4);
+  usePlus ? ZoomMap::inst->plus() : ZoomMap::inst->minus();
+  QCOMPARE(ZoomMap::inst->Zoom(), level);
+  f.driver.wait(1016);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1 + level);
+}
+
+void NavigationTest::panFramesBlitOnePicture() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  auto *image = new CountingBitmap(QImage(512, 362, QImage::Format_RGB32));
+  image->setScaleXY(425.0 / 512);
+  base->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  auto *marker = new CountingBitmap(QImage(12, 12, QImage::Format_ARGB32_Premultiplied));
+  marker->setCacheAsBitmap(true);
+  f.map()->HoteByteArea()->addChild(marker);
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QSize frame(1920, 1280);
+  f.stage.grab(frame);
+  const int flattened = f.map()->MainArea()->flattenCount();
+  image->paints = marker->paints = 0;
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 20; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 2, i));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 20));
+  QVERIFY(f.map()->MainArea()->x() != 0);
+  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
+  QCOMPARE(image->paints, 0);
+  // Known fault: the platform's bitmap cache of an item is made again when a
+  // fractional pan changes its size in device pixels by one.
+  QEXPECT_FAIL("", "item bitmap caches are redrawn on some fractional pans", Continue);
+  QCOMPARE(marker->paints, 0);
+  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
+  // Everything the chart keeps in Qt's pixmap cache fits in its limit.
+  qint64 itemCaches = 0;
+  std::function<void(const DisplayObject *)> walk = [&](const DisplayObject *o) {
+    if (o->cacheAsBitmap() && o->isVisible()) {
+      QRectF r = o->getBounds();
+      itemCaches += qint64(r.width() * 4 + 2) * qint64(r.height() * 4 + 2) * 4;
+    }
+    for (const DisplayObject *c : o->children())
+      walk(c);
+  };
+  walk(f.screen);
+  QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= itemCaches, qPrintable(QString::number(itemCaches)));
+}
+
+void NavigationTest::labelsStayOnTheirEdges() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  DisplayObject *longStrip = f.map()->LongitudeArea2();
+  DisplayObject *latStrip = f.map()->LatitudeArea2();
+  const qreal longY = longStrip->getBounds().y(), latX = latStrip->x();
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  f.driver.touch(0, QStringLiteral("move"), c + QPointF(-70, -50));
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(-70, -50));
+  QPointF p = f.map()->MainArea()->pos();
+  QVERIFY(p.x() < 0 && p.y() < 0);
+  QCOMPARE(longStrip->getBounds().y(), longY);
+  QCOMPARE(latStrip->x(), latX);
+  QCOMPARE(longStrip->x(), p.x() * 4 + 215.5);
+  QCOMPARE(latStrip->y(), p.y() * 4 + f.window().height() / 2 + 3);
+}
+
+FISHCHART_TEST_MAIN(NavigationTest)
+#include "tst_chart_navigation.moc"
