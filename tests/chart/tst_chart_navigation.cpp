@@ -235,7 +235,8 @@ void NavigationTest::panFramesBlitOnePicture() {
   qint64 itemCaches = 0;
   std::function<void(const DisplayObject *)> walk = [&](const DisplayObject *o) {
     if (o->cacheAsBitmap() && o->isVisible()) {
-      QRectF r = o->getBounds();
+      // Qt keeps only the part inside the view of a device cache.
+      QRectF r = o->getBounds() & QRectF(0, 0, platform::Stage::WIDTH, platform::Stage::HEIGHT);
       itemCaches += qint64(r.width() * 4 + 2) * qint64(r.height() * 4 + 2) * 4;
     }
     for (const DisplayObject *c : o->children())
