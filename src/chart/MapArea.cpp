@@ -86,10 +86,10 @@ DisplayObject *MapArea::windowCopy(const QString &name, DisplayObject *parent, b
 
 void MapArea::init() {
   m_container = windowCopy(QStringLiteral("MainContainerArea"), m_root, true);
-  if (DisplayObject *bg = background(m_container)) {
+  // Not an item cache: scaled with the container, Qt would keep the whole
+  // scaled rectangle in device pixels.
+  if (DisplayObject *bg = background(m_container))
     bg->setAlpha(0.3);
-    bg->setCacheAsBitmap(true);
-  }
   m_container->setMask(MaskArea());
 
   m_originalArea = new DisplayObject(m_container);
