@@ -1,0 +1,35 @@
+#pragma once
+
+// Pictures of a region's sea state.
+
+#include "fishchart/demo/Model.h"
+
+#include <QImage>
+
+namespace fishchart::demo::render {
+
+struct Box {
+  double north, south, west, east;
+};
+
+Box boxOf(const Region &region);
+
+// Which pixels of a width x height picture of the box are land.
+std::vector<std::uint8_t> landMask(const Region &region, const Box &box, int width, int height);
+
+// Land is transparent; clouds, when asked for, are opaque white; the sea carries palette colours
+// over min..max.
+QImage temperature(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width,
+                   int height, double min, double max, bool clouds);
+QImage chlorophyll(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width,
+                   int height);
+// Pale sea shaded by temperature, with the strongest breaks in red, orange and yellow.
+QImage biteZones(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
+QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
+
+// Gradient thresholds (weak, moderate, strong) of a field's sea.
+std::array<double, 3> breakThresholds(const SeaField &field);
+
+bool writePng(const QImage &image, const QString &file);
+
+} // namespace fishchart::demo::render

@@ -1,0 +1,46 @@
+// fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS]
+
+#include "fishchart/demo/Generator.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  QCoreApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString out;
+  QDate date = QDate::currentDate();
+  fishchart::demo::Options options;
+  for (qsizetype i = 1; i < args.size(); ++i) {
+    if (args[i] == u"--date" && i + 1 < args.size()) {
+      date = QDate::fromString(args[++i], Qt::ISODate);
+      if (!date.isValid()) {
+        std::fprintf(stderr, "fishchart-demo-data: --date wants YYYY-MM-DD\n");
+        return 2;
+      }
+    } else if (args[i] == u"--width" && i + 1 < args.size()) {
+      options.imageWidth = args[++i].toInt();
+    } else if (!args[i].startsWith(u'-') && out.isEmpty()) {
+      out = args[i];
+    } else {
+      std::fprintf(stderr, "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS]\n");
+      return 2;
+    }
+  }
+  if (out.isEmpty()) {
+    std::fprintf(stderr, "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS]\n");
+    return 2;
+  }
+  QElapsedTimer timer;
+  timer.start();
+  QString error;
+  if (!fishchart::demo::generate(out.toStdString(), date, options, &error)) {
+    std::fprintf(stderr, "fishchart-demo-data: %s\n", qPrintable(error));
+    return 1;
+  }
+  std::fprintf(stderr, "fishchart-demo-data: %s written for %s in %.1f s (demo user %s)\n", qPrintable(out),
+               qPrintable(date.toString(Qt::ISODate)), double(timer.elapsed()) / 1000.0, fishchart::demo::DemoUser);
+  return 0;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace fishchart::service {
+
+struct ServerOptions {
+  std::filesystem::path dataDir;
+  std::string host = "127.0.0.1";
+  int port = 0;          // 0 picks a free port
+  std::string publicUrl; // where image addresses point; empty: the site URL
+  int readTimeoutSeconds = 5;
+  int writeTimeoutSeconds = 5;
+  std::size_t maxBodyBytes = 16 * 1024;
+  int failedLoginsPerMinute = 5;
+  // One line per request, without a line break; the path only, never a query.
+  // Empty: no access log.
+  std::function<void(const std::string &line)> accessLog;
+};
+
+// The reference web service over one data directory (layout in docs/service.md).
+// Everything it answers lies under /chart/ of HOST:PORT.
+class Server {
+public:
+  explicit Server(ServerOptions options);
+  ~Server(); // stops
+  Server(const Server &) = delete;
+  Server &operator=(const Server &) = delete;
+
+  // Binds and serves on a thread of its own. False (with a reason) when the
+  // data directory is unusable or the address cannot be bound.
+  bool start(std::string *error);
+  std::string siteUrl() const; // http://HOST:PORT/chart/
+  std::string publicUrl() const;
+  int port() const;
+  void stop();
+
+private:
+  struct Impl;
+  std::unique_ptr<Impl> d;
+};
+
+} // namespace fishchart::service
