@@ -23,6 +23,7 @@ Loading::Loading(platform::DisplayObject *parent) : DisplayObject(parent) {
   m_message = new TextField(this);
   m_message->setName(QStringLiteral("txtMessage"));
   m_message->setMultiline(true);
+  m_message->setWordWrap(true); // long error lines wrap inside the panel
   qreal width = m_title ? m_title->fieldWidth() : 200;
   m_message->setFieldSize(width, 20);
   if (m_title)
