@@ -208,7 +208,7 @@ void makeHotBites(RegionData &rd, QDate date) {
   const int count = 14 + r.id % 3;
   for (int i = 0; i < count; ++i) {
     const Species &s = r.species[std::size_t(i) % r.species.size()];
-    const int age = rng.below(5); // 0 today ... 4 four days ago
+    const int age = (i * 3 + r.id) % 5; // 0 today ... 4 four days ago, evenly
     const SeaField &field = *rd.daily[std::size_t(age)];
     const auto spot = catchSpot(r, field, s, rng);
     HotBite b;
@@ -728,8 +728,8 @@ bool generate(const std::filesystem::path &outPath, QDate date, const Options &o
     const int gc = std::max(48, rd.size.width / 3), gr = std::max(32, rd.size.height / 3);
     const int fc = std::max(32, rd.size.frameWidth / 2), fr = std::max(24, rd.size.frameHeight / 2);
     for (int k = 0; k < Days; ++k) {
-      jobs.add([&rd, k, gc, gr, date] {
-        rd.daily[std::size_t(k)] = std::make_unique<SeaField>(*rd.region, date, -k, gc, gr);
+      jobs.add([&rd, k, gc, gr, date, &options] {
+        rd.daily[std::size_t(k)] = std::make_unique<SeaField>(dailySea(*rd.region, date, k, options.imageWidth));
         rd.composite[std::size_t(k)] = std::make_unique<SeaField>(*rd.region, date, -k - 0.5, gc, gr);
         return QString();
       });

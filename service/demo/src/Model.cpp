@@ -311,6 +311,11 @@ double SeaField::chl(double lat, double lon) const { return sample(chl_, lat, lo
 double SeaField::gradient(double lat, double lon) const { return sample(grad_, lat, lon); }
 bool SeaField::cloud(double lat, double lon) const { return sample(cloud_, lat, lon) > 0; }
 
+SeaField dailySea(const Region &region, QDate date, int daysBack, int imageWidth) {
+  const int height = std::max(8, int(std::lround(imageWidth * (region.north - region.south) / (region.east - region.west))));
+  return SeaField(region, date, -daysBack, std::max(48, imageWidth / 3), std::max(32, height / 3));
+}
+
 std::array<double, 2> pixelCentre(const Region &region, int width, int height, int x, int y) {
   return {region.north - (y + 0.5) * (region.north - region.south) / height,
           region.west + (x + 0.5) * (region.east - region.west) / width};

@@ -107,6 +107,10 @@ private:
   double minF_ = 0, maxF_ = 0;
 };
 
+// The field a generated data set's dated SST, CHL and bite-zone images of `daysBack` days before
+// `date` were coloured from, for layer images `imageWidth` pixels wide.
+SeaField dailySea(const Region &region, QDate date, int daysBack, int imageWidth);
+
 // Latitude and longitude of the centre of pixel (x, y) of a width x height image of the region.
 std::array<double, 2> pixelCentre(const Region &region, int width, int height, int x, int y);
 
