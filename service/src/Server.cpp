@@ -7,6 +7,12 @@
 
 #include <QString>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -153,6 +159,134 @@ std::string utcNow() {
   return buf;
 }
 
+// A socket stream that keeps every "?" after the first in the request target as
+// "%3F": the app's addresses may carry two random parts ("?rnd= 0.1?rnd=0.2"),
+// which the HTTP library would otherwise refuse as a malformed request line.
+class TolerantStream : public httplib::Stream {
+public:
+  TolerantStream(int sock, int readSec, int writeSec) : sock_(sock), readMs_(readSec * 1000), writeMs_(writeSec * 1000) {}
+
+  void startRequest() {
+    inRequestLine_ = true;
+    spaces_ = 0;
+    questionMarks_ = 0;
+  }
+
+  bool is_readable() const override { return !pending_.empty() || wait(POLLIN, readMs_); }
+  bool is_writable() const override { return wait(POLLOUT, writeMs_); }
+
+  ssize_t read(char *ptr, size_t size) override {
+    if (size == 0)
+      return 0;
+    if (pending_.empty()) {
+      if (!wait(POLLIN, readMs_))
+        return -1;
+      char buf[4096];
+      // Byte by byte while in the request line, so that nothing of a following request is taken.
+      const ssize_t n = ::recv(sock_, buf, inRequestLine_ ? 1 : std::min(sizeof buf, size), 0);
+      if (n <= 0)
+        return n;
+      for (ssize_t i = 0; i < n; ++i)
+        take(buf[i]);
+    }
+    const size_t n = std::min(size, pending_.size());
+    std::copy(pending_.begin(), pending_.begin() + std::ptrdiff_t(n), ptr);
+    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+    return ssize_t(n);
+  }
+
+  ssize_t write(const char *ptr, size_t size) override {
+    if (!wait(POLLOUT, writeMs_))
+      return -1;
+    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+  }
+
+  void get_remote_ip_and_port(std::string &ip, int &port) const override { address(true, ip, port); }
+  void get_local_ip_and_port(std::string &ip, int &port) const override { address(false, ip, port); }
+  socket_t socket() const override { return sock_; }
+
+  bool waitForRequest(int ms) const { return !pending_.empty() || wait(POLLIN, ms); }
+
+private:
+  void take(char c) {
+    if (inRequestLine_) {
+      if (c == '\n')
+        inRequestLine_ = false;
+      else if (c == ' ')
+        ++spaces_;
+      else if (c == '?' && spaces_ == 1 && questionMarks_++ > 0) {
+        pending_.insert(pending_.end(), {'%', '3', 'F'});
+        return;
+      }
+    }
+    pending_.push_back(c);
+  }
+  bool wait(short events, int ms) const {
+    pollfd p{sock_, events, 0};
+    return ::poll(&p, 1, ms) > 0 && (p.revents & (events | POLLHUP | POLLERR));
+  }
+  void address(bool remote, std::string &ip, int &port) const {
+    sockaddr_storage a{};
+    socklen_t len = sizeof a;
+    const int r = remote ? ::getpeername(sock_, reinterpret_cast<sockaddr *>(&a), &len)
+                         : ::getsockname(sock_, reinterpret_cast<sockaddr *>(&a), &len);
+    if (r != 0)
+      return;
+    char buf[INET6_ADDRSTRLEN] = {};
+    if (a.ss_family == AF_INET) {
+      const auto *v4 = reinterpret_cast<const sockaddr_in *>(&a);
+      ::inet_ntop(AF_INET, &v4->sin_addr, buf, sizeof buf);
+      port = ntohs(v4->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+      const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(&a);
+      ::inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf);
+      port = ntohs(v6->sin6_port);
+    }
+    ip = buf;
+  }
+
+  int sock_;
+  int readMs_, writeMs_;
+  bool inRequestLine_ = true;
+  int spaces_ = 0, questionMarks_ = 0;
+  std::vector<char> pending_;
+};
+
+class TolerantServer : public httplib::Server {
+public:
+  int readSec = 5, writeSec = 5, keepAliveSec = 5;
+  std::size_t keepAliveMax = 100;
+
+private:
+  bool process_and_close_socket(socket_t sock) override {
+    TolerantStream strm(sock, readSec, writeSec);
+    bool ret = false;
+    for (std::size_t count = keepAliveMax; count > 0; --count) {
+      if (count != keepAliveMax) { // between requests: wait for the next, but notice a stop
+        bool ready = false;
+        for (int waited = 0; waited < keepAliveSec * 1000 && !ready; waited += 100) {
+          if (svr_sock_ == INVALID_SOCKET)
+            break;
+          ready = strm.waitForRequest(100);
+        }
+        if (!ready)
+          break;
+      }
+      strm.startRequest();
+      bool closed = false;
+      ret = process_request(strm, count == 1, closed, [&strm](httplib::Request &req) {
+        strm.get_remote_ip_and_port(req.remote_addr, req.remote_port);
+        strm.get_local_ip_and_port(req.local_addr, req.local_port);
+      });
+      if (!ret || closed)
+        break;
+    }
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return ret;
+  }
+};
+
 std::string toStd(const QByteArray &b) { return std::string(b.constData(), std::size_t(b.size())); }
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -165,7 +299,7 @@ struct Server::Impl {
   std::string siteUrl;
   std::string publicUrl;
   int port = 0;
-  httplib::Server http;
+  TolerantServer http;
   std::thread thread;
   std::atomic<bool> finished{false};
   std::unique_ptr<LoginLimiter> limiter;
@@ -360,7 +494,14 @@ bool Server::start(std::string *error) {
   http.set_read_timeout(d->options.readTimeoutSeconds, 0);
   http.set_write_timeout(d->options.writeTimeoutSeconds, 0);
   http.set_keep_alive_timeout(d->options.readTimeoutSeconds);
+  http.readSec = http.writeSec = http.keepAliveSec = std::max(1, d->options.readTimeoutSeconds);
+  http.writeSec = std::max(1, d->options.writeTimeoutSeconds);
   http.set_payload_max_length(d->options.maxBodyBytes);
+  // Address reuse for quick restarts, but no port sharing: a second server on the same port must fail.
+  http.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   Impl *impl = d.get();
   auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->dispatch(req, res); };
   http.Get(".*", handler);

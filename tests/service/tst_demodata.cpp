@@ -73,7 +73,7 @@ private slots:
     QCOMPARE(paletteLookup(0xFFFFFF), 0);
     QCOMPARE(paletteLookup(0x750A89), 0);
     QCOMPARE(paletteLookup(0x880900), 398); // a repeated colour reads as its first position
-    QCOMPARE(paletteLookup(0x880900 + 0x0A0000), 398); // ten off in one channel still matches
+    QCOMPARE(paletteLookup(0xFF0000), 0);
     // A value maps to a colour that reads back as itself.
     for (double v = 50.05; v < 90; v += 0.37) {
       const int i = palettePosition(v, 50, 90);

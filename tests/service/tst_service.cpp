@@ -221,12 +221,14 @@ private slots:
         const auto dates = doc.elementsByTagName("date");
         const auto cdates = cdoc.elementsByTagName("date");
         for (int i = 0; i < dates.size(); ++i) {
+          if (!dates.at(i).toElement().hasAttribute("path"))
+            continue; // the date of the sun and moon section
           addresses << dates.at(i).toElement().attribute("path");
           cdnAddresses << cdates.at(i).toElement().attribute("path");
         }
         QVERIFY(!addresses.isEmpty());
         for (qsizetype i = 0; i < addresses.size(); ++i) {
-          QVERIFY2(addresses[i].startsWith(site), qPrintable(addresses[i]));
+          QVERIFY2(addresses[i].startsWith(site), qPrintable(QString::fromLatin1(script) + u' ' + addresses[i]));
           QCOMPARE(cdnAddresses[i], QStringLiteral("https://cdn.example.test/charts/") + addresses[i].mid(site.size()));
           const auto got = c.Get(s.path(addresses[i].mid(site.size()).toStdString()));
           QVERIFY2(got && got->status == 200, qPrintable(addresses[i]));
