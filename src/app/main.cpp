@@ -1,5 +1,6 @@
 #include "Main.h"
 #include "Composition.h"
+#include "EmbeddedService.h"
 #include "Options.h"
 #include "ScenarioRunner.h"
 
@@ -46,6 +47,14 @@ int main(int argc, char *argv[]) {
   platform::installFontSubstitutes();
   if (!options.storeRoot.isEmpty())
     platform::AppSettings::setStoreRoot(options.storeRoot);
+  EmbeddedService embedded;
+  if (options.siteUrl.isEmpty()) {
+    if (!embedded.start(QDir(platform::AppSettings::storeRoot()).filePath(QStringLiteral("demo-service")), &error)) {
+      QTextStream(stderr) << "fishchart: " << error << '\n';
+      return 1;
+    }
+    options.siteUrl = embedded.siteUrl();
+  }
   platform::AppSettings::setSiteUrl(options.siteUrl);
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
