@@ -22,9 +22,7 @@ QByteArray simpleDocument(const QString &root, const QString &status, const QStr
   return out;
 }
 
-bool isTextAddress(QStringView element) {
-  return element == u"layer" || element == u"image" || element == u"link";
-}
+bool isTextAddress(QStringView element) { return element == u"layer" || element == u"image" || element == u"link"; }
 
 } // namespace
 
@@ -66,7 +64,8 @@ bool withFullAddresses(const QByteArray &stored, const QString &publicUrl, QByte
         for (const auto &ns : r.namespaceDeclarations())
           w.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
         for (const auto &a : r.attributes()) {
-          const QString value = a.name() == u"path" ? fullAddress(a.value().toString(), publicUrl) : a.value().toString();
+          const QString value =
+              a.name() == u"path" ? fullAddress(a.value().toString(), publicUrl) : a.value().toString();
           w.writeAttribute(a.qualifiedName().toString(), value);
         }
       } else {
@@ -105,8 +104,7 @@ bool withFullAddresses(const QByteArray &stored, const QString &publicUrl, QByte
   return true;
 }
 
-bool animationReply(const QByteArray &index, const QString &type, int days, const QString &publicUrl,
-                    QByteArray *out) {
+bool animationReply(const QByteArray &index, const QString &type, int days, const QString &publicUrl, QByteArray *out) {
   QXmlStreamReader r(index);
   std::vector<std::vector<QString>> frames; // per day, oldest day first
   bool typeMatches = false;

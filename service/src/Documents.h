@@ -20,8 +20,7 @@ bool withFullAddresses(const QByteArray &stored, const QString &publicUrl, QByte
 // The frames of the last `days` days of a stored animation index, as the
 // animation reply. False when the index is not well formed or is for another
 // layer type.
-bool animationReply(const QByteArray &index, const QString &type, int days, const QString &publicUrl,
-                    QByteArray *out);
+bool animationReply(const QByteArray &index, const QString &type, int days, const QString &publicUrl, QByteArray *out);
 
 // A relative address under publicUrl; absolute addresses come back unchanged.
 QString fullAddress(const QString &value, const QString &publicUrl);

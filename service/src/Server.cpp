@@ -164,7 +164,8 @@ std::string utcNow() {
 // which the HTTP library would otherwise refuse as a malformed request line.
 class TolerantStream : public httplib::Stream {
 public:
-  TolerantStream(int sock, int readSec, int writeSec) : sock_(sock), readMs_(readSec * 1000), writeMs_(writeSec * 1000) {}
+  TolerantStream(int sock, int readSec, int writeSec) :
+      sock_(sock), readMs_(readSec * 1000), writeMs_(writeSec * 1000) {}
 
   void startRequest() {
     inRequestLine_ = true;
@@ -401,8 +402,8 @@ void Server::Impl::serveAnimation(const httplib::Request &req, httplib::Response
   if (!readFile(dataDir / "animation" / (std::to_string(layer) + ".xml"), &index))
     return error(res, 404, QStringLiteral("No animation for layer %1.").arg(layer));
   QByteArray out;
-  if (!docs::animationReply(QByteArray(index.data(), qsizetype(index.size())), fromStd(type), days,
-                            fromStd(publicUrl), &out))
+  if (!docs::animationReply(QByteArray(index.data(), qsizetype(index.size())), fromStd(type), days, fromStd(publicUrl),
+                            &out))
     return error(res, 404, QStringLiteral("No %1 animation for layer %2.").arg(fromStd(type)).arg(layer));
   xml(res, 200, out);
 }
@@ -410,8 +411,9 @@ void Server::Impl::serveAnimation(const httplib::Request &req, httplib::Response
 void Server::Impl::serveLogin(const httplib::Request &req, httplib::Response &res) {
   const std::string &addr = req.remote_addr;
   if (!limiter->begin(addr))
-    return xml(res, 200,
-               docs::loginDocument(false, QStringLiteral("Too many failed logins. Please wait a minute and try again.")));
+    return xml(
+        res, 200,
+        docs::loginDocument(false, QStringLiteral("Too many failed logins. Please wait a minute and try again.")));
   const bool ok = verifyUser(dataDir, req.get_param_value("user"), req.get_param_value("pass"));
   limiter->end(addr, !ok);
   xml(res, 200,
@@ -506,8 +508,7 @@ bool Server::start(std::string *error) {
   auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->dispatch(req, res); };
   http.Get(".*", handler);
   http.Post(".*", handler);
-  http.set_error_handler(httplib::Server::HandlerWithResponse([impl](const httplib::Request &,
-                                                                      httplib::Response &res) {
+  http.set_error_handler(httplib::Server::HandlerWithResponse([impl](const httplib::Request &, httplib::Response &res) {
     if (!res.body.empty())
       return httplib::Server::HandlerResponse::Unhandled;
     const int status = res.status;
@@ -529,7 +530,8 @@ bool Server::start(std::string *error) {
     return fail("cannot listen on " + d->options.host + ":" + std::to_string(d->options.port));
   d->port = port;
   const bool v6 = d->options.host.find(':') != std::string::npos;
-  d->siteUrl = "http://" + (v6 ? "[" + d->options.host + "]" : d->options.host) + ":" + std::to_string(port) + "/chart/";
+  d->siteUrl =
+      "http://" + (v6 ? "[" + d->options.host + "]" : d->options.host) + ":" + std::to_string(port) + "/chart/";
   d->publicUrl = d->options.publicUrl.empty() ? d->siteUrl : d->options.publicUrl;
   if (d->publicUrl.back() != '/')
     d->publicUrl += '/';

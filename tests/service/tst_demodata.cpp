@@ -104,8 +104,9 @@ private slots:
     const Region &r = *findRegion(region);
     const QDomElement root = load(doc(full.path(), region, "mapdata.xml"));
     QString missing;
-    QVERIFY2(hasChildren(root, {"map", "hotbytes", "buoys", "bathymetry", "sstlayers", "chllayers", "cfsstimage",
-                                "bitezone", "sunmoon"},
+    QVERIFY2(hasChildren(root,
+                         {"map", "hotbytes", "buoys", "bathymetry", "sstlayers", "chllayers", "cfsstimage", "bitezone",
+                          "sunmoon"},
                          &missing),
              qPrintable(missing));
     const QDomElement map = root.firstChildElement("map");
@@ -120,8 +121,8 @@ private slots:
 
     QStringList names;
     for (const auto &l : kids(map.firstChildElement("layers"), "layer")) {
-      QVERIFY2(hasAll(l, {"id", "name", "title", "active", "radiobutton", "min", "max", "selected", "type",
-                          "gridcolor"},
+      QVERIFY2(hasAll(l,
+                      {"id", "name", "title", "active", "radiobutton", "min", "max", "selected", "type", "gridcolor"},
                       &missing),
                qPrintable(missing));
       names << l.attribute("name");
@@ -191,7 +192,8 @@ private slots:
       QCOMPARE(defaults, 1);
     }
     QVERIFY2(hasChildren(root.firstChildElement("sunmoon"),
-                         {"date", "sunrise", "sunset", "label1", "label2", "beforepercent", "currentpercent"}, &missing),
+                         {"date", "sunrise", "sunset", "label1", "label2", "beforepercent", "currentpercent"},
+                         &missing),
              qPrintable(missing));
   }
 
@@ -350,7 +352,8 @@ private slots:
     QFETCH(bool, land);
     const Region &r = *findRegion(region);
     QCOMPARE(Coast::of(region).isLand(lat, lon), land);
-    const QImage sst(full.path() + QStringLiteral("/public/images/R%1/SST_%2.png").arg(region).arg(Day.toString("yyyyMMdd")));
+    const QImage sst(full.path() +
+                     QStringLiteral("/public/images/R%1/SST_%2.png").arg(region).arg(Day.toString("yyyyMMdd")));
     const QImage base(full.path() + QStringLiteral("/public/images/R%1/basemap.png").arg(region));
     const int x = int((lon - r.west) / (r.east - r.west) * sst.width());
     const int y = int((r.north - lat) / (r.north - r.south) * sst.height());

@@ -109,29 +109,56 @@ private slots:
     QTest::addColumn<QString>("root");
     QTest::addColumn<QStringList>("elements");
     const QStringList none;
-    QTest::newRow("probe") << "GET" << "" << "" << "" << none;
-    QTest::newRow("config, two random parts") << "GET" << "service/config.php?rnd=%200.25?rnd=0.5" << "" << "config"
-                                              << QStringList{"service"};
-    QTest::newRow("region list") << "GET" << "service/region_service.php?rnd=%200.1?rnd=0.2" << "" << "regions"
-                                 << QStringList{"region"};
-    QTest::newRow("registration flag") << "GET" << "service/regyn.php" << "" << "register"
-                                       << QStringList{"show_register"};
-    QTest::newRow("map data") << "POST" << "service/mapdata_service.php?rnd=0.3" << "regionid=1" << "mapdata"
-                              << QStringList{"map", "hotbytes", "buoys", "bathymetry", "sstlayers", "chllayers",
-                                             "cfsstimage", "bitezone", "sunmoon"};
-    QTest::newRow("map data, leading zeros") << "POST" << "service/mapdata_service.php" << "regionid=003"
+    QTest::newRow("probe") << "GET"
+                           << ""
+                           << ""
+                           << "" << none;
+    QTest::newRow("config, two random parts") << "GET"
+                                              << "service/config.php?rnd=%200.25?rnd=0.5"
+                                              << ""
+                                              << "config" << QStringList{"service"};
+    QTest::newRow("region list") << "GET"
+                                 << "service/region_service.php?rnd=%200.1?rnd=0.2"
+                                 << ""
+                                 << "regions" << QStringList{"region"};
+    QTest::newRow("registration flag") << "GET"
+                                       << "service/regyn.php"
+                                       << ""
+                                       << "register" << QStringList{"show_register"};
+    QTest::newRow("map data") << "POST"
+                              << "service/mapdata_service.php?rnd=0.3"
+                              << "regionid=1"
+                              << "mapdata"
+                              << QStringList{"map",       "hotbytes",   "buoys",    "bathymetry", "sstlayers",
+                                             "chllayers", "cfsstimage", "bitezone", "sunmoon"};
+    QTest::newRow("map data, leading zeros") << "POST"
+                                             << "service/mapdata_service.php"
+                                             << "regionid=003"
                                              << "mapdata" << QStringList{"map"};
-    QTest::newRow("tides") << "POST" << "service/tidedata_service.php?rnd=0.4" << "regionid=2" << "tides"
-                           << QStringList{"date1", "date2", "date3"};
-    QTest::newRow("reports") << "POST" << "service/get_reports.php?rnd=0.6" << "regionid=3" << "reports"
-                             << QStringList{"item"};
-    QTest::newRow("animation") << "POST" << "service/animationdata_service.php?rnd=0.7"
-                               << "type=sstlayer&regionlayerid=102&noofdays=3" << "animation"
-                               << QStringList{"status", "layers"};
-    QTest::newRow("help by GET") << "GET" << "swfData/xml/help.xml?rnd=0.8" << "" << "help" << QStringList{"item"};
-    QTest::newRow("help by POST") << "POST" << "swfData/xml/help.xml?rnd=0.8" << "" << "help"
-                                  << QStringList{"item"};
-    QTest::newRow("style sheet") << "GET" << "swfData/styles.css" << "" << "" << none;
+    QTest::newRow("tides") << "POST"
+                           << "service/tidedata_service.php?rnd=0.4"
+                           << "regionid=2"
+                           << "tides" << QStringList{"date1", "date2", "date3"};
+    QTest::newRow("reports") << "POST"
+                             << "service/get_reports.php?rnd=0.6"
+                             << "regionid=3"
+                             << "reports" << QStringList{"item"};
+    QTest::newRow("animation") << "POST"
+                               << "service/animationdata_service.php?rnd=0.7"
+                               << "type=sstlayer&regionlayerid=102&noofdays=3"
+                               << "animation" << QStringList{"status", "layers"};
+    QTest::newRow("help by GET") << "GET"
+                                 << "swfData/xml/help.xml?rnd=0.8"
+                                 << ""
+                                 << "help" << QStringList{"item"};
+    QTest::newRow("help by POST") << "POST"
+                                  << "swfData/xml/help.xml?rnd=0.8"
+                                  << ""
+                                  << "help" << QStringList{"item"};
+    QTest::newRow("style sheet") << "GET"
+                                 << "swfData/styles.css"
+                                 << ""
+                                 << "" << none;
   }
 
   void endpoints() {
@@ -143,9 +170,9 @@ private slots:
     Running s(demoDir);
     QVERIFY(s.started);
     auto c = s.client();
-    const auto res = method == u"GET" ? c.Get(s.path(path.toStdString()))
-                                      : c.Post(s.path(path.toStdString()), body.toStdString(),
-                                               "application/x-www-form-urlencoded");
+    const auto res = method == u"GET"
+                         ? c.Get(s.path(path.toStdString()))
+                         : c.Post(s.path(path.toStdString()), body.toStdString(), "application/x-www-form-urlencoded");
     QVERIFY(res);
     QCOMPARE(res->status, 200);
     QVERIFY(!res->body.empty());
@@ -174,10 +201,10 @@ private slots:
     QFETCH(int, days);
     Running s(demoDir);
     auto c = s.client();
-    const auto res = c.Post(s.path("service/animationdata_service.php"),
-                            httplib::Params{{"type", type.toStdString()},
-                                            {"regionlayerid", std::to_string(layer)},
-                                            {"noofdays", std::to_string(days)}});
+    const auto res =
+        c.Post(s.path("service/animationdata_service.php"), httplib::Params{{"type", type.toStdString()},
+                                                                            {"regionlayerid", std::to_string(layer)},
+                                                                            {"noofdays", std::to_string(days)}});
     QVERIFY(res);
     QCOMPARE(res->status, 200);
     const QDomElement rootEl = parseXml(res->body).documentElement();
@@ -243,45 +270,96 @@ private slots:
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("body");
     QTest::addColumn<int>("status");
-    QTest::newRow("no regionid") << "POST" << "service/mapdata_service.php" << "" << 400;
-    QTest::newRow("empty regionid") << "POST" << "service/tidedata_service.php" << "regionid=" << 400;
-    QTest::newRow("letters") << "POST" << "service/mapdata_service.php" << "regionid=abc" << 400;
-    QTest::newRow("negative") << "POST" << "service/get_reports.php" << "regionid=-1" << 400;
-    QTest::newRow("fraction") << "POST" << "service/mapdata_service.php" << "regionid=1.5" << 400;
-    QTest::newRow("too long") << "POST" << "service/mapdata_service.php" << "regionid=12345678901" << 400;
-    QTest::newRow("path in regionid") << "POST" << "service/mapdata_service.php" << "regionid=..%2F..%2Fusers.txt"
-                                      << 400;
-    QTest::newRow("twice") << "POST" << "service/mapdata_service.php" << "regionid=1&regionid=2" << 400;
-    QTest::newRow("unknown region") << "POST" << "service/mapdata_service.php" << "regionid=99" << 404;
-    QTest::newRow("region 0") << "POST" << "service/tidedata_service.php" << "regionid=0" << 404;
-    QTest::newRow("0 days") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("no regionid") << "POST"
+                                 << "service/mapdata_service.php"
+                                 << "" << 400;
+    QTest::newRow("empty regionid") << "POST"
+                                    << "service/tidedata_service.php"
+                                    << "regionid=" << 400;
+    QTest::newRow("letters") << "POST"
+                             << "service/mapdata_service.php"
+                             << "regionid=abc" << 400;
+    QTest::newRow("negative") << "POST"
+                              << "service/get_reports.php"
+                              << "regionid=-1" << 400;
+    QTest::newRow("fraction") << "POST"
+                              << "service/mapdata_service.php"
+                              << "regionid=1.5" << 400;
+    QTest::newRow("too long") << "POST"
+                              << "service/mapdata_service.php"
+                              << "regionid=12345678901" << 400;
+    QTest::newRow("path in regionid") << "POST"
+                                      << "service/mapdata_service.php"
+                                      << "regionid=..%2F..%2Fusers.txt" << 400;
+    QTest::newRow("twice") << "POST"
+                           << "service/mapdata_service.php"
+                           << "regionid=1&regionid=2" << 400;
+    QTest::newRow("unknown region") << "POST"
+                                    << "service/mapdata_service.php"
+                                    << "regionid=99" << 404;
+    QTest::newRow("region 0") << "POST"
+                              << "service/tidedata_service.php"
+                              << "regionid=0" << 404;
+    QTest::newRow("0 days") << "POST"
+                            << "service/animationdata_service.php"
                             << "type=sstlayer&regionlayerid=102&noofdays=0" << 400;
-    QTest::newRow("8 days") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("8 days") << "POST"
+                            << "service/animationdata_service.php"
                             << "type=sstlayer&regionlayerid=102&noofdays=8" << 400;
-    QTest::newRow("days not a number") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("days not a number") << "POST"
+                                       << "service/animationdata_service.php"
                                        << "type=sstlayer&regionlayerid=102&noofdays=three" << 400;
-    QTest::newRow("no type") << "POST" << "service/animationdata_service.php" << "regionlayerid=102&noofdays=1"
-                             << 400;
-    QTest::newRow("type as path") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("no type") << "POST"
+                             << "service/animationdata_service.php"
+                             << "regionlayerid=102&noofdays=1" << 400;
+    QTest::newRow("type as path") << "POST"
+                                  << "service/animationdata_service.php"
                                   << "type=..%2Fusers&regionlayerid=102&noofdays=1" << 400;
-    QTest::newRow("layer as path") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("layer as path") << "POST"
+                                   << "service/animationdata_service.php"
                                    << "type=sstlayer&regionlayerid=..%2F..%2Fusers&noofdays=1" << 400;
-    QTest::newRow("layer of another type") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("layer of another type") << "POST"
+                                           << "service/animationdata_service.php"
                                            << "type=chllayer&regionlayerid=102&noofdays=1" << 404;
-    QTest::newRow("unknown layer") << "POST" << "service/animationdata_service.php"
+    QTest::newRow("unknown layer") << "POST"
+                                   << "service/animationdata_service.php"
                                    << "type=sstlayer&regionlayerid=999&noofdays=1" << 404;
-    QTest::newRow("dot dot") << "GET" << "../users.txt" << "" << 404;
-    QTest::newRow("dot dot inside") << "GET" << "images/../../users.txt" << "" << 404;
-    QTest::newRow("encoded dot dot") << "GET" << "%2e%2e/users.txt" << "" << 404;
-    QTest::newRow("encoded slashes") << "GET" << "images%2f..%2f..%2fusers.txt" << "" << 404;
-    QTest::newRow("backslashes") << "GET" << "images\\..\\..\\users.txt" << "" << 404;
-    QTest::newRow("absolute") << "GET" << "/etc/passwd" << "" << 404;
-    QTest::newRow("encoded absolute") << "GET" << "%2fetc%2fpasswd" << "" << 404;
-    QTest::newRow("NUL") << "GET" << "swfData/styles.css%00.png" << "" << 404;
-    QTest::newRow("a private document") << "GET" << "regions.xml" << "" << 404;
-    QTest::newRow("hidden") << "GET" << ".users.txt" << "" << 404;
-    QTest::newRow("unknown script") << "POST" << "service/delete_all.php" << "regionid=1" << 404;
-    QTest::newRow("outside the chart") << "GET" << "../../etc/passwd" << "" << 404;
+    QTest::newRow("dot dot") << "GET"
+                             << "../users.txt"
+                             << "" << 404;
+    QTest::newRow("dot dot inside") << "GET"
+                                    << "images/../../users.txt"
+                                    << "" << 404;
+    QTest::newRow("encoded dot dot") << "GET"
+                                     << "%2e%2e/users.txt"
+                                     << "" << 404;
+    QTest::newRow("encoded slashes") << "GET"
+                                     << "images%2f..%2f..%2fusers.txt"
+                                     << "" << 404;
+    QTest::newRow("backslashes") << "GET"
+                                 << "images\\..\\..\\users.txt"
+                                 << "" << 404;
+    QTest::newRow("absolute") << "GET"
+                              << "/etc/passwd"
+                              << "" << 404;
+    QTest::newRow("encoded absolute") << "GET"
+                                      << "%2fetc%2fpasswd"
+                                      << "" << 404;
+    QTest::newRow("NUL") << "GET"
+                         << "swfData/styles.css%00.png"
+                         << "" << 404;
+    QTest::newRow("a private document") << "GET"
+                                        << "regions.xml"
+                                        << "" << 404;
+    QTest::newRow("hidden") << "GET"
+                            << ".users.txt"
+                            << "" << 404;
+    QTest::newRow("unknown script") << "POST"
+                                    << "service/delete_all.php"
+                                    << "regionid=1" << 404;
+    QTest::newRow("outside the chart") << "GET"
+                                       << "../../etc/passwd"
+                                       << "" << 404;
   }
 
   void badInput() {
@@ -292,9 +370,7 @@ private slots:
     Running s(demoDir);
     auto c = s.client();
     const std::string p = path.startsWith(u"../../") ? "/" + path.mid(6).toStdString() : s.path(path.toStdString());
-    const auto res = method == u"GET"
-                         ? c.Get(p)
-                         : c.Post(p, body.toStdString(), "application/x-www-form-urlencoded");
+    const auto res = method == u"GET" ? c.Get(p) : c.Post(p, body.toStdString(), "application/x-www-form-urlencoded");
     QVERIFY(res);
     QCOMPARE(res->status, status);
     QString error;
@@ -351,7 +427,8 @@ private slots:
     addr.sin_port = htons(quint16(s.server->port()));
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     QCOMPARE(::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
-    const char partial[] = "POST /chart/service/mapdata_service.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nregi";
+    const char partial[] =
+        "POST /chart/service/mapdata_service.php HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\nregi";
     QVERIFY(::send(fd, partial, sizeof partial - 1, 0) > 0);
     const auto other = s.client().Post(s.path("service/mapdata_service.php"), form({{"regionid", "2"}}));
     QVERIFY(other && other->status == 200);
@@ -372,14 +449,22 @@ private slots:
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("pass");
     QTest::addColumn<bool>("success");
-    QTest::newRow("right") << "skipper" << "s3a & sky?=%+" << true;
-    QTest::newRow("wrong password") << "skipper" << "s3a & sky" << false;
-    QTest::newRow("other user's password") << "skipper" << "mate pass" << false;
-    QTest::newRow("name differs in case") << "Skipper" << "s3a & sky?=%+" << false;
-    QTest::newRow("unknown user") << "nobody" << "s3a & sky?=%+" << false;
-    QTest::newRow("placeholders") << "Username" << "Password" << false;
-    QTest::newRow("empty") << "" << "" << false;
-    QTest::newRow("second user") << "first mate" << "mate pass" << true;
+    QTest::newRow("right") << "skipper"
+                           << "s3a & sky?=%+" << true;
+    QTest::newRow("wrong password") << "skipper"
+                                    << "s3a & sky" << false;
+    QTest::newRow("other user's password") << "skipper"
+                                           << "mate pass" << false;
+    QTest::newRow("name differs in case") << "Skipper"
+                                          << "s3a & sky?=%+" << false;
+    QTest::newRow("unknown user") << "nobody"
+                                  << "s3a & sky?=%+" << false;
+    QTest::newRow("placeholders") << "Username"
+                                  << "Password" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("second user") << "first mate"
+                                 << "mate pass" << true;
   }
 
   void login() {
@@ -392,8 +477,8 @@ private slots:
     QVERIFY(fishchart::service::addUser(d.toStdString(), "skipper", "s3a & sky?=%+", &error));
     QVERIFY(fishchart::service::addUser(d.toStdString(), "first mate", "mate pass", &error));
     Running s(d);
-    const auto res = s.client().Get(s.path("service/login.php?user=" + encode(user.toStdString()) +
-                                           "&pass=" + encode(pass.toStdString())));
+    const auto res = s.client().Get(
+        s.path("service/login.php?user=" + encode(user.toStdString()) + "&pass=" + encode(pass.toStdString())));
     QVERIFY(res && res->status == 200);
     const QDomElement root = parseXml(res->body).documentElement();
     QCOMPARE(childText(root, "status") == u"success", success);

@@ -56,9 +56,8 @@ double moonIllumination(const QDateTime &utc) {
   const double d = 297.8501921 + 445267.1114034 * t;
   const double m = 357.5291092 + 35999.0502909 * t;
   const double mp = 134.9633964 + 477198.8675055 * t;
-  const double i = 180 - d - 6.289 * std::sin(rad(mp)) + 2.100 * std::sin(rad(m)) -
-                   1.274 * std::sin(rad(2 * d - mp)) - 0.658 * std::sin(rad(2 * d)) - 0.214 * std::sin(rad(2 * mp)) -
-                   0.110 * std::sin(rad(d));
+  const double i = 180 - d - 6.289 * std::sin(rad(mp)) + 2.100 * std::sin(rad(m)) - 1.274 * std::sin(rad(2 * d - mp)) -
+                   0.658 * std::sin(rad(2 * d)) - 0.214 * std::sin(rad(2 * mp)) - 0.110 * std::sin(rad(d));
   return (1 + std::cos(rad(i))) / 2;
 }
 

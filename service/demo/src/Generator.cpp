@@ -7,11 +7,11 @@
 #include "fishchart/service/Users.h"
 
 #include <QDir>
-#include <QTimeZone>
 #include <QFile>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimeZone>
 #include <QXmlStreamWriter>
 
 #include <atomic>
@@ -182,10 +182,10 @@ std::array<double, 2> catchSpot(const Region &r, const SeaField &field, const Sp
 
 QString noteFor(const HotBite &b, double sst, double grad, Rng &rng) {
   const QString t = num(sst, 1);
-  const QStringList baits = {QStringLiteral("live sardines"), QStringLiteral("cedar plugs"),
-                             QStringLiteral("a purple-and-black skirted lure"), QStringLiteral("jigs"),
-                             QStringLiteral("fresh squid"), QStringLiteral("trolled ballyhoo"),
-                             QStringLiteral("swimbaits"), QStringLiteral("chunked bait")};
+  const QStringList baits = {
+      QStringLiteral("live sardines"), QStringLiteral("cedar plugs"), QStringLiteral("a purple-and-black skirted lure"),
+      QStringLiteral("jigs"),          QStringLiteral("fresh squid"), QStringLiteral("trolled ballyhoo"),
+      QStringLiteral("swimbaits"),     QStringLiteral("chunked bait")};
   const QString bait = baits[rng.below(int(baits.size()))];
   switch (rng.below(5)) {
   case 0: return QStringLiteral("%1 F water. Steady pick on %2.").arg(t, bait);
@@ -214,9 +214,10 @@ void makeHotBites(RegionData &rd, QDate date) {
     HotBite b;
     b.species = s.name;
     b.category = s.category;
-    b.icon = age == 0 ? QStringLiteral("Day1") : age == 1 ? QStringLiteral("Day2")
-             : age == 2                    ? QStringLiteral("Day3")
-                                           : QStringLiteral("Day45");
+    b.icon = age == 0   ? QStringLiteral("Day1")
+             : age == 1 ? QStringLiteral("Day2")
+             : age == 2 ? QStringLiteral("Day3")
+                        : QStringLiteral("Day45");
     b.date = date.addDays(-age).toString(QStringLiteral("MM/dd/yyyy"));
     b.lat = spot[0];
     b.lon = spot[1];
@@ -298,18 +299,17 @@ QByteArray mapDocument(const RegionData &rd, QDate date) {
        num(today.minF(), 1), num(today.maxF(), 1), true, true},
       {QStringLiteral("chllayer"), QStringLiteral("Chlorophyll"), QStringLiteral("radio"), datedImage(r, 1, date),
        QStringLiteral("0.01"), QStringLiteral("100"), true, false},
-      {QStringLiteral("cfsstimage"), QStringLiteral("Cloud Free SST"), QStringLiteral("radio"),
-       datedImage(r, 2, date), num(todayCf.minF(), 1), num(todayCf.maxF(), 1), true, false},
+      {QStringLiteral("cfsstimage"), QStringLiteral("Cloud Free SST"), QStringLiteral("radio"), datedImage(r, 2, date),
+       num(todayCf.minF(), 1), num(todayCf.maxF(), 1), true, false},
       {QStringLiteral("bitezone"), QStringLiteral("Bite Zones"), QStringLiteral("radio"), datedImage(r, 3, date),
        QString(), QString(), true, false},
-      {QStringLiteral("mapdetaillayer"), QStringLiteral("Bathymetry"), QString(), QString(), QString(),
-       QString(), true, true},
-      {QStringLiteral("latlong"), QStringLiteral("Lat/Long Grid"), QString(), QString(), QString(),
-       QString(), true, true},
-      {QStringLiteral("hotebytelocation"), QStringLiteral("Hot Bites"), QString(), QString(), QString(),
-       QString(), true, true},
-      {QStringLiteral("buyos"), QStringLiteral("Buoys"), QString(), QString(), QString(), QString(),
-       true, true}};
+      {QStringLiteral("mapdetaillayer"), QStringLiteral("Bathymetry"), QString(), QString(), QString(), QString(), true,
+       true},
+      {QStringLiteral("latlong"), QStringLiteral("Lat/Long Grid"), QString(), QString(), QString(), QString(), true,
+       true},
+      {QStringLiteral("hotebytelocation"), QStringLiteral("Hot Bites"), QString(), QString(), QString(), QString(),
+       true, true},
+      {QStringLiteral("buyos"), QStringLiteral("Buoys"), QString(), QString(), QString(), QString(), true, true}};
   for (std::size_t i = 0; i < layers.size(); ++i) {
     const L &l = layers[i];
     w.writeStartElement(QStringLiteral("layer"));
@@ -420,7 +420,8 @@ QByteArray mapDocument(const RegionData &rd, QDate date) {
   w.writeTextElement(QStringLiteral("date"), english(date, QStringLiteral("dddd, MMMM d, yyyy")));
   w.writeTextElement(QStringLiteral("sunrise"), clock(sun.riseMinutes, zone));
   w.writeTextElement(QStringLiteral("sunset"), clock(sun.setMinutes, zone));
-  w.writeTextElement(QStringLiteral("label1"), today100 >= before100 ? QStringLiteral("Waxing") : QStringLiteral("Waning"));
+  w.writeTextElement(QStringLiteral("label1"),
+                     today100 >= before100 ? QStringLiteral("Waxing") : QStringLiteral("Waning"));
   w.writeTextElement(QStringLiteral("label2"), QStringLiteral("%1% illuminated").arg(int(today100)));
   w.writeTextElement(QStringLiteral("beforepercent"), num(before100, 1));
   w.writeTextElement(QStringLiteral("currentpercent"), num(today100, 1));
@@ -475,8 +476,7 @@ QString tideTurns(const Region &r, QDate d) {
     const double next = astro::tideHeight(r, start.addSecs(qint64(m) * 60));
     if ((cur > prev && cur >= next) || (cur < prev && cur <= next))
       parts << QStringLiteral("%1 %2 ft at %3")
-                   .arg(cur > prev ? QStringLiteral("high") : QStringLiteral("low"), num(cur, 1),
-                        clock(m - 10, zone));
+                   .arg(cur > prev ? QStringLiteral("high") : QStringLiteral("low"), num(cur, 1), clock(m - 10, zone));
     prev = cur;
     cur = next;
   }
@@ -633,7 +633,8 @@ QByteArray helpDocument() {
   };
   static const H items[] = {
       {"Region", "Tap the back button to choose another region.", 30, 8},
-      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 60, 40},
+      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 60,
+       40},
       {"Legend", "Tap a tab to open the legend of a layer; tap it again to close it.", 200, 8},
       {"Zoom", "Zoom in and out with plus and minus, or pinch the chart with two fingers.", 440, 140},
       {"Layers", "Switch the satellite layers, the grid, hot bites, buoys and depth labels on and off.", 445, 200},
@@ -747,14 +748,13 @@ bool generate(const std::filesystem::path &outPath, QDate date, const Options &o
   for (RegionData &rd : data)
     makeHotBites(rd, date);
 
-
   // Pictures.
   for (RegionData &rd : data) {
     const Region &r = *rd.region;
     const auto box = render::boxOf(r);
     auto land = std::make_shared<std::vector<std::uint8_t>>(render::landMask(r, box, rd.size.width, rd.size.height));
-    auto frameLand = std::make_shared<std::vector<std::uint8_t>>(
-        render::landMask(r, box, rd.size.frameWidth, rd.size.frameHeight));
+    auto frameLand =
+        std::make_shared<std::vector<std::uint8_t>>(render::landMask(r, box, rd.size.frameWidth, rd.size.frameHeight));
     jobs.add([&rd, land, box, pub] {
       const QString f = pub + imageDir(*rd.region) + QStringLiteral("/basemap.png");
       QDir().mkpath(QFileInfo(f).absolutePath());
@@ -801,10 +801,10 @@ bool generate(const std::filesystem::path &outPath, QDate date, const Options &o
       const SeaField &cf = *rd.composite[0];
       const auto wide = render::boxOf(r);
       const auto wideLand = render::landMask(r, wide, w, int(w * (r.north - r.south) / (r.east - r.west)));
-      ok = ok && render::writePng(render::temperature(cf, wide, wideLand, w,
-                                                      int(w * (r.north - r.south) / (r.east - r.west)), cf.minF(),
-                                                      cf.maxF(), false),
-                                  dir + QStringLiteral("outlook_cfsst.png"));
+      ok = ok &&
+           render::writePng(render::temperature(cf, wide, wideLand, w, int(w * (r.north - r.south) / (r.east - r.west)),
+                                                cf.minF(), cf.maxF(), false),
+                            dir + QStringLiteral("outlook_cfsst.png"));
       return ok ? QString() : QStringLiteral("cannot write the report pictures of region %1").arg(r.id);
     });
   }

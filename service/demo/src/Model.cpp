@@ -162,8 +162,8 @@ double seasonal(double mean, double amp, int peakDay, double dayOfYear) {
 // Signed distance in km from a polyline, positive on its right; `along` is the
 // distance along it of the nearest point, `beyond` how far past either end the
 // point lies (there the line goes on straight, so the sign does not jump).
-double signedDistance(const std::vector<std::array<double, 2>> &pts, double lat0, double x, double y,
-                      double *along, double *beyond) {
+double signedDistance(const std::vector<std::array<double, 2>> &pts, double lat0, double x, double y, double *along,
+                      double *beyond) {
   double best = std::numeric_limits<double>::max(), value = 0, bestAlong = 0, run = 0;
   *beyond = 0;
   for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
@@ -189,8 +189,8 @@ double signedDistance(const std::vector<std::array<double, 2>> &pts, double lat0
 
 } // namespace
 
-SeaField::SeaField(const Region &region, QDate date, double day, int columns, int rows)
-    : region_(&region), cols_(std::max(columns, 4)), rows_(std::max(rows, 4)) {
+SeaField::SeaField(const Region &region, QDate date, double day, int columns, int rows) :
+    region_(&region), cols_(std::max(columns, 4)), rows_(std::max(rows, 4)) {
   const Coast &coast = Coast::of(region.id);
   const double doy = date.dayOfYear() + day;
   const double lat0 = (region.south + region.north) / 2;
@@ -248,8 +248,8 @@ SeaField::SeaField(const Region &region, QDate date, double day, int columns, in
         const double k = 2 * Pi / f.wavelengthKm;
         nd += f.meanderKm * std::sin(k * (along - f.speedKmPerDay * t)) +
               0.4 * f.meanderKm * std::sin(2.3 * k * along - 0.7 * k * f.speedKmPerDay * t + 1.3);
-        const double delta = seasonal(f.deltaMeanF, f.deltaAmpF, region.peakDay, doy) *
-                             std::exp(-(beyond / 25) * (beyond / 25));
+        const double delta =
+            seasonal(f.deltaMeanF, f.deltaAmpF, region.peakDay, doy) * std::exp(-(beyond / 25) * (beyond / 25));
         v += delta * 0.5 * (1 + std::tanh(nd / f.widthKm));
       }
       for (const Eddy &e : eddies) {
@@ -275,7 +275,7 @@ SeaField::SeaField(const Region &region, QDate date, double day, int columns, in
     for (int c = 0; c < cols_; ++c) {
       auto at = [&](int cc, int rr) {
         return double(sst_[std::size_t(std::clamp(rr, 0, rows_ - 1)) * std::size_t(cols_) +
-                            std::size_t(std::clamp(cc, 0, cols_ - 1))]);
+                           std::size_t(std::clamp(cc, 0, cols_ - 1))]);
       };
       const double gx = (at(c + 1, r) - at(c - 1, r)) / (2 * kmx), gy = (at(c, r + 1) - at(c, r - 1)) / (2 * kmy);
       const std::size_t i = std::size_t(r) * std::size_t(cols_) + std::size_t(c);
@@ -294,10 +294,10 @@ SeaField::SeaField(const Region &region, QDate date, double day, int columns, in
 }
 
 double SeaField::sample(const std::vector<float> &grid, double lat, double lon) const {
-  const double fx = std::clamp((lon - region_->west) / (region_->east - region_->west) * cols_ - 0.5, 0.0,
-                               double(cols_ - 1));
-  const double fy = std::clamp((region_->north - lat) / (region_->north - region_->south) * rows_ - 0.5, 0.0,
-                               double(rows_ - 1));
+  const double fx =
+      std::clamp((lon - region_->west) / (region_->east - region_->west) * cols_ - 0.5, 0.0, double(cols_ - 1));
+  const double fy =
+      std::clamp((region_->north - lat) / (region_->north - region_->south) * rows_ - 0.5, 0.0, double(rows_ - 1));
   const int x0 = std::min(int(fx), cols_ - 2), y0 = std::min(int(fy), rows_ - 2);
   const double tx = fx - x0, ty = fy - y0;
   const float *p = grid.data() + std::size_t(y0) * std::size_t(cols_) + std::size_t(x0);
@@ -312,7 +312,8 @@ double SeaField::gradient(double lat, double lon) const { return sample(grad_, l
 bool SeaField::cloud(double lat, double lon) const { return sample(cloud_, lat, lon) > 0; }
 
 SeaField dailySea(const Region &region, QDate date, int daysBack, int imageWidth) {
-  const int height = std::max(8, int(std::lround(imageWidth * (region.north - region.south) / (region.east - region.west))));
+  const int height =
+      std::max(8, int(std::lround(imageWidth * (region.north - region.south) / (region.east - region.west))));
   return SeaField(region, date, -daysBack, std::max(48, imageWidth / 3), std::max(32, height / 3));
 }
 

@@ -33,7 +33,8 @@ inline double hashUnit(std::uint32_t seed, std::uint32_t a, std::uint32_t b, std
 // Smooth value noise in three dimensions, about -1 to 1.
 inline double valueNoise(std::uint32_t seed, double x, double y, double z) {
   const double fx = std::floor(x), fy = std::floor(y), fz = std::floor(z);
-  const auto ix = std::uint32_t(std::int32_t(fx)), iy = std::uint32_t(std::int32_t(fy)), iz = std::uint32_t(std::int32_t(fz));
+  const auto ix = std::uint32_t(std::int32_t(fx)), iy = std::uint32_t(std::int32_t(fy)),
+             iz = std::uint32_t(std::int32_t(fz));
   auto s = [](double t) { return t * t * (3 - 2 * t); };
   const double tx = s(x - fx), ty = s(y - fy), tz = s(z - fz);
   auto v = [&](std::uint32_t dx, std::uint32_t dy, std::uint32_t dz) {

@@ -98,26 +98,23 @@ std::vector<Region> makeRegions() {
   oc.eddyF = 1.5;
   oc.chlBase = -0.55;
   oc.chlCoast = 1.0;
-  oc.fronts = {// the Gulf Stream's western wall along the shelf break, leaving the coast at Hatteras
-               {{{{34.40, -76.05}, {34.85, -75.45}, {35.15, -75.02}, {35.40, -74.80}, {35.75, -74.56}, {36.10, -74.25}}},
-                15.0,
-                -11.0,
-                3.5,
-                9,
-                110,
-                14},
-               // colder Virginia shelf water meeting the Carolina shelf off Cape Hatteras
-               {{{{35.60, -75.48}, {35.35, -75.20}, {35.22, -74.95}}}, 2.5, -1.0, 4, 6, 60, 5}};
-  oc.features = {{QStringLiteral("Diamond Shoals"), 35.150, -75.300, 16},
-                 {QStringLiteral("The Point"), 35.370, -74.850, 14},
-                 {QStringLiteral("Wimble Shoals"), 35.550, -75.420, 14},
-                 {QStringLiteral("Pamlico Sound"), 35.300, -76.000, 18},
-                 {QStringLiteral("Cape Hatteras"), 35.240, -75.530, 14},
-                 {QStringLiteral("Ocracoke Island"), 35.110, -75.940, 12},
-                 {QStringLiteral("Roanoke Island"), 35.880, -75.660, 12},
-                 {QStringLiteral("Oregon Inlet"), 35.770, -75.530, 12},
-                 {QStringLiteral("Hatteras Inlet"), 35.195, -75.750, 12},
-                 {QStringLiteral("Ocracoke Inlet"), 35.065, -76.020, 12}};
+  oc.fronts = {
+      // the Gulf Stream's western wall along the shelf break, leaving the coast at Hatteras
+      {{{{34.40, -76.05}, {34.85, -75.45}, {35.15, -75.02}, {35.40, -74.80}, {35.75, -74.56}, {36.10, -74.25}}},
+       15.0,
+       -11.0,
+       3.5,
+       9,
+       110,
+       14},
+      // colder Virginia shelf water meeting the Carolina shelf off Cape Hatteras
+      {{{{35.60, -75.48}, {35.35, -75.20}, {35.22, -74.95}}}, 2.5, -1.0, 4, 6, 60, 5}};
+  oc.features = {
+      {QStringLiteral("Diamond Shoals"), 35.150, -75.300, 16}, {QStringLiteral("The Point"), 35.370, -74.850, 14},
+      {QStringLiteral("Wimble Shoals"), 35.550, -75.420, 14},  {QStringLiteral("Pamlico Sound"), 35.300, -76.000, 18},
+      {QStringLiteral("Cape Hatteras"), 35.240, -75.530, 14},  {QStringLiteral("Ocracoke Island"), 35.110, -75.940, 12},
+      {QStringLiteral("Roanoke Island"), 35.880, -75.660, 12}, {QStringLiteral("Oregon Inlet"), 35.770, -75.530, 12},
+      {QStringLiteral("Hatteras Inlet"), 35.195, -75.750, 12}, {QStringLiteral("Ocracoke Inlet"), 35.065, -76.020, 12}};
   oc.buoys = {{QStringLiteral("41025"), QStringLiteral("Diamond Shoals"), 35.010, -75.454},
               {QStringLiteral("44095"), QStringLiteral("Oregon Inlet"), 35.750, -75.330}};
   oc.species = {{QStringLiteral("Yellowfin Tuna"), QStringLiteral("Tuna"), 35, 90},

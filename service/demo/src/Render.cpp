@@ -39,8 +39,8 @@ std::vector<std::uint8_t> landMask(const Region &region, const Box &box, int wid
   return land;
 }
 
-QImage temperature(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width,
-                   int height, double min, double max, bool clouds) {
+QImage temperature(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height,
+                   double min, double max, bool clouds) {
   QImage img(width, height, QImage::Format_ARGB32);
   const auto &pal = palette();
   for (int y = 0; y < height; ++y) {

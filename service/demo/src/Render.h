@@ -19,10 +19,9 @@ std::vector<std::uint8_t> landMask(const Region &region, const Box &box, int wid
 
 // Land is transparent; clouds, when asked for, are opaque white; the sea carries palette colours
 // over min..max.
-QImage temperature(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width,
-                   int height, double min, double max, bool clouds);
-QImage chlorophyll(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width,
-                   int height);
+QImage temperature(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height,
+                   double min, double max, bool clouds);
+QImage chlorophyll(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
 // Pale sea shaded by temperature, with the strongest breaks in red, orange and yellow.
 QImage biteZones(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
 QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);

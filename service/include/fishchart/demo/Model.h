@@ -51,7 +51,7 @@ struct Region {
   QString zoneStd, zoneDst;
   QString tideStation;
   double meanF, ampF;
-  int peakDay; // day of the year of the warmest water
+  int peakDay;                  // day of the year of the warmest water
   double gradEastF, gradNorthF; // per 100 km
   double coastMeanF, coastAmpF;
   int coastPeakDay;
