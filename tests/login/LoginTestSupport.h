@@ -17,6 +17,8 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include "EventLog.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -25,16 +27,7 @@
 
 namespace logintest {
 
-// Every UIEvent of one type that a sender sends.
-struct EventLog {
-  QList<UIEvent> events;
-  QObject receiver;
-  void watch(QObject *sender, const QString &type) {
-    Events::listen(sender, type, &receiver, [this](const UIEvent &e) { events.append(e); });
-  }
-  int count() const { return int(events.size()); }
-};
-
+using EventLog = testing::EventLog;
 // Stands in for the application root: records what the components ask of it
 // and does what Main does with the loading overlay.
 struct RecordingMain : MainInterface {

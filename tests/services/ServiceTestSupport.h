@@ -13,6 +13,8 @@
 
 #include "platform/AppSettings.h"
 
+#include "EventLog.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QTemporaryDir>
@@ -20,16 +22,6 @@
 #include <functional>
 
 namespace testing {
-
-// Every UIEvent of one type a sender sends.
-struct EventLog {
-  QList<UIEvent> events;
-  QObject receiver;
-  void watch(QObject *sender, const QString &type) {
-    Events::listen(sender, type, &receiver, [this](const UIEvent &e) { events.append(e); });
-  }
-  int count() const { return int(events.size()); }
-};
 
 // A screen, a test server whose /chart/ is the service, and a fresh store in
 // a temporary folder (inside an outer one, so writes beside the store show).
