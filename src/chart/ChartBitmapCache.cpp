@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QRegion>
 
 #include <cmath>
 
@@ -18,14 +19,32 @@ void ChartBitmapCache::setChartRect(const QRectF &rect) {
 void ChartBitmapCache::invalidate() {
   for (Entry &e : m_entries)
     e = Entry();
+  m_overview = QImage();
   update();
 }
 
 qint64 ChartBitmapCache::cachedBytes() const {
   qint64 bytes = 0;
+  QList<qint64> seen;
+  auto add = [&](const QImage &image) {
+    if (image.isNull() || seen.contains(image.cacheKey()))
+      return;
+    seen.append(image.cacheKey());
+    bytes += image.sizeInBytes();
+  };
   for (const Entry &e : m_entries)
-    bytes += e.picture.isNull() ? 0 : qint64(e.picture.width()) * e.picture.height() * 4;
+    add(e.picture);
+  add(m_overview);
   return bytes;
+}
+
+qreal ChartBitmapCache::shownScale() const {
+  const Entry *best = nullptr;
+  for (const Entry &e : m_entries)
+    if (!e.picture.isNull() &&
+        (!best || e.target.width() * e.target.height() > best->target.width() * best->target.height()))
+      best = &e;
+  return best ? best->sx : 0;
 }
 
 QRectF ChartBitmapCache::boundingRect() const { return DisplayObject::boundingRect() | m_chartRect; }
@@ -46,7 +65,7 @@ quint64 ChartBitmapCache::signature() const {
       real(c->x()), real(c->y()), real(c->scaleX()), real(c->scaleY()), real(c->alpha());
       mix(quint64(c->currentFrame()));
       if (auto *b = qobject_cast<const platform::Bitmap *>(c))
-        mix(quint64(b->image().cacheKey()));
+        mix(quint64(b->image().cacheKey())), mix(b->smoothing());
       walk(c);
     }
   };
@@ -54,33 +73,118 @@ quint64 ChartBitmapCache::signature() const {
   return h;
 }
 
-void ChartBitmapCache::flatten(Entry &entry, const QRectF &need, qreal sx, qreal sy) {
-  QRectF area = need.adjusted(-need.width() * m_margin, -need.height() * m_margin, need.width() * m_margin,
-                              need.height() * m_margin);
-  if (!m_chartRect.isEmpty())
-    area &= m_chartRect;
-  area |= need;
-  // Whole device pixels, so the blit is a plain copy.
-  QRect device(int(std::floor(area.left() * sx)), int(std::floor(area.top() * sy)), 0, 0);
-  device.setRight(int(std::ceil(area.right() * sx)) - 1);
-  device.setBottom(int(std::ceil(area.bottom() * sy)) - 1);
-  entry = Entry();
-  if (device.isEmpty())
-    return;
-  QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  {
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
+bool ChartBitmapCache::opaqueOver(const QRectF &rect) const {
+  for (const DisplayObject *record : children()) {
+    if (!record->visibleFlag() || record->alpha() < 1)
+      continue;
+    for (const DisplayObject *c : record->children()) {
+      auto *b = qobject_cast<const platform::Bitmap *>(c);
+      if (!b || !b->visibleFlag() || b->alpha() < 1 || b->image().isNull() || b->image().hasAlphaChannel())
+        continue;
+      QTransform toRecord = b->transform() * QTransform::fromTranslate(b->x(), b->y());
+      QTransform toHere = record->transform() * QTransform::fromTranslate(record->x(), record->y());
+      QRectF covered = (toRecord * toHere).mapRect(QRectF(QPointF(0, 0), b->image().deviceIndependentSize()));
+      // Sub-pixel slack: images stretched to the chart area meet its edges
+      // only up to rounding.
+      if (covered.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(rect))
+        return true;
+    }
+  }
+  return false;
+}
+
+QRect ChartBitmapCache::deviceRect(const QRectF &local, qreal sx, qreal sy) const {
+  QRect device(int(std::floor(local.left() * sx + 1e-6)), int(std::floor(local.top() * sy + 1e-6)), 0, 0);
+  device.setRight(int(std::ceil(local.right() * sx - 1e-6)) - 1);
+  device.setBottom(int(std::ceil(local.bottom() * sy - 1e-6)) - 1);
+  return device;
+}
+
+QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, const QImage *keep, const QRect &keepDevice) {
+  const QRectF local(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
+  const bool opaque = opaqueOver(local);
+  QImage image(device.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  QRegion todo(QRect(QPoint(0, 0), device.size()));
+  if (keep && !keep->isNull()) {
+    // The part still in view is copied, not drawn again.
+    QRect overlap = device & keepDevice;
+    if (!overlap.isEmpty()) {
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(overlap.topLeft() - device.topLeft(), *keep, overlap.translated(-keepDevice.topLeft()));
+      todo -= overlap.translated(-device.topLeft());
+    }
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  for (const QRect &r : todo) {
+    p.save();
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(r, Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setClipRect(r);
     p.translate(-device.left(), -device.top());
     p.scale(sx, sy);
     paintTree(&p);
+    p.restore();
+    m_flattenedPixels += qint64(r.width()) * r.height();
   }
-  entry.picture = QPixmap::fromImage(std::move(image));
-  entry.rect = QRectF(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
-  entry.sx = sx, entry.sy = sy;
+  p.end();
   ++m_flattenCount;
+  return image;
+}
+
+void ChartBitmapCache::flatten(Entry &entry, const QRect &need) {
+  const QRect chart = deviceRect(m_chartRect, entry.sx, entry.sy);
+  const int mx = int(need.width() * m_margin), my = int(need.height() * m_margin);
+  QRect rect = need.adjusted(-mx, -my, mx, my);
+  if (!entry.picture.isNull()) {
+    // Keep what is flattened on the sides the pan moves away from (up to
+    // the margin) and reach the margin ahead on the sides it moves to.
+    const QRect old = entry.device;
+    int left = need.left() < old.left() ? need.left() - mx : std::max(old.left(), need.left() - mx);
+    int right = need.right() > old.right() ? need.right() + mx : std::min(old.right(), need.right() + mx);
+    int top = need.top() < old.top() ? need.top() - my : std::max(old.top(), need.top() - my);
+    int bottom = need.bottom() > old.bottom() ? need.bottom() + my : std::min(old.bottom(), need.bottom() + my);
+    rect = QRect(QPoint(left, top), QPoint(right, bottom));
+  }
+  if (!m_chartRect.isEmpty())
+    rect &= chart;
+  rect |= need;
+  QImage picture = render(rect, entry.sx, entry.sy, entry.picture.isNull() ? nullptr : &entry.picture, entry.device);
+  entry.picture = std::move(picture);
+  entry.device = rect;
+}
+
+ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
+  Snapshot s;
+  const quint64 sig = signature();
+  s.opaque = !m_chartRect.isEmpty() && opaqueOver(m_chartRect);
+  const Entry *latest = nullptr;
+  for (const Entry &e : m_entries)
+    if (!e.picture.isNull() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+      latest = &e;
+  if (latest) {
+    s.detail = latest->picture;
+    s.detailRect = latest->rect();
+  }
+  if (overviewScale <= 0 || m_chartRect.isEmpty())
+    return s;
+  if (m_overview.isNull() || m_overviewSignature != sig || m_overviewScale != overviewScale) {
+    const QRect chart = deviceRect(m_chartRect, overviewScale, overviewScale);
+    m_overview = QImage();
+    // A picture of the whole chart at that scale is already at hand at scale 1.
+    for (const Entry &e : m_entries)
+      if (!e.picture.isNull() && e.signature == sig && e.sx == overviewScale && e.sy == overviewScale &&
+          e.device == chart)
+        m_overview = e.picture;
+    if (m_overview.isNull())
+      m_overview = render(chart, overviewScale, overviewScale, nullptr, QRect());
+    m_overviewScale = overviewScale;
+    m_overviewSignature = sig;
+  }
+  s.overview = m_overview;
+  return s;
 }
 
 void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) {
@@ -99,35 +203,39 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     return;
   }
   // The part of the chart this frame shows, in own coordinates.
-  QRectF need = m_chartRect.isEmpty() ? contentBounds() : m_chartRect;
-  if (QPaintDevice *dev = painter->device())
-    need &= t.inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  QRectF visible = m_chartRect.isEmpty() ? contentBounds() : m_chartRect;
+  QSize target;
+  if (QPaintDevice *dev = painter->device()) {
+    target = QSize(dev->width(), dev->height());
+    visible &= t.inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  }
   if (painter->hasClipping())
-    need &= painter->clipBoundingRect();
-  if (need.isEmpty())
+    visible &= painter->clipBoundingRect();
+  if (visible.isEmpty())
     return;
   const qreal sx = t.m11(), sy = t.m22();
+  const QRect need = deviceRect(visible, sx, sy);
+  if (need.isEmpty())
+    return;
   const quint64 sig = signature();
   Entry *entry = nullptr;
   for (Entry &e : m_entries)
-    if (e.sx == sx && e.sy == sy)
+    if (e.target == target)
       entry = &e;
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
-  entry->lastUse = ++m_uses;
-  bool fits = !entry->picture.isNull() && entry->sx == sx && entry->sy == sy && entry->signature == sig &&
-              entry->rect.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(need);
-  if (!fits) {
-    flatten(*entry, need, sx, sy);
-    entry->signature = sig;
-    entry->lastUse = m_uses;
+  if (entry->sx != sx || entry->sy != sy || entry->signature != sig || entry->target != target) {
+    // A new scale or new content: the window and a margin all round.
+    *entry = Entry();
+    entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
   }
-  if (entry->picture.isNull())
-    return;
-  QPointF at = t.map(entry->rect.topLeft());
+  entry->lastUse = ++m_uses;
+  if (entry->picture.isNull() || !entry->device.contains(need))
+    flatten(*entry, need);
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(std::round(at.x()), std::round(at.y())));
+  painter->setWorldTransform(
+      QTransform::fromTranslate(std::round(t.dx()) + entry->device.left(), std::round(t.dy()) + entry->device.top()));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter->drawPixmap(QPointF(0, 0), entry->picture);
+  painter->drawImage(QPointF(0, 0), entry->picture);
   painter->restore();
 }

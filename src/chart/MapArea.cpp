@@ -1,6 +1,7 @@
 #include "MapArea.h"
 
 #include "ChartBitmapCache.h"
+#include "ChartSnapshot.h"
 #include "Common.h"
 #include "LatLangLabel.h"
 #include "ManageLayer.h"
@@ -86,10 +87,12 @@ DisplayObject *MapArea::windowCopy(const QString &name, DisplayObject *parent, b
 
 void MapArea::init() {
   m_container = windowCopy(QStringLiteral("MainContainerArea"), m_root, true);
-  // Not an item cache: scaled with the container, Qt would keep the whole
-  // scaled rectangle in device pixels.
-  if (DisplayObject *bg = background(m_container))
+  // Under an opaque chart the background is not drawn at all: a pan frame
+  // then blits one picture for the window.
+  if (DisplayObject *bg = background(m_container)) {
     bg->setAlpha(0.3);
+    bg->setOcclusionTest([this] { return windowCovered(); });
+  }
   m_container->setMask(MaskArea());
 
   m_originalArea = new DisplayObject(m_container);
@@ -360,6 +363,21 @@ MapAreaVO *MapArea::getSelectedMapArea() const {
     if (r->visibleFlag() && r->Type == u"radio")
       return r;
   return nullptr;
+}
+
+bool MapArea::windowCovered() const {
+  const QRectF window = MaskArea().boundingRect();
+  if (m_mainArea->isVisible() && m_mainArea->scaleX() == 1 && m_mainArea->scaleY() == 1 &&
+      m_mainArea->opaqueOver(window.translated(-m_mainArea->pos())))
+    return true;
+  if (!m_mainAreaBMP->isVisible() || !ZoomMap::inst || !ZoomMap::inst->BMPArea())
+    return false;
+  for (const DisplayObject *c : ZoomMap::inst->BMPArea()->children())
+    if (auto *snapshot = qobject_cast<const ChartSnapshot *>(c))
+      if (snapshot->isVisible() && snapshot->opaque() &&
+          snapshot->getBounds(m_container).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(window))
+        return true;
+  return false;
 }
 
 void MapArea::setZoomLayerVisible(bool on) {

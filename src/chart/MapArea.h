@@ -94,6 +94,8 @@ private:
   void onLayerImageLoaded_EH(const UIEvent &event);
   void placeImage(MapAreaVO *record, platform::Bitmap *picture);
   void complete();
+  // Whether the chart (or the zoom snapshot) hides the whole window.
+  bool windowCovered() const;
 
   platform::DisplayObject *m_root;
   platform::DisplayObject *m_container = nullptr;

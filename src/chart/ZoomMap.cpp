@@ -1,6 +1,7 @@
 #include "ZoomMap.h"
 
 #include "ChartBitmapCache.h"
+#include "ChartSnapshot.h"
 #include "Common.h"
 #include "LatLangLabel.h"
 #include "MapArea.h"
@@ -141,8 +142,11 @@ void ZoomMap::zoomPercent() {
     DebugWindow::write(QStringLiteral("ZoomMap::zoomPercent::memory::") + QString::number(memoryKb()));
     qreal W = Common::inst ? Common::inst->AreaWidth() : chart->width();
     qreal H = Common::inst ? Common::inst->AreaHeight() : chart->height();
-    QImage image = chart->renderToImage(QRectF(-W / 2, -H / 2, W, H));
-    auto *picture = new platform::Bitmap(image);
+    // The pictures the chart is already drawn from, at the resolution the
+    // window shows the whole chart with at scale 1.
+    qreal shown = chart->shownScale();
+    qreal overviewScale = shown > 0 ? shown / map->MainContainerArea()->scaleX() : 1;
+    auto *picture = new ChartSnapshot(chart->snapshot(overviewScale), QRectF(-W / 2, -H / 2, W, H));
     picture->setSmoothing(true);
     auto *holder = new DisplayObject;
     holder->setName(QStringLiteral("BMPArea"));

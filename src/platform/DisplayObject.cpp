@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include <cmath>
 #include <queue>
 
 namespace platform {
@@ -157,6 +158,8 @@ void Graphics::paint(QPainter *painter) const {
 
 DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
   setAcceptedMouseButtons(Qt::NoButton); // input arrives through the Stage
+  // Moves and transforms of descendants must reach the bitmap caches above them.
+  setFlag(ItemSendsGeometryChanges, true);
   m_graphics.m_changed = [this] { contentChanged(); };
   if (parent)
     parent->addChild(this);
@@ -164,6 +167,9 @@ DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
 
 DisplayObject::~DisplayObject() {
   m_graphics.m_changed = nullptr;
+  m_covered = nullptr;
+  if (m_cacheAsBitmap)
+    QPixmapCache::remove(m_cacheKey);
   // Delete the children while this object is still whole: they unlink
   // themselves from m_children in their own destructors.
   while (!m_children.isEmpty())
@@ -196,7 +202,11 @@ void DisplayObject::setRotationDegrees(qreal degrees) {
 void DisplayObject::updateTransform() { setTransform(QTransform().rotate(m_rotation).scale(m_scaleX, m_scaleY)); }
 
 void DisplayObject::setVisibleFlag(bool v) {
-  m_visibleFlag = v;
+  // Only the own flag decides what a picture of an ancestor shows.
+  if (v != m_visibleFlag) {
+    m_visibleFlag = v;
+    invalidateAncestorCaches();
+  }
   setVisible(v);
 }
 
@@ -348,6 +358,7 @@ void DisplayObject::gotoAndStop(int frame) {
   if (frame != m_currentFrame) {
     prepareGeometryChange();
     m_currentFrame = frame;
+    invalidateBitmapCache();
     update();
     emit frameChanged(frame);
   }
@@ -383,6 +394,7 @@ void DisplayObject::advanceFrame() {
     return;
   prepareGeometryChange();
   m_currentFrame = m_currentFrame % totalFrames() + 1;
+  invalidateBitmapCache();
   update();
   emit frameChanged(m_currentFrame);
 }
@@ -393,6 +405,7 @@ void DisplayObject::setMask(const QPainterPath &path) {
   m_hasMask = true;
   setFlag(ItemClipsChildrenToShape, true);
   setFlag(ItemClipsToShape, true);
+  invalidateBitmapCache();
   update();
 }
 
@@ -408,12 +421,89 @@ void DisplayObject::clearMask() {
   m_mask = QPainterPath();
   setFlag(ItemClipsChildrenToShape, false);
   setFlag(ItemClipsToShape, false);
+  invalidateBitmapCache();
   update();
 }
 
 void DisplayObject::setCacheAsBitmap(bool on) {
+  if (on == m_cacheAsBitmap)
+    return;
+  prepareGeometryChange();
   m_cacheAsBitmap = on;
-  setCacheMode(on ? DeviceCoordinateCache : NoCache);
+  m_cacheDirty = true;
+  if (!on) {
+    QPixmapCache::remove(m_cacheKey);
+    m_cacheKey = QPixmapCache::Key();
+  }
+  update();
+}
+
+qint64 DisplayObject::bitmapCacheBytes() const {
+  QPixmap pm;
+  if (!m_cacheAsBitmap || !QPixmapCache::find(m_cacheKey, &pm))
+    return 0;
+  return qint64(pm.width()) * pm.height() * (pm.depth() / 8);
+}
+
+void DisplayObject::invalidateBitmapCache() {
+  if (m_cacheAsBitmap && !m_cacheDirty) {
+    m_cacheDirty = true;
+    update();
+  }
+  invalidateAncestorCaches();
+}
+
+void DisplayObject::invalidateAncestorCaches() {
+  for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
+    if (!p->m_cacheAsBitmap || p->m_cacheDirty)
+      continue;
+    // Its picture covers its descendants: their bounds are part of its own.
+    p->prepareGeometryChange();
+    p->m_cacheDirty = true;
+    p->update();
+  }
+}
+
+// The picture is made at the painter's scale and drawn at whole device
+// pixels, so a pan by any fraction of a pixel reuses it.
+bool DisplayObject::paintCached(QPainter *painter) {
+  const QTransform t = painter->worldTransform();
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+    return false;
+  const qreal sx = t.m11(), sy = t.m22();
+  QPixmap picture;
+  bool fits = !m_cacheDirty && sx == m_cacheSx && sy == m_cacheSy && QPixmapCache::find(m_cacheKey, &picture);
+  if (!fits) {
+    QPixmapCache::remove(m_cacheKey);
+    m_cacheKey = QPixmapCache::Key();
+    QRectF local = contentBounds();
+    if (local.isEmpty())
+      return true;
+    // One device pixel of room for antialiased edges.
+    QRect device(int(std::floor(local.left() * sx)) - 1, int(std::floor(local.top() * sy)) - 1, 0, 0);
+    device.setRight(int(std::ceil(local.right() * sx)));
+    device.setBottom(int(std::ceil(local.bottom() * sy)));
+    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+      QPainter p(&image);
+      p.setRenderHints(painter->renderHints());
+      p.translate(-device.left(), -device.top());
+      p.scale(sx, sy);
+      paintTree(&p);
+    }
+    picture = QPixmap::fromImage(std::move(image));
+    m_cacheKey = QPixmapCache::insert(picture);
+    m_cacheDeviceRect = device;
+    m_cacheSx = sx, m_cacheSy = sy;
+    m_cacheDirty = false;
+    ++m_cacheRenders;
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+  painter->drawPixmap(m_cacheDeviceRect.topLeft(), picture);
+  painter->restore();
+  return true;
 }
 
 void DisplayObject::paintTree(QPainter *painter) const {
@@ -505,6 +595,8 @@ QRectF DisplayObject::boundingRect() const {
     r |= m_backgroundBounds;
   if (!m_frames.empty())
     r |= m_frames.at(m_currentFrame - 1).bounds;
+  if (m_cacheAsBitmap)
+    r |= contentBounds().adjusted(-1, -1, 1, 1);
   if (m_hasMask)
     r &= m_mask.boundingRect();
   return r;
@@ -519,8 +611,17 @@ QPainterPath DisplayObject::shape() const {
 }
 
 void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
-  if (!paintedByAncestor())
-    paintContent(painter);
+  if (paintedByAncestor())
+    return;
+  if (m_cacheAsBitmap) {
+    // Rotated or mirrored: no picture fits; the subtree is drawn as it is.
+    if (!paintCached(painter))
+      paintTree(painter);
+    return;
+  }
+  if (m_covered && m_covered())
+    return;
+  paintContent(painter);
 }
 
 void DisplayObject::setPaintsDescendants(bool on) {
@@ -532,7 +633,7 @@ void DisplayObject::setPaintsDescendants(bool on) {
 
 bool DisplayObject::paintedByAncestor() const {
   for (const DisplayObject *p = parentObject(); p; p = p->parentObject())
-    if (p->m_paintsDescendants)
+    if (p->m_paintsDescendants || p->m_cacheAsBitmap)
       return true;
   return false;
 }
@@ -556,6 +657,7 @@ QRectF DisplayObject::ownContentRect() const {
 
 void DisplayObject::contentChanged() {
   prepareGeometryChange();
+  invalidateBitmapCache();
   update();
 }
 
@@ -563,6 +665,7 @@ void DisplayObject::setFrames(std::vector<Frame> frames) {
   prepareGeometryChange();
   m_frames = std::move(frames);
   m_currentFrame = 1;
+  invalidateBitmapCache();
   update();
 }
 
@@ -570,6 +673,7 @@ void DisplayObject::setBackgroundPainter(FramePainter paint, const QRectF &bound
   prepareGeometryChange();
   m_background = std::move(paint);
   m_backgroundBounds = bounds;
+  invalidateBitmapCache();
   update();
 }
 
@@ -580,6 +684,15 @@ QString DisplayObject::className() const {
 }
 
 QVariant DisplayObject::itemChange(GraphicsItemChange change, const QVariant &value) {
+  switch (change) {
+  case ItemPositionHasChanged:
+  case ItemTransformHasChanged:
+  case ItemOpacityHasChanged:
+  case ItemZValueHasChanged: invalidateAncestorCaches(); break;
+  case ItemChildAddedChange:
+  case ItemChildRemovedChange: invalidateBitmapCache(); break;
+  default: break;
+  }
   if (change == ItemSceneHasChanged) {
     bool onStage = value.value<QGraphicsScene *>() != nullptr;
     if (onStage != m_onStage) {
@@ -595,32 +708,55 @@ QVariant DisplayObject::itemChange(GraphicsItemChange change, const QVariant &va
 
 // ---- Bitmap
 
+namespace {
+// One copy of the pixels, in a format the raster engine draws without a
+// conversion: opaque pictures as RGB32, the rest as they came.
+QImage drawableForm(const QImage &image) {
+  if (image.isNull() || image.format() == QImage::Format_RGB32 ||
+      image.format() == QImage::Format_ARGB32_Premultiplied)
+    return image;
+  if (!image.hasAlphaChannel())
+    return image.convertToFormat(QImage::Format_RGB32);
+  if (image.format() == QImage::Format_ARGB32) {
+    for (int y = 0; y < image.height(); ++y) {
+      const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+      for (int x = 0; x < image.width(); ++x)
+        if (qAlpha(line[x]) != 255)
+          return image;
+    }
+    return image.convertToFormat(QImage::Format_RGB32);
+  }
+  return image;
+}
+} // namespace
+
 Bitmap::Bitmap(const QImage &image, DisplayObject *parent) : DisplayObject(parent) { setImage(image); }
 
 void Bitmap::setImage(const QImage &image) {
   prepareGeometryChange();
-  m_image = image;
-  m_pixmap = QPixmap::fromImage(image);
+  m_image = drawableForm(image);
+  invalidateBitmapCache();
   update();
 }
 
 void Bitmap::setSmoothing(bool on) {
   m_smoothing = on;
+  invalidateBitmapCache();
   update();
 }
 
 void Bitmap::paintContent(QPainter *painter) const {
   DisplayObject::paintContent(painter);
-  if (m_pixmap.isNull())
+  if (m_image.isNull())
     return;
   painter->setRenderHint(QPainter::SmoothPixmapTransform, m_smoothing);
-  painter->drawPixmap(QPointF(0, 0), m_pixmap);
+  painter->drawImage(QPointF(0, 0), m_image);
 }
 
 QRectF Bitmap::ownContentRect() const {
   QRectF r = DisplayObject::ownContentRect();
   if (!m_image.isNull())
-    r |= QRectF(0, 0, m_image.width(), m_image.height());
+    r |= QRectF(QPointF(0, 0), m_image.deviceIndependentSize());
   return r;
 }
 

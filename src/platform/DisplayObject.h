@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
+#include <QPixmapCache>
 #include <QPointer>
 
 #include <functional>
@@ -149,8 +150,19 @@ public:
   bool hasMask() const { return m_hasMask; }
   QPainterPath maskPath() const { return m_mask; }
 
+  // While on, this object and its descendants are drawn from one picture
+  // made at the scale they are shown at. Moving, fading or hiding the object
+  // keeps the picture; a change inside it (content, a descendant's place,
+  // look or visibility) makes it again. Pictures live in QPixmapCache.
   void setCacheAsBitmap(bool on);
   bool cacheAsBitmap() const { return m_cacheAsBitmap; }
+  // How often the picture was made, and its size now (0 when none is held).
+  int bitmapCacheRenders() const { return m_cacheRenders; }
+  qint64 bitmapCacheBytes() const;
+
+  // Skips this object's own drawing (not its children's) while covered()
+  // says something opaque above it hides it.
+  void setOcclusionTest(std::function<bool()> covered) { m_covered = std::move(covered); }
 
   // For a container that draws its whole subtree from a picture of its own:
   // while on, its descendants skip their own painting in the scene (they
@@ -218,12 +230,17 @@ protected:
   virtual QRectF ownContentRect() const;
   // Subclasses call this before their ownContentRect() changes.
   void contentChanged();
+  // Subclasses call this when their drawing changes: the bitmap caches of
+  // this object and of its ancestors are made again.
+  void invalidateBitmapCache();
 
   QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
   void updateTransform();
   void restack();
+  void invalidateAncestorCaches();
+  bool paintCached(QPainter *painter);
   void notifyStage(bool added);
   void advanceFrame();
 
@@ -237,6 +254,12 @@ private:
   bool m_cacheAsBitmap = false;
   bool m_paintsDescendants = false;
   bool m_onStage = false;
+  bool m_cacheDirty = true;
+  int m_cacheRenders = 0;
+  qreal m_cacheSx = 0, m_cacheSy = 0;
+  QRect m_cacheDeviceRect;
+  QPixmapCache::Key m_cacheKey;
+  std::function<bool()> m_covered;
   QPainterPath m_mask;
   Graphics m_graphics;
   FramePainter m_background;
@@ -249,6 +272,8 @@ private:
 };
 
 // A bitmap: an image drawn at the origin, optionally smoothed when scaled.
+// The image is kept once, in a form that draws fast (opaque images as
+// RGB32); its size in the tree is its device-independent size.
 class Bitmap : public DisplayObject {
   Q_OBJECT
 public:
@@ -264,7 +289,6 @@ protected:
 
 private:
   QImage m_image;
-  QPixmap m_pixmap;
   bool m_smoothing = true;
 };
 

@@ -194,6 +194,7 @@ void TextField::relayout() {
     if (fitsText)
       m_doc->setTextWidth(-1);
   }
+  invalidateBitmapCache();
   update();
 }
 

@@ -1,0 +1,31 @@
+#include "ChartSnapshot.h"
+
+#include <QPaintDevice>
+#include <QPainter>
+
+ChartSnapshot::ChartSnapshot(const ChartBitmapCache::Snapshot &pictures, const QRectF &chartRect,
+                             platform::DisplayObject *parent) :
+    Bitmap(pictures.overview, parent),
+    m_pictures(pictures), m_chartRect(chartRect) {}
+
+QRectF ChartSnapshot::ownContentRect() const { return QRectF(QPointF(0, 0), m_chartRect.size()); }
+
+void ChartSnapshot::paintContent(QPainter *painter) const {
+  const QRectF whole(QPointF(0, 0), m_chartRect.size());
+  const QRectF detail = m_pictures.detailRect.translated(-m_chartRect.topLeft());
+  QRectF visible = whole;
+  if (QPaintDevice *dev = painter->device())
+    visible &= painter->worldTransform().inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  if (painter->hasClipping())
+    visible &= painter->clipBoundingRect();
+  if (visible.isEmpty())
+    return;
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, smoothing());
+  // Zooming in, the sharper part covers all there is to see.
+  const bool detailCovers =
+      !m_pictures.detail.isNull() && m_pictures.opaque && detail.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(visible);
+  if (!detailCovers && !m_pictures.overview.isNull())
+    painter->drawImage(whole, m_pictures.overview);
+  if (!m_pictures.detail.isNull())
+    painter->drawImage(detail, m_pictures.detail);
+}
