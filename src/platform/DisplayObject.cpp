@@ -712,8 +712,7 @@ namespace {
 // One copy of the pixels, in a format the raster engine draws without a
 // conversion: opaque pictures as RGB32, the rest as they came.
 QImage drawableForm(const QImage &image) {
-  if (image.isNull() || image.format() == QImage::Format_RGB32 ||
-      image.format() == QImage::Format_ARGB32_Premultiplied)
+  if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
     return image;
   if (!image.hasAlphaChannel())
     return image.convertToFormat(QImage::Format_RGB32);
