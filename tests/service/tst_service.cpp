@@ -42,6 +42,8 @@ struct Running {
     if (!started)
       qWarning("server did not start: %s", error.c_str());
   }
+  // The server's threads write to the log: stop them before the log goes.
+  ~Running() { server.reset(); }
   httplib::Client client() const {
     httplib::Client c("127.0.0.1", server->port());
     c.set_url_encode(false); // the paths of the tests are sent byte for byte
