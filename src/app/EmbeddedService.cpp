@@ -52,6 +52,4 @@ bool EmbeddedService::start(const QString &dataRoot, QString *error) {
   return true;
 }
 
-QString EmbeddedService::siteUrl() const {
-  return m_server ? QString::fromStdString(m_server->siteUrl()) : QString();
-}
+QString EmbeddedService::siteUrl() const { return m_server ? QString::fromStdString(m_server->siteUrl()) : QString(); }

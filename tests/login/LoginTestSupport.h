@@ -15,9 +15,9 @@
 #include "platform/AppSettings.h"
 #include "platform/TextField.h"
 
+#include "EventLog.h"
 #include <QDir>
 #include <QDirIterator>
-#include "EventLog.h"
 
 #include <QFile>
 #include <QSignalSpy>
