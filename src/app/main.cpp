@@ -24,12 +24,10 @@ int main(int argc, char *argv[]) {
   if (headless)
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
-  QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
-  QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
-  QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("fishchart"));
   QApplication::setOrganizationName(QStringLiteral("fishchart"));
 
+  // Settings first: a wrong one is reported even where no display can open.
   Options options;
   QString error;
   QString defaultSettings = QDir(QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation))
@@ -43,6 +41,10 @@ int main(int argc, char *argv[]) {
     QTextStream(stdout) << optionsUsage();
     return 0;
   }
+
+  QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
+  QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
+  QApplication app(argc, argv);
 
   platform::installFontSubstitutes();
   if (!options.storeRoot.isEmpty())
