@@ -3,9 +3,11 @@
 #include "fishchart/demo/Generator.h"
 #include "fishchart/service/Server.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 
 namespace {
 // Written last, so a generation cut short is done again on the next start.
@@ -15,29 +17,35 @@ const QString COMPLETE_MARK = QStringLiteral(".complete");
 EmbeddedService::EmbeddedService() = default;
 
 EmbeddedService::~EmbeddedService() {
+  if (m_preparing.joinable())
+    m_preparing.join();
   if (m_server)
     m_server->stop();
 }
 
-bool EmbeddedService::start(const QString &dataRoot, QString *error) {
-  const QString today = QDate::currentDate().toString(Qt::ISODate);
+bool EmbeddedService::prepareData(const QString &dataRoot, QString *dataDir, QString *error) {
+  const QDate today = QDate::currentDate();
   QDir root(dataRoot);
-  const QString dataDir = root.filePath(today);
-  if (!QFile::exists(QDir(dataDir).filePath(COMPLETE_MARK))) {
-    // Yesterday's data is of no use: dates, tides and the moon are for one day.
-    for (const QString &old : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-      QDir(root.filePath(old)).removeRecursively();
-    QString reason;
-    if (!fishchart::demo::generate(dataDir.toStdString(), QDate::currentDate(), &reason)) {
-      *error = QStringLiteral("cannot write the demo data in %1: %2").arg(dataDir, reason);
-      return false;
-    }
-    QFile mark(QDir(dataDir).filePath(COMPLETE_MARK));
-    if (!mark.open(QIODevice::WriteOnly)) {
-      *error = QStringLiteral("cannot write in %1").arg(dataDir);
-      return false;
-    }
+  *dataDir = root.filePath(today.toString(Qt::ISODate));
+  if (QFile::exists(QDir(*dataDir).filePath(COMPLETE_MARK)))
+    return true;
+  // Yesterday's data is of no use: dates, tides and the moon are for one day.
+  for (const QString &old : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    QDir(root.filePath(old)).removeRecursively();
+  QString reason;
+  if (!fishchart::demo::generate(dataDir->toStdString(), today, &reason)) {
+    *error = QStringLiteral("cannot write the demo data in %1: %2").arg(*dataDir, reason);
+    return false;
   }
+  QFile mark(QDir(*dataDir).filePath(COMPLETE_MARK));
+  if (!mark.open(QIODevice::WriteOnly)) {
+    *error = QStringLiteral("cannot write in %1").arg(*dataDir);
+    return false;
+  }
+  return true;
+}
+
+bool EmbeddedService::serve(const QString &dataDir, QString *error) {
   fishchart::service::ServerOptions options;
   options.dataDir = dataDir.toStdString();
   options.host = "127.0.0.1";
@@ -52,4 +60,26 @@ bool EmbeddedService::start(const QString &dataRoot, QString *error) {
   return true;
 }
 
-QString EmbeddedService::siteUrl() const { return m_server ? QString::fromStdString(m_server->siteUrl()) : QString(); }
+bool EmbeddedService::start(const QString &dataRoot, QString *error) {
+  QString dataDir;
+  return prepareData(dataRoot, &dataDir, error) && serve(dataDir, error);
+}
+
+void EmbeddedService::startInBackground(const QString &dataRoot, Ready ready) {
+  m_preparing = std::thread([this, dataRoot, ready = std::move(ready)] {
+    QString dataDir, error;
+    bool ok = prepareData(dataRoot, &dataDir, &error);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [this, ok, dataDir, error, ready]() mutable {
+          if (ok)
+            ok = serve(dataDir, &error);
+          ready(ok, error);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+QString EmbeddedService::siteUrl() const {
+  return m_server ? QString::fromStdString(m_server->siteUrl()) : QString();
+}

@@ -5,6 +5,7 @@
 #include "ScenarioRunner.h"
 
 #include "shell/FlashVariable.h"
+#include "shell/PreloaderLoading.h"
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -49,24 +51,48 @@ int main(int argc, char *argv[]) {
   platform::installFontSubstitutes();
   if (!options.storeRoot.isEmpty())
     platform::AppSettings::setStoreRoot(options.storeRoot);
-  EmbeddedService embedded;
-  if (options.siteUrl.isEmpty()) {
-    if (!embedded.start(QDir(platform::AppSettings::storeRoot()).filePath(QStringLiteral("demo-service")), &error)) {
-      QTextStream(stderr) << "fishchart: " << error << '\n';
-      return 1;
-    }
-    options.siteUrl = embedded.siteUrl();
-  }
-  platform::AppSettings::setSiteUrl(options.siteUrl);
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
     platform::Clock::instance().setVirtual(true);
 
   platform::Stage stage;
-  auto *main = new Main(makeStartupParts());
-  stage.root()->addChild(main);
   stage.view()->setWindowTitle(QStringLiteral("Fishing Chart"));
   stage.view()->show();
+  auto startChain = [&stage](const QString &siteUrl) {
+    platform::AppSettings::setSiteUrl(siteUrl);
+    stage.root()->addChild(new Main(makeStartupParts()));
+  };
+
+  EmbeddedService embedded;
+  const QString demoRoot = QDir(platform::AppSettings::storeRoot()).filePath(QStringLiteral("demo-service"));
+  if (!options.siteUrl.isEmpty()) {
+    startChain(options.siteUrl);
+  } else if (headless) {
+    // Scenarios start from a running service, so their timings stay the same.
+    if (!embedded.start(demoRoot, &error)) {
+      QTextStream(stderr) << "fishchart: " << error << '\n';
+      return 1;
+    }
+    startChain(embedded.siteUrl());
+  } else {
+    // The first start of a day draws the demo charts; say so while it runs.
+    auto *preparing = new preloader::Loading;
+    stage.root()->addChild(preparing);
+    preparing->setLoadingText(QStringLiteral("Preparing the demo charts.."));
+    preparing->show();
+    QPointer<preloader::Loading> guard(preparing);
+    embedded.startInBackground(demoRoot, [&, guard](bool ok, const QString &reason) {
+      if (!ok) {
+        QTextStream(stderr) << "fishchart: " << reason << '\n';
+        if (guard)
+          guard->setMessage(reason);
+        return;
+      }
+      if (guard)
+        guard->removeFromParentAndDelete();
+      startChain(embedded.siteUrl());
+    });
+  }
 
   if (!options.scenario.isEmpty()) {
     ScenarioRunner runner(&stage);
