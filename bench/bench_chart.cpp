@@ -1,6 +1,13 @@
-// Pan, pinch and commit of the chart at tablet resolution, each against a
-// baseline drawn in the same run. Prints one line per figure.
+// Speed and memory of the chart at tablet resolution, each figure against a
+// baseline measured in the same run. Prints one line per figure with its
+// ratio, the measured value and the target.
+//
+// A frame is what the window does for one touch move: the move's handling
+// (delivered to the view as a touch event) and the repaint of the whole
+// window. Time outside the frame (settling the event loop, virtual time)
+// is not counted.
 
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 
 #include "chart/ChartBitmapCache.h"
@@ -11,170 +18,453 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
+#include "layers/DisplayOptions.h"
+#include "services/ManageFile.h"
 
 #include "shell/Global.h"
 
+#include "platform/AppSettings.h"
 #include "platform/Clock.h"
 
+#include <QBackingStore>
+#include <QBuffer>
 #include <QDomDocument>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
+#include <QPointingDevice>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr QSize WINDOW(1920, 1280);
+constexpr QSize LAYER(2048, 1448);
+constexpr int LAYERS = 8;
+constexpr int MARKERS = 100;
 
-double p95(std::vector<double> v) {
+double percentile95(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[size_t(std::min<double>(v.size() - 1, v.size() * 0.95))];
+  return v.empty() ? 0 : v[size_t(std::min<double>(double(v.size() - 1), std::ceil(v.size() * 0.95) - 1))];
 }
 
-double rssMb() {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double procStatusMb(const char *key) {
   QFile f(QStringLiteral("/proc/self/status"));
-  f.open(QIODevice::ReadOnly);
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
   for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith("VmHWM:"))
-      return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    if (line.startsWith(key))
+      return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toDouble() / 1024;
   return 0;
 }
 
-void line(const char *figure, double measured, double baseline, double target, const char *unit = "ms") {
-  QTextStream(stdout) << figure << ": ratio " << QString::number(measured / baseline, 'f', 2) << " (measured "
-                      << QString::number(measured, 'f', 3) << ' ' << unit << ", baseline "
-                      << QString::number(baseline, 'f', 3) << ' ' << unit << ", target <= " << target << ")\n";
+QTextStream &out() {
+  static QTextStream s(stdout);
+  return s;
+}
+
+void ratioLine(const QString &figure, double measured, double baseline, double target, const QString &unit) {
+  out() << figure << ": ratio " << QString::number(measured / baseline, 'f', 2) << " (measured "
+        << QString::number(measured, 'f', 3) << ' ' << unit << ", baseline " << QString::number(baseline, 'f', 3) << ' '
+        << unit << ", target <= " << target << ")" << Qt::endl;
+}
+
+// A layer picture with the structure of a satellite layer: smooth fields,
+// coast-like edges and noise, so that PNG compression and decoding cost what
+// they do for real layers. Layer 1 is the opaque base map; the others have
+// transparent parts (land, clouds).
+QByteArray layerPng(int index) {
+  QImage image(LAYER, index == 1 ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  QRandomGenerator rng(quint32(index * 7919));
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      double v = std::sin(x * 0.004 * index + y * 0.003) + std::cos(y * 0.005 - x * 0.002 * index);
+      int hue = int((v + 2) * 80 + index * 30) % 360;
+      QColor c = QColor::fromHsv(hue, 160 + int(rng.bounded(40)), 150 + int(rng.bounded(60)));
+      int alpha = 255;
+      if (index > 1)
+        alpha = (x + y * 2 + index * 300) % 1400 < 500 ? 0 : 110;
+      line[x] = qRgba(c.red(), c.green(), c.blue(), alpha);
+    }
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "PNG");
+  return bytes;
+}
+
+// Touch input straight to the view, as the platform delivers it.
+class Finger {
+public:
+  explicit Finger(QGraphicsView *view) :
+      m_view(view), m_device(QStringLiteral("bench touchscreen"), 2000, QInputDevice::DeviceType::TouchScreen,
+                             QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 10, 0) {}
+  void send(int id, QEventPoint::State state, const QPointF &design) {
+    QPointF local = m_view->viewportTransform().map(design);
+    QPointF global = m_view->viewport()->mapToGlobal(local);
+    QEvent::Type type = state == QEventPoint::Pressed    ? (m_down == 0 ? QEvent::TouchBegin : QEvent::TouchUpdate)
+                        : state == QEventPoint::Released ? (m_down <= 1 ? QEvent::TouchEnd : QEvent::TouchUpdate)
+                                                         : QEvent::TouchUpdate;
+    QTouchEvent event(type, &m_device, Qt::NoModifier, QList<QEventPoint>{QEventPoint(id, state, local, global)});
+    QCoreApplication::sendEvent(m_view->viewport(), &event);
+    if (state == QEventPoint::Pressed)
+      ++m_down;
+    else if (state == QEventPoint::Released)
+      m_down = std::max(0, m_down - 1);
+  }
+
+private:
+  QGraphicsView *m_view;
+  QPointingDevice m_device;
+  int m_down = 0;
+};
+
+struct ChartScreen {
+  platform::DisplayObject *screen = nullptr;
+  QObject session;
+  ChartScreen(platform::DisplayObject *root) {
+    Common::inst = new Common(&session);
+    ManageLayer::inst = new ManageLayer(&session);
+    ManageFile::inst = new ManageFile(&session);
+    screen = new platform::DisplayObject(root);
+    screen->setName(QStringLiteral("BackGroundUI"));
+    screen->setPos(-3, 41);
+    DisplayOptions::inst = new DisplayOptions(screen);
+    PointerPosition::inst = new PointerPosition(screen);
+    ZoomMap::inst = new ZoomMap(screen);
+    MapArea::inst = new MapArea(screen, screen);
+    MapArea::inst->init();
+    MapArea::inst->setButtonContainer(DisplayOptions::inst->Container());
+  }
+  ~ChartScreen() { delete screen; }
+};
+
+QDomDocument mapDocument(const QStringList &urls) {
+  QString layers = QStringLiteral("<layer id=\"0\" name=\"latlong\" active=\"true\"></layer>");
+  for (int i = 0; i < urls.size(); ++i)
+    layers += QStringLiteral("<layer id=\"%1\" name=\"layer%1\" active=\"true\">%2</layer>").arg(i + 1).arg(urls[i]);
+  QDomDocument doc;
+  doc.setContent(QStringLiteral("<root><map><width>2048</width><height>1448</height><startlat>N.32.30</startlat>"
+                                "<endlat>N.34.00</endlat><startlong>W.117.00</startlong><endlong>W.119.20</endlong>"
+                                "<layers>%1</layers></map></root>")
+                     .arg(layers));
+  return doc;
 }
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
+  QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
   QApplication app(argc, argv);
   testing::initTestEnvironment();
+  QLoggingCategory::setFilterRules(QStringLiteral("fishchart.*=false"));
   Global::setRunMode(Global::MOBILE_MODE);
-  testing::StageFixture f;
-  f.stage.view()->hide();
-  QObject session;
-  Common::inst = new Common(&session);
-  ManageLayer::inst = new ManageLayer(&session);
-  auto *screen = new platform::DisplayObject(f.root());
-  screen->setPos(-3, 41);
-  PointerPosition::inst = new PointerPosition(screen);
-  ZoomMap::inst = new ZoomMap(screen);
-  MapArea::inst = new MapArea(screen, screen);
-  MapArea *map = MapArea::inst;
-  map->init();
-  QString layers = QStringLiteral("<layer id=\"0\" name=\"latlong\" active=\"true\"></layer>");
-  for (int i = 1; i <= 8; ++i)
-    layers += QStringLiteral("<layer id=\"%1\" name=\"layer%1\" active=\"true\"></layer>").arg(i);
-  QDomDocument doc;
-  doc.setContent(QStringLiteral("<root><map><startlat>N.32.30</startlat><endlat>N.34.00</endlat><startlong>W.117.00"
-                                "</startlong><endlong>W.119.20</endlong><layers>%1</layers></map></root>")
-                     .arg(layers));
-  map->configureMapArea(doc);
-  f.driver.wait(100);
-  // Eight layer images at their own resolution, stretched by transform.
-  double decodedMb = 0;
-  for (int i = 1; i <= 8; ++i) {
-    QImage image(2048, 1448, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
-    p.fillRect(image.rect(), QColor::fromHsv(i * 40, 120, 220, i == 1 ? 255 : 60));
-    for (int k = 0; k < 40; ++k)
-      p.fillRect(k * 51, (k * 37) % 1400, 40, 40, QColor::fromHsv(k * 9, 200, 200));
-    p.end();
-    decodedMb += image.sizeInBytes() / 1048576.0;
-    auto *b = new platform::Bitmap(image);
-    b->setScaleX(425.0 / 2048), b->setScaleY(Common::inst->AreaHeight() / 1448);
-    map->LayerArray().at(i)->addChild(b);
-    b->setPos(-212.5, -Common::inst->AreaHeight() / 2);
+  Global::OfflineMode = false;
+  QTemporaryDir store;
+  platform::AppSettings::setStoreRoot(store.path());
+  // The memory figure comes from a process of its own that only opens the
+  // region, zooms and pans, served by this one: no baseline or earlier chart
+  // leaves its heap behind in it, and the served bytes are not in it.
+  const bool memoryOnly = argc > 1 && qstrcmp(argv[1], "--memory-session") == 0;
+
+  // The served region: eight layer pictures of 2048 x 1448.
+  std::unique_ptr<testhttp::Server> server;
+  QStringList urls;
+  qint64 servedBytes = 0;
+  QByteArray basePng;
+  if (memoryOnly)
+    for (int i = 2; i < argc; ++i)
+      urls << QString::fromLocal8Bit(argv[i]);
+  else
+    server = std::make_unique<testhttp::Server>();
+  for (int i = 1; i <= LAYERS && !memoryOnly; ++i) {
+    QByteArray png = layerPng(i);
+    if (i == 1)
+      basePng = png;
+    servedBytes += png.size();
+    QString path = QStringLiteral("/layers/L%1.png").arg(i);
+    server->route(path, testhttp::Route(png).type("image/png"));
+    urls << server->urlText(path);
   }
-  for (int k = 0; k < 100; ++k) {
+
+  // Chart load against fetching and decoding the same bytes one after another.
+  std::vector<double> baseLoads;
+  double decodedMb = 0;
+  if (!memoryOnly) {
+    QNetworkAccessManager nam;
+    for (int run = 0; run < 3; ++run) {
+      QElapsedTimer t;
+      t.start();
+      decodedMb = 0;
+      for (const QString &u : std::as_const(urls)) {
+        QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(u)));
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        QImage image;
+        image.loadFromData(reply->readAll());
+        decodedMb += image.sizeInBytes() / 1048576.0;
+        reply->deleteLater();
+      }
+      baseLoads.push_back(t.nsecsElapsed() / 1e6);
+    }
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  testing::StageFixture f;
+  QGraphicsView *view = f.stage.view();
+  view->resize(WINDOW);
+  f.driver.settle();
+  std::vector<double> loads;
+  for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
+    ChartScreen chart(f.root());
+    QEventLoop loop;
+    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
+    QElapsedTimer t;
+    t.start();
+    MapArea::inst->configureMapArea(mapDocument(urls));
+    if (!MapArea::inst->isComplete())
+      loop.exec();
+    loads.push_back(t.nsecsElapsed() / 1e6);
+    f.driver.settle();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  // The session whose frames are measured.
+  ChartScreen chart(f.root());
+  {
+    QEventLoop loop;
+    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
+    QElapsedTimer t;
+    t.start();
+    MapArea::inst->configureMapArea(mapDocument(urls));
+    if (!MapArea::inst->isComplete())
+      loop.exec();
+    loads.push_back(t.nsecsElapsed() / 1e6);
+  }
+  MapArea *map = MapArea::inst;
+  for (int k = 0; k < MARKERS; ++k) {
     auto *marker = new platform::DisplayObject(map->HoteByteArea());
+    marker->graphics().lineStyle(1, 0xFFFFFF);
     marker->graphics().beginFill(0xD7263D);
     marker->graphics().drawCircle(0, 0, 3);
+    marker->graphics().endFill();
     marker->setPos(-200 + (k * 37) % 400, -130 + (k * 53) % 260);
     marker->setCacheAsBitmap(true);
   }
+  double layerMb = 0;
+  for (MapAreaVO *record : map->LayerArray())
+    for (platform::DisplayObject *c : record->children())
+      if (auto *b = qobject_cast<platform::Bitmap *>(c))
+        layerMb += b->image().sizeInBytes() / 1048576.0;
 
-  QImage target(WINDOW, QImage::Format_ARGB32_Premultiplied);
-  auto frame = [&] {
-    QPainter p(&target);
-    f.stage.scene()->render(&p, QRectF(QPointF(0, 0), WINDOW), f.stage.scene()->sceneRect());
-  };
+  auto repaint = [&] { view->viewport()->repaint(); };
+  repaint();
+  f.driver.settle();
+
+  // Baselines: one full-window picture drawn into a window-sized image.
+  QImage windowImage(WINDOW, QImage::Format_RGB32);
+  if (auto *bs = view->viewport()->backingStore())
+    if (auto *img = dynamic_cast<QImage *>(bs->paintDevice()))
+      windowImage = QImage(WINDOW, img->format());
+  // A full-window picture of the base layer, opaque like the window.
   QPixmap full(WINDOW);
   full.fill(Qt::darkCyan);
-  auto blit = [&](qreal scale) {
-    QPainter p(&target);
-    p.scale(scale, scale);
-    p.drawPixmap(0, 0, full);
+  if (!basePng.isEmpty())
+    full = QPixmap::fromImage(
+        QImage::fromData(basePng).scaled(WINDOW, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32));
+
+  if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
+    QTextStream(stderr) << "window format " << windowImage.format() << " pixmap depth " << full.depth() << " hasAlpha "
+                        << full.hasAlphaChannel() << Qt::endl;
+  Finger finger(view);
+  // Baselines drawn right before each frame, so both see the same machine
+  // load (other processes share it).
+  std::vector<double> blits, scaledBlits;
+  bool scaledPhase = false;
+  auto frame = [&](int id, QEventPoint::State state, const QPointF &at) {
+    {
+      QElapsedTimer b;
+      b.start();
+      QPainter p(&windowImage);
+      if (scaledPhase)
+        p.scale(1.25, 1.25);
+      p.drawPixmap(0, 0, full);
+      p.end();
+      (scaledPhase ? scaledBlits : blits).push_back(b.nsecsElapsed() / 1e6);
+    }
+    QElapsedTimer t;
+    t.start();
+    finger.send(id, state, at);
+    repaint();
+    double ms = t.nsecsElapsed() / 1e6;
+    f.driver.settle();
+    return ms;
   };
-  auto timeIt = [](auto fn, int n) {
+  auto commit = [&](qreal level) {
+    ZoomMap::inst->ResizeMap(level);
+    ZoomMap::inst->ShowActualMap();
+    repaint();
+    f.driver.settle();
+    platform::Clock::instance().advance(999);
+    QElapsedTimer t;
+    t.start();
+    platform::Clock::instance().advance(1);
+    repaint();
+    double ms = t.nsecsElapsed() / 1e6;
+    f.driver.settle();
+    return ms;
+  };
+  // Drags from one corner of the window to the other, alternately.
+  auto drags = [&](int count) {
     std::vector<double> v;
-    for (int i = 0; i < n; ++i) {
-      QElapsedTimer t;
-      t.start();
-      fn();
-      v.push_back(t.nsecsElapsed() / 1e6);
+    const QPointF a(400, 300), b(30, 60);
+    for (int d = 0; d < count; ++d) {
+      QPointF from = d % 2 ? b : a, to = d % 2 ? a : b;
+      frame(0, QEventPoint::Pressed, from);
+      for (int i = 1; i <= 40; ++i)
+        v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+      frame(0, QEventPoint::Released, to);
     }
     return v;
   };
-  double baseBlit = p95(timeIt([&] { blit(1); }, 60));
-  double baseScaled = p95(timeIt([&] { blit(1.25); }, 30));
-  double commitMax = 0;
-  for (int level : {0, 3, 9}) {
-    if (level) {
-      ZoomMap::inst->ResizeMap(level);
-      ZoomMap::inst->ShowActualMap();
-      QElapsedTimer t;
-      t.start();
-      platform::Clock::instance().advance(1000);
-      frame();
-      commitMax = std::max(commitMax, t.nsecsElapsed() / 1e6);
-    } else {
-      frame();
+  // Strokes the same way, as a user crosses a zoomed chart.
+  auto sameWay = [&](int strokes, bool back) {
+    std::vector<double> v;
+    const QPointF a(400, 300), b(30, 60);
+    QPointF from = back ? b : a, to = back ? a : b;
+    for (int s = 0; s < strokes; ++s) {
+      frame(0, QEventPoint::Pressed, from);
+      for (int i = 1; i <= 40; ++i)
+        v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+      frame(0, QEventPoint::Released, to);
     }
-    QPointF c(212, 182);
-    f.driver.touch(0, QStringLiteral("begin"), c);
-    int i = 0;
-    std::vector<double> v = timeIt(
-        [&] {
-          ++i;
-          f.driver.touch(0, QStringLiteral("move"), c + QPointF((i % 60) * 2 - 60, (i % 40) - 20));
-          frame();
-        },
-        120);
-    f.driver.touch(0, QStringLiteral("end"), c);
-    QByteArray name = "pan frame p95 at scale " + QByteArray::number(level + 1);
-    line(name.constData(), p95(v), baseBlit, 2.0);
+    return v;
+  };
+
+  double commitMax = 0;
+  if (memoryOnly) {
+    commit(9);
+    sameWay(12, false);
+    sameWay(24, true);
+    sameWay(12, false);
+    out() << "MEMORY " << procStatusMb("VmHWM:") << ' ' << layerMb << Qt::endl;
+    return 0;
   }
-  // Back to scale 1, then one pinch: the snapshot, then steps on it.
-  ZoomMap::inst->ResizeMap(0);
-  ZoomMap::inst->ShowActualMap();
-  platform::Clock::instance().advance(1000);
-  frame();
-  QElapsedTimer snap;
-  snap.start();
-  ZoomMap::inst->ResizeMap(0.5);
-  frame();
-  double snapshot = snap.nsecsElapsed() / 1e6;
-  int s = 0;
-  std::vector<double> steps = timeIt(
-      [&] {
-        ZoomMap::inst->ResizeMap(0.5 + (++s % 20) * 0.1);
-        frame();
-      },
-      60);
-  line("pinch step p95", p95(steps), baseScaled, 1.5);
-  line("pinch snapshot (first step, in full-window frames)", snapshot, baseBlit, 1.5);
-  QTextStream(stdout) << "commit (redraw at the new scale) max: " << QString::number(commitMax, 'f', 1)
-                      << " ms, target <= 100 ms, ratio " << QString::number(commitMax / 100, 'f', 2)
-                      << " of the target\n";
-  double peak = rssMb();
-  QTextStream(stdout) << "peak memory: ratio " << QString::number(peak / (decodedMb + 80), 'f', 2) << " (measured "
-                      << QString::number(peak, 'f', 1) << " MB, target <= decoded "
-                      << QString::number(decodedMb, 'f', 1) << " MB + 80 MB)\n";
-  QTextStream(stdout) << "chart load: not measured yet (needs the served 8-layer region)\n";
-  delete screen;
+  if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+    auto rep = [&](const char *what) {
+      std::vector<double> v;
+      for (int i = 0; i < 30; ++i) {
+        QElapsedTimer t;
+        t.start();
+        repaint();
+        v.push_back(t.nsecsElapsed() / 1e6);
+      }
+      QTextStream(stderr) << what << " repaint p95 " << percentile95(v) << Qt::endl;
+    };
+    rep("idle");
+    frame(0, QEventPoint::Pressed, QPointF(200, 200));
+    rep("finger down");
+    map->TouchLayer()->hide();
+    rep("touch layer hidden");
+    map->HoteByteArea()->hide();
+    rep("markers hidden");
+    PointerPosition::inst->hide();
+    ZoomMap::inst->hide();
+    rep("panels hidden");
+    map->GridArea()->hide();
+    rep("grid hidden");
+    for (auto *o : {map->LatitudeArea(), map->LongitudeArea(), map->LatitudeArea2(), map->LongitudeArea2()})
+      o->hide();
+    rep("labels hidden");
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->dragMarker()->hide();
+    rep("marker hidden");
+    return 0;
+  }
+  std::vector<double> pan1 = drags(2);
+  commitMax = std::max(commitMax, commit(3));
+  std::vector<double> pan4 = sameWay(4, false);
+  for (double ms : sameWay(8, true))
+    pan4.push_back(ms);
+  commitMax = std::max(commitMax, commit(9));
+  // Corner to corner at scale 10: the chart crosses ten windows each way.
+  std::vector<double> pan10 = sameWay(12, false);
+  for (double ms : sameWay(24, true))
+    pan10.push_back(ms);
+  for (double ms : sameWay(12, false))
+    pan10.push_back(ms);
+  const double baseBlit = percentile95(blits);
+  ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(pan1), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(pan4), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(pan10), baseBlit, 2.0, QStringLiteral("ms"));
+  out() << "pan frame max at scale 10 (a strip drawn as the chart is crossed): "
+        << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1) << " ms (no target)" << Qt::endl;
+
+  // Pinch: two fingers, the first step makes the snapshot, then steps on it.
+  auto pinch = [&](std::vector<double> &steps) {
+    const QPointF c(215, 182);
+    frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
+    frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
+    double snapshot = frame(1, QEventPoint::Updated, c + QPointF(70, 0));
+    scaledPhase = true;
+    for (int i = 1; i <= 60; ++i)
+      steps.push_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0)));
+    scaledPhase = false;
+    frame(1, QEventPoint::Released, c + QPointF(70, 0));
+    frame(0, QEventPoint::Released, c - QPointF(60, 0));
+    platform::Clock::instance().advance(1000);
+    repaint();
+    f.driver.settle();
+    return snapshot;
+  };
+  commit(0);
+  std::vector<double> steps;
+  const double snapshot1 = pinch(steps);
+  commit(3);
+  const double snapshot4 = pinch(steps);
+  ratioLine(QStringLiteral("pinch step p95"), percentile95(steps), percentile95(scaledBlits), 1.5,
+            QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pinch snapshot at scale 1 (first step, in full-window frames)"), snapshot1, baseBlit, 1.5,
+            QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pinch snapshot at scale 4 (first step, in full-window frames)"), snapshot4, baseBlit, 1.5,
+            QStringLiteral("ms"));
+  out() << "commit (redraw at the new scale) max: ratio " << QString::number(commitMax / 100, 'f', 2) << " (measured "
+        << QString::number(commitMax, 'f', 1) << " ms, target <= 100 ms)" << Qt::endl;
+  {
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    session.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--memory-session")} + urls);
+    session.waitForFinished(600000);
+    const QList<QByteArray> words = session.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+    const double peakMb = words.value(1).toDouble(), sessionLayerMb = words.value(2).toDouble();
+    if (words.value(0) == "MEMORY")
+      out() << "peak memory (scale 10, panned corner to corner): ratio "
+            << QString::number(peakMb / (sessionLayerMb + 80), 'f', 2) << " (measured "
+            << QString::number(peakMb, 'f', 1) << " MB, target <= decoded " << QString::number(sessionLayerMb, 'f', 1)
+            << " MB + 80 MB)" << Qt::endl;
+    else
+      out() << "peak memory: not measured (the session process failed)" << Qt::endl;
+  }
+  ratioLine(QStringLiteral("chart load (8 layers of 2048 x 1448, median)"), median(loads), median(baseLoads), 1.2,
+            QStringLiteral("ms"));
+  Q_UNUSED(decodedMb);
+  Q_UNUSED(servedBytes);
   return 0;
 }

@@ -170,20 +170,30 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
     return s;
-  if (m_overview.isNull() || m_overviewSignature != sig || m_overviewScale != overviewScale) {
+  // The scale comes from a division: equal up to rounding is the same.
+  auto same = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-9 * std::max<qreal>(1, std::abs(b)); };
+  const bool fresh = !m_overview.isNull() && m_overviewSignature == sig && same(m_overviewScale, overviewScale);
+  if (!fresh) {
     const QRect chart = deviceRect(m_chartRect, overviewScale, overviewScale);
     m_overview = QImage();
-    // A picture of the whole chart at that scale is already at hand at scale 1.
+    // At scale 1 the window's picture is the whole chart already (up to the
+    // pixel the window's clip may take off its edges).
     for (const Entry &e : m_entries)
-      if (!e.picture.isNull() && e.signature == sig && e.sx == overviewScale && e.sy == overviewScale &&
-          e.device == chart)
+      if (!e.picture.isNull() && e.signature == sig && same(e.sx, overviewScale) && same(e.sy, overviewScale) &&
+          e.device.adjusted(-1, -1, 1, 1).contains(chart)) {
         m_overview = e.picture;
-    if (m_overview.isNull())
+        m_overviewRect = e.rect();
+      }
+    if (m_overview.isNull()) {
       m_overview = render(chart, overviewScale, overviewScale, nullptr, QRect());
+      m_overviewRect = QRectF(chart.left() / overviewScale, chart.top() / overviewScale, chart.width() / overviewScale,
+                              chart.height() / overviewScale);
+    }
     m_overviewScale = overviewScale;
     m_overviewSignature = sig;
   }
   s.overview = m_overview;
+  s.overviewRect = m_overviewRect;
   return s;
 }
 

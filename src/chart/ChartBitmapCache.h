@@ -40,6 +40,7 @@ public:
   // the sharper part last shown. Shared, not copied.
   struct Snapshot {
     QImage overview;
+    QRectF overviewRect; // own coordinates
     QImage detail;
     QRectF detailRect; // own coordinates
     bool opaque = false;
@@ -76,9 +77,10 @@ private:
   void flatten(Entry &entry, const QRect &need);
 
   QRectF m_chartRect;
-  qreal m_margin = 0.3;
+  qreal m_margin = 0.25;
   Entry m_entries[2];
   QImage m_overview;
+  QRectF m_overviewRect;
   qreal m_overviewScale = 0;
   quint64 m_overviewSignature = 0;
   quint64 m_uses = 0;

@@ -25,7 +25,7 @@ void ChartSnapshot::paintContent(QPainter *painter) const {
   const bool detailCovers =
       !m_pictures.detail.isNull() && m_pictures.opaque && detail.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(visible);
   if (!detailCovers && !m_pictures.overview.isNull())
-    painter->drawImage(whole, m_pictures.overview);
+    painter->drawImage(m_pictures.overviewRect.translated(-m_chartRect.topLeft()), m_pictures.overview);
   if (!m_pictures.detail.isNull())
     painter->drawImage(detail, m_pictures.detail);
 }
