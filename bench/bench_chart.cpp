@@ -290,9 +290,6 @@ int main(int argc, char **argv) {
     full = QPixmap::fromImage(
         QImage::fromData(basePng).scaled(WINDOW, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32));
 
-  if (qEnvironmentVariableIsSet("BENCH_DEBUG"))
-    QTextStream(stderr) << "window format " << windowImage.format() << " pixmap depth " << full.depth() << " hasAlpha "
-                        << full.hasAlphaChannel() << Qt::endl;
   Finger finger(view);
   // Baselines drawn right before each frame, so both see the same machine
   // load (other processes share it).
@@ -367,7 +364,8 @@ int main(int argc, char **argv) {
     out() << "MEMORY " << procStatusMb("VmHWM:") << ' ' << layerMb << Qt::endl;
     return 0;
   }
-  if (qEnvironmentVariableIsSet("BENCH_DEBUG")) {
+  // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
+  if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
     auto rep = [&](const char *what) {
       std::vector<double> v;
       for (int i = 0; i < 30; ++i) {
