@@ -168,8 +168,7 @@ DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
 DisplayObject::~DisplayObject() {
   m_graphics.m_changed = nullptr;
   m_covered = nullptr;
-  if (m_cacheAsBitmap)
-    QPixmapCache::remove(m_cacheKey);
+  dropCachedPictures();
   // Delete the children while this object is still whole: they unlink
   // themselves from m_children in their own destructors.
   while (!m_children.isEmpty())
@@ -431,18 +430,24 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   prepareGeometryChange();
   m_cacheAsBitmap = on;
   m_cacheDirty = true;
-  if (!on) {
-    QPixmapCache::remove(m_cacheKey);
-    m_cacheKey = QPixmapCache::Key();
-  }
+  if (!on)
+    dropCachedPictures();
   update();
 }
 
+void DisplayObject::dropCachedPictures() {
+  for (const CachedPicture &c : std::as_const(m_cached))
+    QPixmapCache::remove(c.key);
+  m_cached.clear();
+}
+
 qint64 DisplayObject::bitmapCacheBytes() const {
+  qint64 bytes = 0;
   QPixmap pm;
-  if (!m_cacheAsBitmap || !QPixmapCache::find(m_cacheKey, &pm))
-    return 0;
-  return qint64(pm.width()) * pm.height() * (pm.depth() / 8);
+  for (const CachedPicture &c : m_cached)
+    if (QPixmapCache::find(c.key, &pm))
+      bytes += qint64(pm.width()) * pm.height() * (pm.depth() / 8);
+  return bytes;
 }
 
 void DisplayObject::invalidateBitmapCache() {
@@ -471,16 +476,29 @@ bool DisplayObject::paintCached(QPainter *painter) {
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
     return false;
   const qreal sx = t.m11(), sy = t.m22();
+  if (m_cacheDirty) {
+    dropCachedPictures();
+    m_cacheDirty = false;
+  }
   QPixmap picture;
-  bool fits = !m_cacheDirty && sx == m_cacheSx && sy == m_cacheSy && QPixmapCache::find(m_cacheKey, &picture);
-  if (!fits) {
-    QPixmapCache::remove(m_cacheKey);
-    m_cacheKey = QPixmapCache::Key();
+  QRect device;
+  for (int i = 0; i < m_cached.size() && device.isNull(); ++i) {
+    const CachedPicture c = m_cached.at(i);
+    if (c.sx != sx || c.sy != sy)
+      continue;
+    if (QPixmapCache::find(c.key, &picture)) {
+      device = c.device;
+      m_cached.move(i, m_cached.size() - 1);
+    } else {
+      m_cached.removeAt(i); // evicted
+    }
+  }
+  if (device.isNull()) {
     QRectF local = contentBounds();
     if (local.isEmpty())
       return true;
     // One device pixel of room for antialiased edges.
-    QRect device(int(std::floor(local.left() * sx)) - 1, int(std::floor(local.top() * sy)) - 1, 0, 0);
+    device = QRect(int(std::floor(local.left() * sx)) - 1, int(std::floor(local.top() * sy)) - 1, 0, 0);
     device.setRight(int(std::ceil(local.right() * sx)));
     device.setBottom(int(std::ceil(local.bottom() * sy)));
     QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
@@ -493,15 +511,14 @@ bool DisplayObject::paintCached(QPainter *painter) {
       paintTree(&p);
     }
     picture = QPixmap::fromImage(std::move(image));
-    m_cacheKey = QPixmapCache::insert(picture);
-    m_cacheDeviceRect = device;
-    m_cacheSx = sx, m_cacheSy = sy;
-    m_cacheDirty = false;
+    if (m_cached.size() >= 2)
+      QPixmapCache::remove(m_cached.takeFirst().key);
+    m_cached.append({sx, sy, device, QPixmapCache::insert(picture)});
     ++m_cacheRenders;
   }
   painter->save();
   painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
-  painter->drawPixmap(m_cacheDeviceRect.topLeft(), picture);
+  painter->drawPixmap(device.topLeft(), picture);
   painter->restore();
   return true;
 }

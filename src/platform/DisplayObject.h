@@ -254,11 +254,17 @@ private:
   bool m_cacheAsBitmap = false;
   bool m_paintsDescendants = false;
   bool m_onStage = false;
+  void dropCachedPictures();
   bool m_cacheDirty = true;
   int m_cacheRenders = 0;
-  qreal m_cacheSx = 0, m_cacheSy = 0;
-  QRect m_cacheDeviceRect;
-  QPixmapCache::Key m_cacheKey;
+  // Pictures by the scale they were made at (a window and a screenshot of
+  // another size each keep theirs), newest last.
+  struct CachedPicture {
+    qreal sx, sy;
+    QRect device;
+    QPixmapCache::Key key;
+  };
+  QList<CachedPicture> m_cached;
   std::function<bool()> m_covered;
   QPainterPath m_mask;
   Graphics m_graphics;

@@ -6,16 +6,12 @@ using namespace charttest;
 using platform::DisplayObject;
 
 namespace {
-// A layer image and a marker that count their own drawing in the scene.
+// A layer image and a marker that count their own drawing, wherever it
+// happens: in the scene, into a bitmap cache or into the chart's picture.
 class CountingBitmap : public platform::Bitmap {
 public:
   using Bitmap::Bitmap;
   mutable int paints = 0;
-  void paint(QPainter *p, const QStyleOptionGraphicsItem *o, QWidget *w) override {
-    if (!paintedByAncestor())
-      ++paints;
-    Bitmap::paint(p, o, w);
-  }
   void paintContent(QPainter *p) const override {
     ++paints;
     Bitmap::paintContent(p);
@@ -224,25 +220,20 @@ void NavigationTest::panFramesBlitOnePicture() {
   }
   f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 20));
   QVERIFY(f.map()->MainArea()->x() != 0);
+  // Neither the layers nor a marker were drawn again: the frames blitted.
   QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
   QCOMPARE(image->paints, 0);
-  // Known fault: the platform's bitmap cache of an item is made again when a
-  // fractional pan changes its size in device pixels by one.
-  QEXPECT_FAIL("", "item bitmap caches are redrawn on some fractional pans", Continue);
   QCOMPARE(marker->paints, 0);
-  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
-  // Everything the chart keeps in Qt's pixmap cache fits in its limit.
+  // Every picture the chart keeps in Qt's pixmap cache fits in its limit,
+  // so none is thrown away between frames.
   qint64 itemCaches = 0;
   std::function<void(const DisplayObject *)> walk = [&](const DisplayObject *o) {
-    if (o->cacheAsBitmap() && o->isVisible()) {
-      // Qt keeps only the part inside the view of a device cache.
-      QRectF r = o->getBounds() & QRectF(0, 0, platform::Stage::WIDTH, platform::Stage::HEIGHT);
-      itemCaches += qint64(r.width() * 4 + 2) * qint64(r.height() * 4 + 2) * 4;
-    }
+    itemCaches += o->bitmapCacheBytes();
     for (const DisplayObject *c : o->children())
       walk(c);
   };
   walk(f.screen);
+  QVERIFY(marker->bitmapCacheBytes() > 0);
   QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= itemCaches, qPrintable(QString::number(itemCaches)));
 }
 
