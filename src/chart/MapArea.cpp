@@ -76,8 +76,12 @@ DisplayObject *MapArea::windowCopy(const QString &name, DisplayObject *parent, b
   auto *copy = new DisplayObject;
   platform::Assets::build(copy, QStringLiteral("MapAreaBG2"));
   copy->setName(name);
-  if (DisplayObject *bg = background(copy))
+  // A transparent background is no target: over the chart it would take the
+  // presses meant for the chart proper below it.
+  if (DisplayObject *bg = background(copy)) {
     bg->setAlpha(0);
+    bg->setMouseEnabled(false);
+  }
   QSizeF s = windowSize();
   if (inRoot)
     copy->setPos(s.width() / 2 + LEFT_MARGIN, s.height() / 2 + TOP_MARGIN);
@@ -91,6 +95,7 @@ void MapArea::init() {
   // then blits one picture for the window.
   if (DisplayObject *bg = background(m_container)) {
     bg->setAlpha(0.3);
+    bg->setMouseEnabled(true);
     bg->setOcclusionTest([this] { return windowCovered(); });
   }
   m_container->setMask(MaskArea());
