@@ -61,6 +61,8 @@ bool parseOptions(const QStringList &args, Options *options, QString *error) {
       options->help = true;
     } else if (name == u"--headless") {
       options->headless = true;
+    } else if (name == u"--touch") {
+      options->touch = true;
     } else if (name == u"--site-url") {
       if (!takeValue() || !checkSiteUrl(value, error))
         return false;
@@ -87,6 +89,10 @@ bool parseOptions(const QStringList &args, Options *options, QString *error) {
       *error = QStringLiteral("unknown option \"%1\" (see --help)").arg(arg);
       return false;
     }
+  }
+  if (options->touch && !options->headless) {
+    *error = QStringLiteral("--touch runs only with --headless");
+    return false;
   }
   if (!options->scenario.isEmpty() && !options->headless) {
     *error = QStringLiteral("--scenario runs only with --headless");
@@ -126,12 +132,13 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
 
 QString optionsUsage() {
   return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--param NAME=VALUE]... [--settings FILE]\n"
-                        "                 [--headless --scenario FILE]\n"
+                        "                 [--headless [--touch] --scenario FILE]\n"
                         "  --site-url URL     the web service's base address (its path ends in chart/);\n"
                         "                     without it the app serves its own demo data\n"
                         "  --store DIR        where the offline store lives (default: the app's data folder)\n"
                         "  --param N=V        a launch parameter, e.g. regionid=00012\n"
                         "  --settings FILE    an INI file with siteURL, store and a [params] group\n"
                         "  --headless         run on the offscreen platform with the virtual clock\n"
-                        "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
+                        "  --touch            with --headless: listen to touches, as the phone build does\n"
+      "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
 }

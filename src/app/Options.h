@@ -10,6 +10,7 @@ struct Options {
   QString storeRoot; // empty: the platform's application data folder
   QHash<QString, QString> params;
   bool headless = false;
+  bool touch = false; // headless only: the touch run mode, as on a phone
   QString scenario;
   bool help = false;
 };

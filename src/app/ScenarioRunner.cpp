@@ -55,7 +55,7 @@ int ScenarioRunner::run(const QString &path) {
     return 1;
   }
   if (m_baseDir.isEmpty())
-    m_baseDir = QFileInfo(path).absolutePath();
+    m_baseDir = QDir::currentPath();
   QTextStream in(&file);
   int number = 0;
   m_driver.settle();

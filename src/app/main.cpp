@@ -54,6 +54,8 @@ int main(int argc, char *argv[]) {
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
     platform::Clock::instance().setVirtual(true);
+  if (options.touch)
+    platform::setInputMode(platform::InputMode::Touch);
 
   platform::Stage stage;
   stage.view()->setWindowTitle(QStringLiteral("Fishing Chart"));
