@@ -65,7 +65,7 @@ private:
   QPainterPath m_line;
 };
 
-// The container of the display tree (the spec's clips and containers).
+// The container of the display tree: every clip and container of the app.
 // Children are DisplayObjects only; their order is the stacking order,
 // bottom first. Positions are in the parent's coordinates, design pixels.
 //
