@@ -364,6 +364,13 @@ int main(int argc, char **argv) {
     out() << "MEMORY " << procStatusMb("VmHWM:") << ' ' << layerMb << Qt::endl;
     return 0;
   }
+  // BENCH_PROFILE=N: N idle repaints and nothing else, for a profiler.
+  if (int n = qEnvironmentVariableIntValue("BENCH_PROFILE"); n > 0) {
+    QTextStream(stderr) << "profile: repainting" << Qt::endl;
+    for (int i = 0; i < n; ++i)
+      repaint();
+    return 0;
+  }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
   if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
     auto rep = [&](const char *what) {
@@ -384,8 +391,9 @@ int main(int argc, char **argv) {
     map->HoteByteArea()->hide();
     rep("markers hidden");
     PointerPosition::inst->hide();
+    rep("readout hidden");
     ZoomMap::inst->hide();
-    rep("panels hidden");
+    rep("zoom control hidden");
     map->GridArea()->hide();
     rep("grid hidden");
     for (auto *o : {map->LatitudeArea(), map->LongitudeArea(), map->LatitudeArea2(), map->LongitudeArea2()})

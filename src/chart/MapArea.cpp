@@ -19,6 +19,7 @@
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Assets.h"
+#include "platform/Stage.h"
 
 #include <QPixmapCache>
 
@@ -99,6 +100,17 @@ void MapArea::init() {
     bg->setOcclusionTest([this] { return windowCovered(); });
   }
   m_container->setMask(MaskArea());
+  // Under an opaque chart the window's background is not filled either.
+  if (platform::Stage *stage = platform::Stage::instance())
+    stage->setBackgroundCover(this, [this, stage]() -> QRectF {
+      if (!m_container || m_container->scene() != stage->scene() || !m_container->isVisible() ||
+          m_container->effectiveOpacity() < 1 || !windowCovered())
+        return {};
+      const DisplayObject *shown = m_mainArea->isVisible() ? static_cast<DisplayObject *>(m_mainArea) : m_mainAreaBMP;
+      if (shown->effectiveOpacity() < 1)
+        return {};
+      return m_container->sceneTransform().mapRect(MaskArea().boundingRect());
+    });
 
   m_originalArea = new DisplayObject(m_container);
   m_originalArea->setName(QStringLiteral("OriginalArea"));

@@ -10,6 +10,11 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
   m_lat = child<platform::TextField>(QStringLiteral("txtLatitude"));
   m_long = child<platform::TextField>(QStringLiteral("txtLongitude"));
   m_temp = child<platform::TextField>(QStringLiteral("txtTemperature"));
+  // The readout is repainted with every frame of a pan; a text is laid out
+  // and drawn again only when it changes.
+  for (platform::TextField *field : {m_lat, m_long, m_temp})
+    if (field)
+      field->setCacheAsBitmap(true);
   setPos(3, 3);
   setMouseEnabled(false);
   setMouseChildren(false);

@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QSvgRenderer>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace platform {
@@ -17,9 +19,87 @@ namespace {
 
 QString g_searchPath = QStringLiteral(":/layout");
 
+// A picture's rasters by the device scale they were drawn at. Panels are
+// repainted every frame; drawing their vectors each time costs more than the
+// rest of a frame, so each scale is rasterised once and blitted.
+class Rasters {
+public:
+  Rasters(std::shared_ptr<QSvgRenderer> renderer, const QRectF &bounds) :
+      m_renderer(std::move(renderer)), m_bounds(bounds) {}
+  void paint(QPainter *painter);
+
+private:
+  struct Raster {
+    qreal sx, sy;
+    QRect device;
+    QImage image;
+  };
+  // A window and a screenshot of another size each keep theirs; a zoom
+  // passes through many scales, so only the latest few are kept.
+  static constexpr int KEPT = 3;
+  // Larger rasters are drawn as vectors: a window-sized picture would hold
+  // megabytes for what is mostly an invisible background.
+  static constexpr qint64 MAX_PIXELS = 1024 * 1024;
+  std::shared_ptr<QSvgRenderer> m_renderer;
+  QRectF m_bounds;
+  std::vector<Raster> m_rasters;
+};
+
+void Rasters::paint(QPainter *painter) {
+  const QTransform t = painter->worldTransform();
+  // Scaled, mirrored or turned by quarter turns (the zoom control stands
+  // upright): the raster maps onto whole device pixels. Any other turn is
+  // drawn as vectors.
+  // Turns are computed in floating point: a quarter turn leaves cosines of
+  // 1e-16, not 0.
+  auto zero = [&t](qreal v) { return std::abs(v) <= 1e-9 * (std::abs(t.m11()) + std::abs(t.m12())); };
+  qreal sx = 0, sy = 0;
+  bool turned = false;
+  if (t.type() < QTransform::TxProject && zero(t.m12()) && zero(t.m21()))
+    sx = std::abs(t.m11()), sy = std::abs(t.m22());
+  else if (t.type() < QTransform::TxProject && zero(t.m11()) && zero(t.m22()))
+    sx = std::abs(t.m12()), sy = std::abs(t.m21()), turned = true;
+  QRect device;
+  if (sx > 0 && sy > 0) {
+    device = QRect(int(std::floor(m_bounds.left() * sx)) - 1, int(std::floor(m_bounds.top() * sy)) - 1, 0, 0);
+    device.setRight(int(std::ceil(m_bounds.right() * sx)));
+    device.setBottom(int(std::ceil(m_bounds.bottom() * sy)));
+  }
+  if (sx <= 0 || sy <= 0 || qint64(device.width()) * device.height() > MAX_PIXELS) {
+    m_renderer->render(painter, QStringLiteral("picture"), m_bounds);
+    return;
+  }
+  auto it =
+      std::find_if(m_rasters.begin(), m_rasters.end(), [sx, sy](const Raster &r) { return r.sx == sx && r.sy == sy; });
+  if (it == m_rasters.end()) {
+    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.translate(-device.left(), -device.top());
+    p.scale(sx, sy);
+    m_renderer->render(&p, QStringLiteral("picture"), m_bounds);
+    p.end();
+    if (int(m_rasters.size()) >= KEPT)
+      m_rasters.erase(m_rasters.begin());
+    m_rasters.push_back({sx, sy, device, std::move(image)});
+    it = m_rasters.end() - 1;
+  }
+  // Raster pixels to device pixels: the turn and mirroring stay, the scale
+  // is in the raster, the offset is rounded as a blit's would be.
+  const QTransform place(turned ? 0 : t.m11() / sx, turned ? t.m12() / sx : 0, turned ? t.m21() / sy : 0,
+                         turned ? 0 : t.m22() / sy, std::round(t.dx()), std::round(t.dy()));
+  painter->save();
+  painter->setWorldTransform(place);
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter->drawImage(it->device.topLeft(), it->image);
+  painter->restore();
+}
+
 struct Picture {
   std::shared_ptr<QSvgRenderer> renderer;
   QRectF bounds;
+  std::shared_ptr<Rasters> rasters;
   bool isNull() const { return !renderer; }
 };
 
@@ -93,7 +173,7 @@ Picture makePicture(const QDomElement &svgRoot, const QList<QDomElement> &elemen
   QRectF bounds = renderer->boundsOnElement(QStringLiteral("picture"));
   if (bounds.isEmpty())
     return {};
-  return {renderer, bounds};
+  return {renderer, bounds, std::make_shared<Rasters>(renderer, bounds)};
 }
 
 void readText(const QDomElement &e, TextSpec &spec) {
@@ -187,7 +267,7 @@ void apply(DisplayObject *t, const Node &node) {
   auto painterFor = [](const Picture &pic) -> DisplayObject::FramePainter {
     if (pic.isNull())
       return {};
-    return [r = pic.renderer, b = pic.bounds](QPainter *p) { r->render(p, QStringLiteral("picture"), b); };
+    return [r = pic.rasters](QPainter *p) { r->paint(p); };
   };
   if (!node.picture.isNull())
     t->setBackgroundPainter(painterFor(node.picture), node.picture.bounds);

@@ -142,7 +142,16 @@ bool Graphics::contains(const QPointF &p) const {
 }
 
 void Graphics::paint(QPainter *painter) const {
+  // A fully transparent shape (a touch target) changes no pixel when drawn
+  // over; skipping it saves a blended fill of its whole area.
+  const bool over = painter->compositionMode() == QPainter::CompositionMode_SourceOver;
+  auto invisible = [](const QPen &pen, const QBrush &brush) {
+    return (pen.style() == Qt::NoPen || pen.color().alpha() == 0) &&
+           (brush.style() == Qt::NoBrush || (brush.style() == Qt::SolidPattern && brush.color().alpha() == 0));
+  };
   for (const Shape &s : m_shapes) {
+    if (over && invisible(s.pen, s.stroked ? QBrush(Qt::NoBrush) : s.brush))
+      continue;
     painter->setPen(s.pen);
     painter->setBrush(s.stroked ? QBrush(Qt::NoBrush) : s.brush);
     painter->drawPath(s.path);

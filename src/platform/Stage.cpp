@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QTouchEvent>
 
+#include <cmath>
+
 namespace platform {
 
 namespace {
@@ -69,6 +71,12 @@ QImage Stage::grab(const QSize &size) const {
   painter.setRenderHint(QPainter::TextAntialiasing);
   m_scene->render(&painter, QRectF(0, 0, size.width(), size.height()), m_scene->sceneRect(), Qt::KeepAspectRatio);
   return image;
+}
+
+void Stage::setBackgroundCover(QObject *owner, std::function<QRectF()> sceneRect) {
+  m_covers.removeIf([owner](const Cover &c) { return !c.owner || c.owner == owner; });
+  if (owner && sceneRect)
+    m_covers.append({owner, std::move(sceneRect)});
 }
 
 void Stage::dispatch(DisplayObject *target, Kind kind, const PointerEvent &base, bool touch) {
@@ -169,6 +177,11 @@ StageView::StageView(Stage *stage, QGraphicsScene *scene) : QGraphicsView(scene)
   setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
   setBackgroundBrush(Qt::black);
+  // The background brush fills the whole viewport on every repaint (full
+  // viewport updates); the widget's own fill before it would be a second
+  // full-window fill per frame.
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
   setAttribute(Qt::WA_AcceptTouchEvents);
   setMouseTracking(true);
@@ -223,6 +236,29 @@ void StageView::resizeEvent(QResizeEvent *event) {
   QGraphicsView::resizeEvent(event);
   fitInView(scene()->sceneRect(), Qt::KeepAspectRatio);
   emit m_stage->resized();
+}
+
+void StageView::drawBackground(QPainter *painter, const QRectF &rect) {
+  const QTransform t = painter->worldTransform();
+  if (backgroundBrush().style() == Qt::NoBrush || t.type() > QTransform::TxScale || m_stage->m_covers.isEmpty())
+    return QGraphicsView::drawBackground(painter, rect);
+  // Only whole device pixels inside a cover are left out: its edges may be
+  // drawn antialiased.
+  QRegion fill(t.mapRect(rect).toAlignedRect());
+  for (const Stage::Cover &cover : std::as_const(m_stage->m_covers)) {
+    if (!cover.owner)
+      continue;
+    const QRectF r = t.mapRect(cover.sceneRect());
+    if (r.isEmpty())
+      continue;
+    fill -= QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
+                  QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+  }
+  painter->save();
+  painter->resetTransform();
+  for (const QRect &r : fill)
+    painter->fillRect(r, backgroundBrush());
+  painter->restore();
 }
 
 void StageView::keyPressEvent(QKeyEvent *event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "DisplayObject.h"
 
 #include <QGraphicsView>
@@ -46,6 +48,11 @@ public:
   // Draws the whole screen into an image of the given size.
   QImage grab(const QSize &size) const;
 
+  // A scene area that owner knows to be covered by opaque drawing this
+  // frame (an empty rect when not): the window's background is not filled
+  // under it. One cover per owner; it ends with the owner.
+  void setBackgroundCover(QObject *owner, std::function<QRectF()> sceneRect);
+
   // Input entry points, in design-surface coordinates (used by the view).
   void pointerDown(int touchId, const QPointF &pos);
   void pointerMove(int touchId, const QPointF &pos);
@@ -86,6 +93,11 @@ private:
   QHash<int, Pointer> m_pointers;
   QHash<int, Drag> m_drags;
   QPointF m_mousePos;
+  struct Cover {
+    QPointer<QObject> owner;
+    std::function<QRectF()> sceneRect;
+  };
+  QList<Cover> m_covers;
 };
 
 class StageView : public QGraphicsView {
@@ -97,6 +109,7 @@ protected:
   bool viewportEvent(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:
   Stage *m_stage;
