@@ -328,6 +328,16 @@ int main(int argc, char **argv) {
     f.driver.settle();
     return ms;
   };
+  // A touch move arrives once a frame: the frame tick between two moves
+  // (the chart drawing ahead of the pan) is timed apart from the frames.
+  std::vector<double> ticks;
+  auto tick = [&] {
+    QElapsedTimer t;
+    t.start();
+    platform::Clock::instance().advance(platform::Clock::FRAME_INTERVAL_MS);
+    ticks.push_back(t.nsecsElapsed() / 1e6);
+    f.driver.settle();
+  };
   // Drags from one corner of the window to the other, alternately.
   auto drags = [&](int count) {
     std::vector<double> v;
@@ -335,8 +345,10 @@ int main(int argc, char **argv) {
     for (int d = 0; d < count; ++d) {
       QPointF from = d % 2 ? b : a, to = d % 2 ? a : b;
       frame(0, QEventPoint::Pressed, from);
-      for (int i = 1; i <= 40; ++i)
+      for (int i = 1; i <= 40; ++i) {
         v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+        tick();
+      }
       frame(0, QEventPoint::Released, to);
     }
     return v;
@@ -348,8 +360,10 @@ int main(int argc, char **argv) {
     QPointF from = back ? b : a, to = back ? a : b;
     for (int s = 0; s < strokes; ++s) {
       frame(0, QEventPoint::Pressed, from);
-      for (int i = 1; i <= 40; ++i)
+      for (int i = 1; i <= 40; ++i) {
         v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+        tick();
+      }
       frame(0, QEventPoint::Released, to);
     }
     return v;
@@ -373,6 +387,9 @@ int main(int argc, char **argv) {
   }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
   if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
+    // BENCH_BREAKDOWN=LEVEL: at that committed zoom level (0 is scale 1).
+    if (int level = qEnvironmentVariableIntValue("BENCH_BREAKDOWN"); level > 0)
+      commit(level);
     auto rep = [&](const char *what) {
       std::vector<double> v;
       for (int i = 0; i < 30; ++i) {
@@ -420,8 +437,13 @@ int main(int argc, char **argv) {
   ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(pan1), baseBlit, 2.0, QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(pan4), baseBlit, 2.0, QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(pan10), baseBlit, 2.0, QStringLiteral("ms"));
-  out() << "pan frame max at scale 10 (a strip drawn as the chart is crossed): "
-        << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1) << " ms (no target)" << Qt::endl;
+  out() << "pan frame max at scale 10: " << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1)
+        << " ms (no target)" << Qt::endl;
+  out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)
+        << " ms, max " << QString::number(*std::max_element(ticks.begin(), ticks.end()), 'f', 2)
+        << " ms (no target; with the frame it must stay inside 16 ms)" << Qt::endl;
+  if (ChartBitmapCache *cache = map->MainArea())
+    out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;
 
   // Pinch: two fingers, the first step makes the snapshot, then steps on it.
   auto pinch = [&](std::vector<double> &steps) {

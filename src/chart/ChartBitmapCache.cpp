@@ -1,8 +1,11 @@
 #include "ChartBitmapCache.h"
 
+#include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRegion>
+
+#include "platform/Clock.h"
 
 #include <cmath>
 
@@ -16,10 +19,19 @@ void ChartBitmapCache::setChartRect(const QRectF &rect) {
   invalidate();
 }
 
+namespace {
+// Time a frame tick may spend drawing tiles ahead of the pan.
+constexpr qint64 REFINE_BUDGET_NS = 4'000'000;
+constexpr int OVERVIEW_BAND = 32;
+} // namespace
+
 void ChartBitmapCache::invalidate() {
   for (Entry &e : m_entries)
     e = Entry();
   m_overview = QImage();
+  m_overviewRows = 0;
+  QObject::disconnect(m_tick);
+  m_tick = {};
   update();
 }
 
@@ -33,7 +45,8 @@ qint64 ChartBitmapCache::cachedBytes() const {
     bytes += image.sizeInBytes();
   };
   for (const Entry &e : m_entries)
-    add(e.picture);
+    for (const QImage &tile : e.tiles)
+      add(tile);
   add(m_overview);
   return bytes;
 }
@@ -41,7 +54,7 @@ qint64 ChartBitmapCache::cachedBytes() const {
 qreal ChartBitmapCache::shownScale() const {
   const Entry *best = nullptr;
   for (const Entry &e : m_entries)
-    if (!e.picture.isNull() &&
+    if (!e.tiles.isEmpty() &&
         (!best || e.target.width() * e.target.height() > best->target.width() * best->target.height()))
       best = &e;
   return best ? best->sx : 0;
@@ -100,60 +113,151 @@ QRect ChartBitmapCache::deviceRect(const QRectF &local, qreal sx, qreal sy) cons
   return device;
 }
 
-QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, const QImage *keep, const QRect &keepDevice) {
+QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy) {
   const QRectF local(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
   const bool opaque = opaqueOver(local);
   QImage image(device.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
   QPainter p(&image);
-  QRegion todo(QRect(QPoint(0, 0), device.size()));
-  if (keep && !keep->isNull()) {
-    // The part still in view is copied, not drawn again.
-    QRect overlap = device & keepDevice;
-    if (!overlap.isEmpty()) {
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(overlap.topLeft() - device.topLeft(), *keep, overlap.translated(-keepDevice.topLeft()));
-      todo -= overlap.translated(-device.topLeft());
-    }
-  }
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  for (const QRect &r : todo) {
-    p.save();
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(r, Qt::transparent);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRect(r);
-    p.translate(-device.left(), -device.top());
-    p.scale(sx, sy);
-    paintTree(&p);
-    p.restore();
-    m_flattenedPixels += qint64(r.width()) * r.height();
-  }
+  p.translate(-device.left(), -device.top());
+  p.scale(sx, sy);
+  paintTree(&p);
   p.end();
+  m_flattenedPixels += qint64(device.width()) * device.height();
   ++m_flattenCount;
   return image;
 }
 
-void ChartBitmapCache::flatten(Entry &entry, const QRect &need) {
-  const QRect chart = deviceRect(m_chartRect, entry.sx, entry.sy);
-  const int mx = int(need.width() * m_margin), my = int(need.height() * m_margin);
-  QRect rect = need.adjusted(-mx, -my, mx, my);
-  if (!entry.picture.isNull()) {
-    // Keep what is flattened on the sides the pan moves away from (up to
-    // the margin) and reach the margin ahead on the sides it moves to.
-    const QRect old = entry.device;
-    int left = need.left() < old.left() ? need.left() - mx : std::max(old.left(), need.left() - mx);
-    int right = need.right() > old.right() ? need.right() + mx : std::min(old.right(), need.right() + mx);
-    int top = need.top() < old.top() ? need.top() - my : std::max(old.top(), need.top() - my);
-    int bottom = need.bottom() > old.bottom() ? need.bottom() + my : std::min(old.bottom(), need.bottom() + my);
-    rect = QRect(QPoint(left, top), QPoint(right, bottom));
-  }
+QRect ChartBitmapCache::tileRect(const Entry &entry, int tx, int ty) const {
+  QRect r(tx * TILE, ty * TILE, TILE, TILE);
   if (!m_chartRect.isEmpty())
-    rect &= chart;
-  rect |= need;
-  QImage picture = render(rect, entry.sx, entry.sy, entry.picture.isNull() ? nullptr : &entry.picture, entry.device);
-  entry.picture = std::move(picture);
-  entry.device = rect;
+    r &= deviceRect(m_chartRect, entry.sx, entry.sy);
+  return r;
+}
+
+// Draws the missing tiles over area in one pass and cuts them out.
+void ChartBitmapCache::fill(Entry &entry, const QRect &area) {
+  if (area.isEmpty())
+    return;
+  const int tx0 = int(std::floor(area.left() / qreal(TILE))), tx1 = int(std::floor(area.right() / qreal(TILE)));
+  const int ty0 = int(std::floor(area.top() / qreal(TILE))), ty1 = int(std::floor(area.bottom() / qreal(TILE)));
+  QRect missing;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx)
+      if (!entry.tiles.contains(tileKey(tx, ty)))
+        missing |= tileRect(entry, tx, ty);
+  if (missing.isEmpty())
+    return;
+  const QImage picture = render(missing, entry.sx, entry.sy);
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const QRect r = tileRect(entry, tx, ty);
+      if (!r.isEmpty() && !entry.tiles.contains(tileKey(tx, ty)) && missing.contains(r))
+        entry.tiles.insert(tileKey(tx, ty), picture.copy(r.translated(-missing.topLeft())));
+    }
+}
+
+// The window and a margin round it, with a second margin on the side the
+// pan heads to.
+QRect ChartBitmapCache::wanted(const Entry &entry) const {
+  const int mx = int(entry.shown.width() * m_margin), my = int(entry.shown.height() * m_margin);
+  QRect r = entry.shown.adjusted(-mx, -my, mx, my);
+  if (entry.heading.x() > 0)
+    r.setRight(r.right() + mx);
+  else if (entry.heading.x() < 0)
+    r.setLeft(r.left() - mx);
+  if (entry.heading.y() > 0)
+    r.setBottom(r.bottom() + my);
+  else if (entry.heading.y() < 0)
+    r.setTop(r.top() - my);
+  if (!m_chartRect.isEmpty())
+    r &= deviceRect(m_chartRect, entry.sx, entry.sy);
+  return r;
+}
+
+bool ChartBitmapCache::overviewFresh(quint64 sig) const {
+  return !m_overview.isNull() && m_overviewSignature == sig && m_overviewRows >= m_overview.height();
+}
+
+void ChartBitmapCache::scheduleRefine() {
+  if (!m_tick)
+    m_tick = platform::Clock::instance().onFrame(this, [this] { refine(); });
+}
+
+void ChartBitmapCache::refine() {
+  Entry *entry = nullptr;
+  for (Entry &e : m_entries)
+    if (!e.tiles.isEmpty() && (!entry || e.lastUse > entry->lastUse))
+      entry = &e;
+  const quint64 sig = signature();
+  auto stop = [this] {
+    QObject::disconnect(m_tick);
+    m_tick = {};
+  };
+  if (!entry || entry->signature != sig) {
+    // The next frame starts over.
+    stop();
+    return;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  const QRect want = wanted(*entry);
+  const QPointF centre = QRectF(entry->shown).center() + QPointF(entry->heading) * 8;
+  do {
+    // The nearest tile not ready: on screen first (drawn from the overview
+    // until now), then ahead of the pan.
+    qint64 best = 0;
+    qreal bestScore = 0;
+    bool found = false, onScreen = false;
+    const int tx0 = int(std::floor(want.left() / qreal(TILE))), tx1 = int(std::floor(want.right() / qreal(TILE)));
+    const int ty0 = int(std::floor(want.top() / qreal(TILE))), ty1 = int(std::floor(want.bottom() / qreal(TILE)));
+    for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        const qint64 key = tileKey(tx, ty);
+        if (entry->tiles.contains(key))
+          continue;
+        const QRect r = tileRect(*entry, tx, ty);
+        if (r.isEmpty())
+          continue;
+        const bool visible = r.intersects(entry->shown);
+        const QPointF d = QRectF(r).center() - centre;
+        const qreal score = (visible ? 0 : 1e12) + d.x() * d.x() + d.y() * d.y();
+        if (!found || score < bestScore)
+          best = key, bestScore = score, found = true, onScreen = visible;
+      }
+    if (found && (onScreen || overviewFresh(sig))) {
+      const QPoint t = tileIndex(best);
+      entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy));
+      if (onScreen)
+        update();
+      continue;
+    }
+    if (!overviewFresh(sig) && m_overviewScale > 0 && !m_chartRect.isEmpty()) {
+      // The overview, a band at a time.
+      const QRect chart = deviceRect(m_chartRect, m_overviewScale, m_overviewScale);
+      if (m_overview.isNull() || m_overviewSignature != sig || m_overview.size() != chart.size()) {
+        m_overview =
+            QImage(chart.size(), opaqueOver(m_chartRect) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        m_overviewRect = QRectF(chart.left() / m_overviewScale, chart.top() / m_overviewScale,
+                                chart.width() / m_overviewScale, chart.height() / m_overviewScale);
+        m_overviewSignature = sig;
+        m_overviewRows = 0;
+      }
+      const int rows = std::min(OVERVIEW_BAND, m_overview.height() - m_overviewRows);
+      const QImage band = render(QRect(chart.left(), chart.top() + m_overviewRows, chart.width(), rows),
+                                 m_overviewScale, m_overviewScale);
+      QPainter p(&m_overview);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.drawImage(QPoint(0, m_overviewRows), band);
+      p.end();
+      m_overviewRows += rows;
+      continue;
+    }
+    stop();
+    return;
+  } while (clock.nsecsElapsed() < REFINE_BUDGET_NS);
 }
 
 ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
@@ -162,35 +266,39 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   s.opaque = !m_chartRect.isEmpty() && opaqueOver(m_chartRect);
   const Entry *latest = nullptr;
   for (const Entry &e : m_entries)
-    if (!e.picture.isNull() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+    if (!e.tiles.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
       latest = &e;
-  if (latest) {
-    s.detail = latest->picture;
-    s.detailRect = latest->rect();
+  if (latest && !latest->shown.isEmpty()) {
+    const QRect shown = latest->shown;
+    bool whole = true;
+    for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE))); ++ty)
+      for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
+           ++tx) {
+        const QRect r = tileRect(*latest, tx, ty);
+        auto it = latest->tiles.constFind(tileKey(tx, ty));
+        if (it == latest->tiles.constEnd()) {
+          whole = whole && r.isEmpty();
+          continue;
+        }
+        s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
+                                      r.height() / latest->sy)});
+      }
+    if (whole)
+      s.detailRect = QRectF(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
+                            shown.height() / latest->sy);
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
     return s;
   // The scale comes from a division: equal up to rounding is the same.
-  auto same = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-9 * std::max<qreal>(1, std::abs(b)); };
-  const bool fresh = !m_overview.isNull() && m_overviewSignature == sig && same(m_overviewScale, overviewScale);
-  if (!fresh) {
+  auto same = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-6 * std::max<qreal>(1, std::abs(b)); };
+  if (!overviewFresh(sig) || !same(m_overviewScale, overviewScale)) {
     const QRect chart = deviceRect(m_chartRect, overviewScale, overviewScale);
-    m_overview = QImage();
-    // At scale 1 the window's picture is the whole chart already (up to the
-    // pixel the window's clip may take off its edges).
-    for (const Entry &e : m_entries)
-      if (!e.picture.isNull() && e.signature == sig && same(e.sx, overviewScale) && same(e.sy, overviewScale) &&
-          e.device.adjusted(-1, -1, 1, 1).contains(chart)) {
-        m_overview = e.picture;
-        m_overviewRect = e.rect();
-      }
-    if (m_overview.isNull()) {
-      m_overview = render(chart, overviewScale, overviewScale, nullptr, QRect());
-      m_overviewRect = QRectF(chart.left() / overviewScale, chart.top() / overviewScale, chart.width() / overviewScale,
-                              chart.height() / overviewScale);
-    }
+    m_overview = render(chart, overviewScale, overviewScale);
+    m_overviewRect = QRectF(chart.left() / overviewScale, chart.top() / overviewScale, chart.width() / overviewScale,
+                            chart.height() / overviewScale);
     m_overviewScale = overviewScale;
     m_overviewSignature = sig;
+    m_overviewRows = m_overview.height();
   }
   s.overview = m_overview;
   s.overviewRect = m_overviewRect;
@@ -235,17 +343,80 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
   if (entry->sx != sx || entry->sy != sy || entry->signature != sig || entry->target != target) {
-    // A new scale or new content: the window and a margin all round.
+    // A new scale or new content.
     *entry = Entry();
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
   }
   entry->lastUse = ++m_uses;
-  if (entry->picture.isNull() || !entry->device.contains(need))
-    flatten(*entry, need);
+  if (!entry->shown.isEmpty() && need.topLeft() != entry->shown.topLeft())
+    entry->heading = need.topLeft() - entry->shown.topLeft();
+  entry->shown = need;
+  if (entry->tiles.isEmpty()) {
+    // The first frame at this scale: the window and a margin all round.
+    const int mx = int(need.width() * m_margin), my = int(need.height() * m_margin);
+    QRect first = need.adjusted(-mx, -my, mx, my);
+    if (!m_chartRect.isEmpty())
+      first &= deviceRect(m_chartRect, sx, sy);
+    fill(*entry, first | need);
+  }
+  // The overview stands in for tiles not drawn yet; its resolution is the
+  // window's at the chart's own scale of 1.
+  if (m_overviewScale <= 0 || !overviewFresh(sig)) {
+    const qreal own = sceneTransform().m11();
+    if (own > 0)
+      m_overviewScale = sx / own;
+  }
+  const bool standIns = overviewFresh(sig);
   painter->save();
-  painter->setWorldTransform(
-      QTransform::fromTranslate(std::round(t.dx()) + entry->device.left(), std::round(t.dy()) + entry->device.top()));
+  painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  painter->drawImage(QPointF(0, 0), entry->picture);
+  const int tx0 = int(std::floor(need.left() / qreal(TILE))), tx1 = int(std::floor(need.right() / qreal(TILE)));
+  const int ty0 = int(std::floor(need.top() / qreal(TILE))), ty1 = int(std::floor(need.bottom() / qreal(TILE)));
+  bool missing = false;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      const QRect r = tileRect(*entry, tx, ty);
+      if (r.isEmpty())
+        continue;
+      auto it = entry->tiles.constFind(tileKey(tx, ty));
+      if (it != entry->tiles.constEnd()) {
+        painter->drawImage(r.topLeft(), *it);
+        continue;
+      }
+      if (standIns) {
+        const QRectF own(r.left() / sx, r.top() / sy, r.width() / sx, r.height() / sy);
+        const qreal os = m_overview.width() / m_overviewRect.width();
+        const QRectF source((own.left() - m_overviewRect.left()) * os, (own.top() - m_overviewRect.top()) * os,
+                            own.width() * os, own.height() * os);
+        painter->drawImage(QRectF(r), m_overview, source);
+        ++m_standIns;
+        missing = true;
+        continue;
+      }
+      // Nothing to stand in yet: this tile is drawn now.
+      fill(*entry, r);
+      painter->drawImage(r.topLeft(), entry->tiles.value(tileKey(tx, ty)));
+    }
   painter->restore();
+  // Tiles far behind the pan are let go.
+  const int kx = int(need.width() * m_margin * 2), ky = int(need.height() * m_margin * 2);
+  const QRect keep = need.adjusted(-kx, -ky, kx, ky);
+  for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
+    const QPoint i = tileIndex(it.key());
+    if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)))
+      it = entry->tiles.erase(it);
+    else
+      ++it;
+  }
+  if (missing || !overviewFresh(sig)) {
+    scheduleRefine();
+    return;
+  }
+  const QRect want = wanted(*entry);
+  for (int ty = int(std::floor(want.top() / qreal(TILE))); ty <= int(std::floor(want.bottom() / qreal(TILE))); ++ty)
+    for (int tx = int(std::floor(want.left() / qreal(TILE))); tx <= int(std::floor(want.right() / qreal(TILE))); ++tx)
+      if (!entry->tiles.contains(tileKey(tx, ty)) && !tileRect(*entry, tx, ty).isEmpty()) {
+        scheduleRefine();
+        return;
+      }
 }

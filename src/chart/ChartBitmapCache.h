@@ -2,21 +2,26 @@
 
 #include "platform/DisplayObject.h"
 
+#include <QHash>
 #include <QImage>
+#include <QList>
+#include <QPair>
 
-// The chart proper (MainArea) drawn from one picture: its layers are
-// flattened at the scale they are shown at, for the window and a margin
-// around it, and a pan frame only blits that picture. The layer records stay
-// in the tree as children (positions, visibility, dumps, hit tests).
+// The chart proper (MainArea) drawn from pictures: its layers are flattened
+// at the scale they are shown at, in square tiles, and a pan frame only
+// blits tiles. The layer records stay in the tree as children (positions,
+// visibility, dumps, hit tests).
 //
-// The picture is made again when what it shows changes (a layer image, a
-// visibility, the scale); a pan that leaves it keeps the part still in view
-// and draws only the uncovered strips, with a margin ahead in the direction
-// of travel.
+// The tiles are made again when what they show changes (a layer image, a
+// visibility, the scale). The first frame at a new scale draws the window
+// and a margin round it; after that, tiles the pan heads toward are drawn
+// on frame ticks in a small budget. A tile a frame needs that is not ready
+// yet is drawn from the whole-chart overview (blurred, but no layer is drawn
+// in the frame) and made sharp on a later tick.
 //
 // Ownership: the pictures are held here, outside QPixmapCache, so they are
-// never evicted while the chart is shown; one per paint target size (the
-// window, a screenshot of another size).
+// never evicted while the chart is shown; one tile set per paint target size
+// (the window, a screenshot of another size).
 class ChartBitmapCache : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -41,8 +46,10 @@ public:
   struct Snapshot {
     QImage overview;
     QRectF overviewRect; // own coordinates
-    QImage detail;
-    QRectF detailRect; // own coordinates
+    // Sharp tiles of the part last shown, own coordinates.
+    QList<QPair<QImage, QRectF>> details;
+    // What the details cover without a gap (empty when a tile was missing).
+    QRectF detailRect;
     bool opaque = false;
   };
   Snapshot snapshot(qreal overviewScale);
@@ -55,26 +62,36 @@ public:
   int flattenCount() const { return m_flattenCount; }
   // Device pixels drawn by flattening so far (a full window counts in full).
   qint64 flattenedPixels() const { return m_flattenedPixels; }
+  // Tiles a frame drew from the overview because they were not ready yet.
+  int standInCount() const { return m_standIns; }
+  // Whether tiles are still to be drawn on frame ticks.
+  bool refining() const { return bool(m_tick); }
 
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
+  static constexpr int TILE = 512;
   struct Entry {
-    QImage picture;
-    QRect device; // in device pixels of own coordinates scaled by sx, sy
+    QHash<qint64, QImage> tiles; // by tileKey(); device rect from tileRect()
     QSize target;
     qreal sx = 0, sy = 0;
     quint64 signature = 0;
     quint64 lastUse = 0;
-    QRectF rect() const {
-      return QRectF(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
-    }
+    QRect shown;    // device pixels of the last frame
+    QPoint heading; // last frame's move, device pixels
   };
+  static qint64 tileKey(int tx, int ty) { return (qint64(ty) << 32) | quint32(tx); }
+  static QPoint tileIndex(qint64 key) { return QPoint(int(qint32(quint32(key))), int(key >> 32)); }
+  QRect tileRect(const Entry &entry, int tx, int ty) const;
   quint64 signature() const;
   QRect deviceRect(const QRectF &local, qreal sx, qreal sy) const;
-  QImage render(const QRect &device, qreal sx, qreal sy, const QImage *keep, const QRect &keepDevice);
-  void flatten(Entry &entry, const QRect &need);
+  QImage render(const QRect &device, qreal sx, qreal sy);
+  void fill(Entry &entry, const QRect &area);
+  QRect wanted(const Entry &entry) const;
+  void scheduleRefine();
+  void refine();
+  bool overviewFresh(quint64 sig) const;
 
   QRectF m_chartRect;
   qreal m_margin = 0.25;
@@ -83,7 +100,10 @@ private:
   QRectF m_overviewRect;
   qreal m_overviewScale = 0;
   quint64 m_overviewSignature = 0;
+  int m_overviewRows = 0; // rows drawn so far while made on ticks
   quint64 m_uses = 0;
   int m_flattenCount = 0;
   qint64 m_flattenedPixels = 0;
+  int m_standIns = 0;
+  QMetaObject::Connection m_tick;
 };

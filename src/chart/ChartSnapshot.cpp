@@ -12,7 +12,8 @@ QRectF ChartSnapshot::ownContentRect() const { return QRectF(QPointF(0, 0), m_ch
 
 void ChartSnapshot::paintContent(QPainter *painter) const {
   const QRectF whole(QPointF(0, 0), m_chartRect.size());
-  const QRectF detail = m_pictures.detailRect.translated(-m_chartRect.topLeft());
+  const QPointF origin = m_chartRect.topLeft();
+  const QRectF detail = m_pictures.detailRect.translated(-origin);
   QRectF visible = whole;
   if (QPaintDevice *dev = painter->device())
     visible &= painter->worldTransform().inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
@@ -23,9 +24,10 @@ void ChartSnapshot::paintContent(QPainter *painter) const {
   painter->setRenderHint(QPainter::SmoothPixmapTransform, smoothing());
   // Zooming in, the sharper part covers all there is to see.
   const bool detailCovers =
-      !m_pictures.detail.isNull() && m_pictures.opaque && detail.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(visible);
+      !detail.isEmpty() && m_pictures.opaque && detail.adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(visible);
   if (!detailCovers && !m_pictures.overview.isNull())
-    painter->drawImage(m_pictures.overviewRect.translated(-m_chartRect.topLeft()), m_pictures.overview);
-  if (!m_pictures.detail.isNull())
-    painter->drawImage(detail, m_pictures.detail);
+    painter->drawImage(m_pictures.overviewRect.translated(-origin), m_pictures.overview);
+  for (const auto &[tile, rect] : m_pictures.details)
+    if (rect.intersects(visible.translated(origin)))
+      painter->drawImage(rect.translated(-origin), tile);
 }
