@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cmath>
 
 ChartBitmapCache::ChartBitmapCache(platform::DisplayObject *parent) : DisplayObject(parent) {
@@ -187,46 +188,49 @@ void ChartBitmapCache::scheduleRefine() {
 }
 
 void ChartBitmapCache::refine() {
-  Entry *entry = nullptr;
-  for (Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && (!entry || e.lastUse > entry->lastUse))
-      entry = &e;
   const quint64 sig = signature();
   auto stop = [this] {
     QObject::disconnect(m_tick);
     m_tick = {};
   };
-  if (!entry || entry->signature != sig) {
-    // The next frame starts over.
-    stop();
-    return;
-  }
+  // Every paint target still shown (the window, a screenshot), the latest
+  // first; one of another content starts over at its next frame.
+  QList<Entry *> entries;
+  for (Entry &e : m_entries)
+    if (!e.tiles.isEmpty() && e.signature == sig)
+      entries.append(&e);
+  std::sort(entries.begin(), entries.end(), [](Entry *a, Entry *b) { return a->lastUse > b->lastUse; });
   QElapsedTimer clock;
   clock.start();
-  const QRect want = wanted(*entry);
-  const QPointF centre = QRectF(entry->shown).center() + QPointF(entry->heading) * 8;
   do {
     // The nearest tile not ready: on screen first (drawn from the overview
     // until now), then ahead of the pan.
+    Entry *entry = nullptr;
     qint64 best = 0;
     qreal bestScore = 0;
     bool found = false, onScreen = false;
-    const int tx0 = int(std::floor(want.left() / qreal(TILE))), tx1 = int(std::floor(want.right() / qreal(TILE)));
-    const int ty0 = int(std::floor(want.top() / qreal(TILE))), ty1 = int(std::floor(want.bottom() / qreal(TILE)));
-    for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
-      for (int tx = tx0; tx <= tx1; ++tx) {
-        const qint64 key = tileKey(tx, ty);
-        if (entry->tiles.contains(key))
-          continue;
-        const QRect r = tileRect(*entry, tx, ty);
-        if (r.isEmpty())
-          continue;
-        const bool visible = r.intersects(entry->shown);
-        const QPointF d = QRectF(r).center() - centre;
-        const qreal score = (visible ? 0 : 1e12) + d.x() * d.x() + d.y() * d.y();
-        if (!found || score < bestScore)
-          best = key, bestScore = score, found = true, onScreen = visible;
-      }
+    for (Entry *e : entries) {
+      const QRect want = wanted(*e);
+      const QPointF centre = QRectF(e->shown).center() + QPointF(e->heading) * 8;
+      const int tx0 = int(std::floor(want.left() / qreal(TILE))), tx1 = int(std::floor(want.right() / qreal(TILE)));
+      const int ty0 = int(std::floor(want.top() / qreal(TILE))), ty1 = int(std::floor(want.bottom() / qreal(TILE)));
+      for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+          const qint64 key = tileKey(tx, ty);
+          if (e->tiles.contains(key))
+            continue;
+          const QRect r = tileRect(*e, tx, ty);
+          if (r.isEmpty())
+            continue;
+          const bool visible = r.intersects(e->shown);
+          const QPointF d = QRectF(r).center() - centre;
+          const qreal score = (visible ? 0 : 1e12) + d.x() * d.x() + d.y() * d.y();
+          if (!found || score < bestScore)
+            entry = e, best = key, bestScore = score, found = true, onScreen = visible;
+        }
+      if (found)
+        break;
+    }
     if (found && (onScreen || overviewFresh(sig))) {
       const QPoint t = tileIndex(best);
       entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy));
@@ -283,9 +287,24 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
         s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
                                       r.height() / latest->sy)});
       }
-    if (whole)
+    if (whole && !s.details.isEmpty()) {
       s.detailRect = QRectF(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
                             shown.height() / latest->sy);
+      // One picture: each step of the zoom draws it scaled, and one scaled
+      // draw costs far less than one per tile.
+      QImage detail(shown.size(), s.details.constFirst().first.format());
+      QPainter p(&detail);
+      p.setCompositionMode(QPainter::CompositionMode_Source);
+      p.translate(-shown.left(), -shown.top());
+      for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE)));
+           ++ty)
+        for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
+             ++tx)
+          if (auto it = latest->tiles.constFind(tileKey(tx, ty)); it != latest->tiles.constEnd())
+            p.drawImage(tileRect(*latest, tx, ty).topLeft(), *it);
+      p.end();
+      s.details = {{detail, s.detailRect}};
+    }
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
     return s;
@@ -361,7 +380,10 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   }
   // The overview stands in for tiles not drawn yet; its resolution is the
   // window's at the chart's own scale of 1.
-  if (m_overviewScale <= 0 || !overviewFresh(sig)) {
+  const Entry &other = m_entries[entry == &m_entries[0] ? 1 : 0];
+  const bool largest = other.tiles.isEmpty() || other.signature != sig ||
+                       target.width() * target.height() >= other.target.width() * other.target.height();
+  if (largest && (m_overviewScale <= 0 || !overviewFresh(sig))) {
     const qreal own = sceneTransform().m11();
     if (own > 0)
       m_overviewScale = sx / own;

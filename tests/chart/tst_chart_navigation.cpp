@@ -34,6 +34,7 @@ private slots:
   void zoomFromPinchLevel_data();
   void zoomFromPinchLevel();
   void panFramesBlitOnePicture();
+  void panPastThePreparedPartDrawsNoLayer();
   void labelsStayOnTheirEdges();
 };
 
@@ -235,6 +236,62 @@ void NavigationTest::panFramesBlitOnePicture() {
   walk(f.screen);
   QVERIFY(marker->bitmapCacheBytes() > 0);
   QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= itemCaches, qPrintable(QString::number(itemCaches)));
+}
+
+void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  QImage picture(512, 362, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+  auto *image = new CountingBitmap(picture);
+  image->setSmoothing(true);
+  image->setScaleXY(425.0 / 512);
+  base->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  ZoomMap::inst->ResizeMap(9);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QSize frame(1920, 1280);
+  f.stage.grab(frame);
+  // Frame ticks prepare the overview and the margin round the window.
+  f.driver.wait(500);
+  QVERIFY(!chart->refining());
+  image->paints = 0;
+  const int standIns = chart->standInCount();
+  // A stroke well past the margin, faster than any tick could follow.
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 30; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c - QPointF(i * 6, i * 4));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c - QPointF(180, 120));
+  QCOMPARE(image->paints, 0);
+  QVERIFY(chart->standInCount() > standIns);
+  QVERIFY(chart->refining());
+  // Idle ticks make the stand-ins sharp: the window then looks as if it had
+  // been drawn in one piece.
+  f.driver.wait(1000);
+  QVERIFY(!chart->refining());
+  QVERIFY(image->paints > 0);
+  const QImage tiled = f.stage.grab(frame);
+  chart->invalidate();
+  const QImage whole = f.stage.grab(frame);
+  QCOMPARE(tiled.size(), whole.size());
+  int worst = 0;
+  for (int y = 0; y < whole.height(); y += 3)
+    for (int x = 0; x < whole.width(); x += 3) {
+      QRgb a = tiled.pixel(x, y), b = whole.pixel(x, y);
+      worst = std::max(
+          {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+    }
+  // Smoothing rounds a little differently where tiles meet; a stand-in left
+  // on screen differs by far more.
+  QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
