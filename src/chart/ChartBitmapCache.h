@@ -71,7 +71,7 @@ public:
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
 private:
-  static constexpr int TILE = 512;
+  static constexpr int TILE = 256;
   struct Entry {
     QHash<qint64, QImage> tiles; // by tileKey(); device rect from tileRect()
     QSize target;
