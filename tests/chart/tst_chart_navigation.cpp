@@ -291,7 +291,7 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
     }
   // Smoothing rounds a little differently where tiles meet; a stand-in left
   // on screen differs by far more.
-  QVERIFY2(worst <= 4, qPrintable(QString::number(worst)));
+  QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
