@@ -103,7 +103,7 @@ struct Picture {
   bool isNull() const { return !renderer; }
 };
 
-struct TextSpec {
+struct FieldLayout {
   QRectF box;
   TextFormat format;
   TextField::AutoSize autoSize = TextField::None;
@@ -117,7 +117,7 @@ struct Node {
   Picture picture;
   std::vector<Picture> frames;
   bool isText = false;
-  TextSpec text;
+  FieldLayout text;
   std::vector<Node> children;
 };
 
@@ -176,7 +176,7 @@ Picture makePicture(const QDomElement &svgRoot, const QList<QDomElement> &elemen
   return {renderer, bounds, std::make_shared<Rasters>(renderer, bounds)};
 }
 
-void readText(const QDomElement &e, TextSpec &spec) {
+void readText(const QDomElement &e, FieldLayout &field) {
   auto num = [&e](const char *attr, qreal fallback) {
     bool ok = false;
     qreal v = e.attribute(QString::fromLatin1(attr)).toDouble(&ok);
@@ -186,25 +186,25 @@ void readText(const QDomElement &e, TextSpec &spec) {
     QString v = e.attribute(QString::fromLatin1(attr));
     return v == u"1" || v == u"true";
   };
-  spec.box = QRectF(num("x", 0), num("y", 0), num("width", 100), num("height", 20));
-  spec.format.size = num("data-size", 12);
-  spec.format.color = colorOf(e.attribute(QStringLiteral("fill")), 0x000000);
-  spec.format.font = e.attribute(QStringLiteral("data-font"), QStringLiteral("Verdana"));
-  spec.format.bold = flag("data-bold");
+  field.box = QRectF(num("x", 0), num("y", 0), num("width", 100), num("height", 20));
+  field.format.size = num("data-size", 12);
+  field.format.color = colorOf(e.attribute(QStringLiteral("fill")), 0x000000);
+  field.format.font = e.attribute(QStringLiteral("data-font"), QStringLiteral("Verdana"));
+  field.format.bold = flag("data-bold");
   QString align = e.attribute(QStringLiteral("data-align"));
-  spec.format.align = align == u"center"  ? TextFormat::Center
+  field.format.align = align == u"center"  ? TextFormat::Center
                       : align == u"right" ? TextFormat::Right
                                           : TextFormat::Left;
   QString autosize = e.attribute(QStringLiteral("data-autosize"));
-  spec.autoSize = autosize == u"left"     ? TextField::FromLeft
+  field.autoSize = autosize == u"left"     ? TextField::FromLeft
                   : autosize == u"center" ? TextField::FromCenter
                   : autosize == u"right"  ? TextField::FromRight
                                           : TextField::None;
-  spec.multiline = flag("data-multiline");
-  spec.wrap = flag("data-wrap");
-  spec.input = flag("data-input");
-  spec.password = flag("data-password");
-  spec.text = e.attribute(QStringLiteral("data-text"));
+  field.multiline = flag("data-multiline");
+  field.wrap = flag("data-wrap");
+  field.input = flag("data-input");
+  field.password = flag("data-password");
+  field.text = e.attribute(QStringLiteral("data-text"));
 }
 
 void readNode(const QDomElement &svgRoot, const QDomElement &element, Node &node, bool isRoot) {
