@@ -47,7 +47,7 @@ Stage *Stage::instance() { return g_stage; }
 
 QGraphicsView *Stage::view() const { return m_view; }
 
-void Stage::startDrag(DisplayObject *object, int touchId, const QRectF &bounds) {
+void Stage::startDrag(DisplayObject *object, int touchId, std::optional<QRectF> bounds) {
   if (!object)
     return;
   m_drags.insert(touchId, {object, object->pos(), m_pointers.value(touchId).pos, bounds});
@@ -116,8 +116,8 @@ void Stage::moveDrags(int touchId, const QPointF &pos) {
   if (DisplayObject *parent = object->parentObject())
     delta = parent->mapFromScene(pos) - parent->mapFromScene(it->pointerStart);
   QPointF p = it->objectStart + delta;
-  if (!it->bounds.isNull()) {
-    const QRectF &b = it->bounds;
+  if (it->bounds) {
+    const QRectF &b = *it->bounds;
     p.setX(std::clamp(p.x(), std::min(b.left(), b.right()), std::max(b.left(), b.right())));
     p.setY(std::clamp(p.y(), std::min(b.top(), b.bottom()), std::max(b.top(), b.bottom())));
   }

@@ -7,6 +7,8 @@
 #include <QGraphicsView>
 #include <QHash>
 
+#include <optional>
+
 class QGraphicsScene;
 
 namespace platform {
@@ -37,8 +39,9 @@ public:
   QGraphicsView *view() const;
 
   // Moves object with a pointer while it moves, kept inside bounds (in the
-  // object's parent coordinates; a null rect leaves it free).
-  void startDrag(DisplayObject *object, int touchId, const QRectF &bounds = QRectF());
+  // object's parent coordinates; no bounds leave it free, a rect of no size
+  // holds it in place).
+  void startDrag(DisplayObject *object, int touchId, std::optional<QRectF> bounds = std::nullopt);
   void stopDrag(DisplayObject *object);
 
   // Pointer positions currently down, by touch id (-1 for the mouse).
@@ -85,7 +88,7 @@ private:
     QPointer<DisplayObject> object;
     QPointF objectStart;
     QPointF pointerStart;
-    QRectF bounds;
+    std::optional<QRectF> bounds;
   };
   QGraphicsScene *m_scene;
   DisplayObject *m_root;

@@ -121,6 +121,25 @@ private slots:
     QCOMPARE(chart->pos(), QPointF(150, 80)); // at the limit, then stopped
   }
 
+  void dragBoundsOfNoSizeHoldInPlaceAndNoBoundsLeaveFree() {
+    testing::StageFixture f;
+    DisplayObject *chart = box(f.root(), 100, 100, 50, 50);
+    std::optional<QRectF> bounds = QRectF(100, 100, 0, 0);
+    connect(chart, &DisplayObject::touchBegin, chart,
+            [&](const PointerEvent &e) { f.stage.startDrag(chart, e.touchId, bounds); });
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(110, 110));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(160, 150));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(160, 150));
+    f.stage.stopDrag(chart);
+    QCOMPARE(chart->pos(), QPointF(100, 100));
+    bounds.reset();
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(110, 110));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(160, 150));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(160, 150));
+    f.stage.stopDrag(chart);
+    QCOMPARE(chart->pos(), QPointF(150, 140));
+  }
+
   void tapNameHitsTheCentreOfAVisibleNode() {
     testing::StageFixture f;
     DisplayObject *panel = box(f.root(), 200, 100, 100, 100);
