@@ -1,0 +1,67 @@
+#include "ImageFetch.h"
+
+#include "shell/Events.h"
+#include "shell/LayerLoading.h"
+#include "shell/PreloaderLoading.h"
+
+#include "platform/Http.h"
+
+namespace {
+constexpr qint64 MAX_IMAGE_BYTES = 32LL * 1024 * 1024;
+} // namespace
+
+ImageFetch::ImageFetch(const QString &name, const QString &address, platform::DisplayObject *parent) :
+    DisplayObject(parent), m_address(address) {
+  setName(name);
+  setMouseEnabled(false);
+  setMouseChildren(false);
+  connect(this, &DisplayObject::addedToStage, this, [this] {
+    if (m_started)
+      return;
+    m_started = true;
+    begin();
+  });
+}
+
+ImageFetch::~ImageFetch() {
+  if (m_content && !m_content->parentItem() && !m_content->parent())
+    delete m_content;
+}
+
+void ImageFetch::fetch() {
+  if (preloader::Loading::inst)
+    m_label = preloader::Loading::inst->Message();
+  platform::HttpOptions options;
+  options.maxBytes = MAX_IMAGE_BYTES;
+  m_reply = platform::Http::get(platform::Http::toUrl(m_address), options, this);
+  connect(m_reply, &platform::HttpReply::progress, this, &ImageFetch::onProgress_EH);
+  connect(m_reply, &platform::HttpReply::finished, this, [this] {
+    platform::HttpReply *reply = m_reply;
+    m_reply = nullptr;
+    reply->deleteLater();
+    onReply(reply);
+  });
+}
+
+void ImageFetch::onProgress_EH(qint64 received, qint64 total) {
+  int percent = total > 0 ? int(double(received) / double(total) * 100.0) : 0;
+  preloader::Loading::message(m_label + u" \n" + QString::number(percent) + u"%");
+  if (common::Loading::inst)
+    common::Loading::inst->updateProgress(percent);
+}
+
+void ImageFetch::finish(platform::Bitmap *picture) {
+  if (m_done) {
+    delete picture;
+    return;
+  }
+  m_done = true;
+  m_content = picture;
+  QVariant data = picture ? QVariant::fromValue(picture) : QVariant();
+  Events::dispatch(this, UIEvent(UIEvent::IMAGE_LOADED, this, data));
+}
+
+void ImageFetch::hideLayerBar() {
+  if (common::Loading::inst)
+    common::Loading::inst->hide();
+}
