@@ -22,10 +22,11 @@
 using platform::DisplayObject;
 
 namespace {
-QString fail(QString *error, const QString &text) {
+// Records why a line failed; always false, so callers can return it.
+bool fail(QString *error, const QString &text) {
   if (error)
     *error = text;
-  return text;
+  return false;
 }
 
 bool parseNumber(const QString &s, qreal *out) {
@@ -94,14 +95,14 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
   if (command == u"wait") {
     qreal ms;
     if (words.size() != 1 || !parseNumber(words[0], &ms) || ms < 0)
-      return fail(error, QStringLiteral("usage: wait MS")), false;
+      return fail(error, QStringLiteral("usage: wait MS"));
     m_driver.wait(qint64(ms));
     return true;
   }
   if (command == u"tap") {
     QPointF p;
     if (words.size() != 2 || !point(0, &p))
-      return fail(error, QStringLiteral("usage: tap X Y")), false;
+      return fail(error, QStringLiteral("usage: tap X Y"));
     m_driver.tap(p);
     return true;
   }
@@ -111,7 +112,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     int id = words.value(0).toInt(&ok);
     QString phase = words.value(1);
     if (words.size() != 4 || !ok || !point(2, &p) || (phase != u"begin" && phase != u"move" && phase != u"end"))
-      return fail(error, QStringLiteral("usage: touch ID begin|move|end X Y")), false;
+      return fail(error, QStringLiteral("usage: touch ID begin|move|end X Y"));
     m_driver.touch(id, phase, p);
     return true;
   }
@@ -119,30 +120,32 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     QPointF p;
     QString phase = words.value(0);
     if (words.size() != 3 || !point(1, &p) || (phase != u"down" && phase != u"move" && phase != u"up"))
-      return fail(error, QStringLiteral("usage: mouse down|move|up X Y")), false;
+      return fail(error, QStringLiteral("usage: mouse down|move|up X Y"));
     m_driver.mouse(phase, p);
     return true;
   }
   if (command == u"tapname") {
     if (words.size() != 1)
-      return fail(error, QStringLiteral("usage: tapname PATH")), false;
+      return fail(error, QStringLiteral("usage: tapname PATH"));
     DisplayObject *n = node(words[0]);
     if (!n)
       return false;
     if (!n->isVisible())
-      return fail(error, QStringLiteral("node %1 is not visible").arg(words[0])), false;
+      return fail(error, QStringLiteral("node %1 is not visible").arg(words[0]));
     m_driver.tap(n->getBounds().center());
     return true;
   }
   if (command == u"type") {
     if (words.isEmpty())
-      return fail(error, QStringLiteral("usage: type PATH TEXT")), false;
-    auto *field = qobject_cast<platform::TextField *>(node(words[0]));
+      return fail(error, QStringLiteral("usage: type PATH TEXT"));
+    DisplayObject *n = node(words[0]);
+    if (!n)
+      return false;
+    auto *field = qobject_cast<platform::TextField *>(n);
     if (!field)
-      return (error->isEmpty() ? fail(error, QStringLiteral("%1 is not a text field").arg(words[0])) : QString()),
-             false;
+      return fail(error, QStringLiteral("%1 is not a text field").arg(words[0]));
     if (!field->inputWidget())
-      return fail(error, QStringLiteral("%1 is not an input field").arg(words[0])), false;
+      return fail(error, QStringLiteral("%1 is not an input field").arg(words[0]));
     QString text = line.section(QLatin1Char(' '), 2, -1, QString::SectionSkipEmpty);
     m_driver.type(field, text);
     return true;
@@ -150,7 +153,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
   if (command == u"key") {
     QString which = words.value(0);
     if (words.size() != 1 || (which != u"back" && which != u"search"))
-      return fail(error, QStringLiteral("usage: key back|search")), false;
+      return fail(error, QStringLiteral("usage: key back|search"));
     m_driver.key(which == u"back" ? Qt::Key_Back : Qt::Key_Search);
     return true;
   }
@@ -159,31 +162,31 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     if (words.size() == 3) {
       qreal w, h;
       if (!parseNumber(words[1], &w) || !parseNumber(words[2], &h) || w < 1 || h < 1 || w > 8192 || h > 8192)
-        return fail(error, QStringLiteral("usage: shot FILE [W H]")), false;
+        return fail(error, QStringLiteral("usage: shot FILE [W H]"));
       size = QSize(int(w), int(h));
     } else if (words.size() != 1) {
-      return fail(error, QStringLiteral("usage: shot FILE [W H]")), false;
+      return fail(error, QStringLiteral("usage: shot FILE [W H]"));
     }
     m_driver.settle();
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
     if (!m_stage->grab(size).save(out, "PNG"))
-      return fail(error, QStringLiteral("cannot write %1").arg(out)), false;
+      return fail(error, QStringLiteral("cannot write %1").arg(out));
     return true;
   }
   if (command == u"dump") {
     if (words.size() != 1)
-      return fail(error, QStringLiteral("usage: dump FILE")), false;
+      return fail(error, QStringLiteral("usage: dump FILE"));
     m_driver.settle();
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
     QFile file(out);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-      return fail(error, QStringLiteral("cannot write %1").arg(out)), false;
+      return fail(error, QStringLiteral("cannot write %1").arg(out));
     file.write(QJsonDocument(platform::Driver::describe(m_stage->root())).toJson(QJsonDocument::Indented));
     return true;
   }
   if (command == u"expect") {
     if (words.size() < 3)
-      return fail(error, QStringLiteral("usage: expect PATH PROPERTY VALUE")), false;
+      return fail(error, QStringLiteral("usage: expect PATH PROPERTY VALUE"));
     m_driver.settle();
     DisplayObject *n = node(words[0]);
     if (!n)
@@ -192,7 +195,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     QString property = words[1];
     QString expected = line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty);
     if (!described.contains(property))
-      return fail(error, QStringLiteral("unknown property %1").arg(property)), false;
+      return fail(error, QStringLiteral("unknown property %1").arg(property));
     QJsonValue actual = described.value(property);
     bool same;
     qreal want;
@@ -202,9 +205,8 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       same = jsonText(actual) == expected;
     if (!same)
       return fail(error,
-                  QStringLiteral("%1 %2 is %3, expected %4").arg(words[0], property, jsonText(actual), expected)),
-             false;
+                  QStringLiteral("%1 %2 is %3, expected %4").arg(words[0], property, jsonText(actual), expected));
     return true;
   }
-  return fail(error, QStringLiteral("unknown command %1").arg(command)), false;
+  return fail(error, QStringLiteral("unknown command %1").arg(command));
 }

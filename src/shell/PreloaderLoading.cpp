@@ -56,11 +56,9 @@ void Loading::setLoadingText(const QString &text) {
 QString Loading::Message() const { return m_message->text(); }
 
 void Loading::setMessage(const QString &text) {
-  qreal width = m_title ? m_title->fieldWidth() : 200;
   m_message->setText(text);
   // Keep the line centred under the title however long the text grows.
   m_message->setX(-m_message->fieldWidth() / 2);
-  Q_UNUSED(width);
   emit messageChanged(text);
 }
 
