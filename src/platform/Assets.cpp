@@ -193,13 +193,13 @@ void readText(const QDomElement &e, FieldLayout &field) {
   field.format.bold = flag("data-bold");
   QString align = e.attribute(QStringLiteral("data-align"));
   field.format.align = align == u"center"  ? TextFormat::Center
-                      : align == u"right" ? TextFormat::Right
-                                          : TextFormat::Left;
+                       : align == u"right" ? TextFormat::Right
+                                           : TextFormat::Left;
   QString autosize = e.attribute(QStringLiteral("data-autosize"));
   field.autoSize = autosize == u"left"     ? TextField::FromLeft
-                  : autosize == u"center" ? TextField::FromCenter
-                  : autosize == u"right"  ? TextField::FromRight
-                                          : TextField::None;
+                   : autosize == u"center" ? TextField::FromCenter
+                   : autosize == u"right"  ? TextField::FromRight
+                                           : TextField::None;
   field.multiline = flag("data-multiline");
   field.wrap = flag("data-wrap");
   field.input = flag("data-input");
