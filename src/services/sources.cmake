@@ -1,0 +1,29 @@
+# Sources of src/services, listed by name: a file missing here fails the build instead of vanishing.
+list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/services/ImageDecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ImageDecode.h
+  ${CMAKE_SOURCE_DIR}/src/services/ImageFetch.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ImageFetch.h
+  ${CMAKE_SOURCE_DIR}/src/services/ImageHTMLUrlLoader.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ImageHTMLUrlLoader.h
+  ${CMAKE_SOURCE_DIR}/src/services/ImageLoader.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ImageLoader.h
+  ${CMAKE_SOURCE_DIR}/src/services/ImageUrlLoader.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ImageUrlLoader.h
+  ${CMAKE_SOURCE_DIR}/src/services/InternetConnection.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/InternetConnection.h
+  ${CMAKE_SOURCE_DIR}/src/services/ManageFile.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ManageFile.h
+  ${CMAKE_SOURCE_DIR}/src/services/MapRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/MapRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/Paths.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/Paths.h
+  ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.h
+  ${CMAKE_SOURCE_DIR}/src/services/ReadXml.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ReadXml.h
+  ${CMAKE_SOURCE_DIR}/src/services/RequestPage.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/RequestPage.h
+  ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.h
+)
