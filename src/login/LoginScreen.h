@@ -2,11 +2,8 @@
 
 #include "platform/DisplayObject.h"
 
-#include <QDomDocument>
 #include <QPointer>
 #include <QUrl>
-
-#include <optional>
 
 namespace platform {
 class HttpReply;
