@@ -79,6 +79,8 @@ signals:
   void updateSunMoon();
   void initTemperature();
   void sendSecondaryRequests();
+  // The panels are to be brought above the chart (ChartScreen's stack).
+  void raisePanels();
   void startGps();
   // Layer values for the temperature readout.
   void sstRange(const QString &min, const QString &max);
