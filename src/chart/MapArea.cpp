@@ -158,6 +158,10 @@ void MapArea::init() {
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
   m_boat->hide();
+
+  for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
+    m_followers.add(follower);
+  m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
 }
 
 void MapArea::configureMapArea(const QDomDocument &mapXml) {
