@@ -8,6 +8,7 @@
 
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "reports/SunMoon.h"
 #include "services/MapRequest.h"
 
 #include "shell/LayerLoading.h"
@@ -72,7 +73,7 @@ const Row STACK[] = {
     {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
     // The chart screen root's children.
-    {"SunMoon", In::Screen, Raise::InPlace, placeholder},
+    {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
     {"LatitudeArea", In::Screen, Raise::InPlace, nullptr},
     {"LatitudeArea2", In::Screen, Raise::InPlace, nullptr},
@@ -131,6 +132,8 @@ void wire(DisplayObject *root) {
       MapRequest::inst->loadBuoysLocation();
       MapRequest::inst->loadSSTAndCHLLayers();
       MapRequest::inst->loadBathymetryLocation();
+      if (SunMoon::inst)
+        SunMoon::inst->update();
     });
   }
 }
@@ -157,6 +160,7 @@ void ChartScreen::clear() {
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
+  SunMoon::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   common::Loading::inst = nullptr;
