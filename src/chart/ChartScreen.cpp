@@ -132,10 +132,10 @@ void wire(DisplayObject *root) {
       MapRequest::inst->loadBuoysLocation();
       MapRequest::inst->loadSSTAndCHLLayers();
       MapRequest::inst->loadBathymetryLocation();
-      if (SunMoon::inst)
-        SunMoon::inst->update();
     });
   }
+  if (SunMoon *sunMoon = SunMoon::inst)
+    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
 }
 } // namespace
 
