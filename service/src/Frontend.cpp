@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <string_view>
 
 namespace fishchart::service {
@@ -514,8 +513,7 @@ void Frontend::replied(Connection &c) {
   }
   c.state = Connection::State::Reading;
   const auto now = Clock::now();
-  c.deadline = std::min(now + std::chrono::seconds(limits_.idleSeconds),
-                        c.born + std::chrono::seconds(limits_.connectionSeconds));
+  c.deadline = now + std::chrono::seconds(limits_.idleSeconds);
   if (!c.in.empty()) // a request sent before this reply was out
     frame(c);
 }
