@@ -279,7 +279,7 @@ void Frontend::run() {
 
     fds.clear();
     ids.clear();
-    fds.push_back({listenFd_, POLLIN, 0});
+    fds.push_back({listenFd_, short(now >= acceptPausedUntil_ ? POLLIN : 0), 0});
     fds.push_back({wakeFd_, POLLIN, 0});
     for (auto &[id, c] : connections_) {
       short events = 0;
@@ -292,6 +292,8 @@ void Frontend::run() {
       fds.push_back({c->fd, events, 0});
       ids.push_back(id);
     }
+    if (now < acceptPausedUntil_)
+      nearest = std::min(nearest, acceptPausedUntil_);
     now = Clock::now();
     const int ready = ::poll(fds.data(), fds.size(), expired.empty() ? msUntil(nearest, now) : 0);
     if (ready < 0 && errno != EINTR)
@@ -332,8 +334,13 @@ void Frontend::accept() {
     sockaddr_storage remote{};
     socklen_t len = sizeof remote;
     const int fd = ::accept4(listenFd_, reinterpret_cast<sockaddr *>(&remote), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
-    if (fd < 0)
+    if (fd < 0) {
+      // Out of descriptors: the pending connection stays pending; look again a little later
+      // instead of spinning on a listening socket that stays readable.
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+        acceptPausedUntil_ = Clock::now() + std::chrono::milliseconds(100);
       return;
+    }
     if (int(connections_.size()) >= limits_.maxConnections) {
       // Full: make room by dropping a connection that waits idle for a next request.
       std::uint64_t idle = 0;

@@ -5,6 +5,7 @@
 // threads, so a slow or hostile client costs a socket and a few kilobytes,
 // never a worker. Password checks run on a small lane of their own.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -114,6 +115,7 @@ private:
   std::unique_ptr<Lane> logins_;
   std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_; // loop thread only
   std::uint64_t nextId_ = 1;
+  std::chrono::steady_clock::time_point acceptPausedUntil_; // loop thread only
 
   std::mutex doneMutex_;
   std::deque<Done> done_;

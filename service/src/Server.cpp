@@ -434,6 +434,9 @@ bool Server::start(std::string *error) {
 
   auto &http = d->http;
   http.set_payload_max_length(d->options.maxBodyBytes);
+  // Only for the Keep-Alive header it writes; the frontend enforces both.
+  http.set_keep_alive_timeout(std::max(1, d->options.keepAliveSeconds));
+  http.set_keep_alive_max_count(std::size_t(std::max(1, d->options.requestsPerConnection)));
   Impl *impl = d.get();
   auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->dispatch(req, res); };
   http.Get(".*", handler);
