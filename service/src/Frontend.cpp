@@ -6,6 +6,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -75,6 +76,7 @@ struct Frontend::Connection {
   Clock::time_point replyDeadline; // of the whole reply being written
   bool requestStarted = false;
   bool closeAfterReply = false;
+  bool refused = false; // the client may still be sending what was refused
   int requests = 0;
   std::size_t lingered = 0;
 };
@@ -82,7 +84,7 @@ struct Frontend::Connection {
 // Worker threads over a queue of jobs.
 class Frontend::Lane {
 public:
-  using Work = std::function<void(std::uint64_t id, const FrontendJob &job)>;
+  using Work = std::function<void(std::uint64_t id, int fd, const FrontendJob &job)>;
   Lane(int threads, Work work) : work_(std::move(work)) {
     for (int i = 0; i < std::max(1, threads); ++i)
       threads_.emplace_back([this] { loop(); });
@@ -101,10 +103,10 @@ public:
     std::lock_guard lock(mutex_);
     return running_ + jobs_.size();
   }
-  void push(std::uint64_t id, FrontendJob job) {
+  void push(std::uint64_t id, int fd, FrontendJob job) {
     {
       std::lock_guard lock(mutex_);
-      jobs_.emplace_back(id, std::move(job));
+      jobs_.push_back({id, fd, std::move(job)});
     }
     wakeup_.notify_one();
   }
@@ -116,11 +118,11 @@ private:
       wakeup_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
       if (stop_)
         return;
-      auto [id, job] = std::move(jobs_.front());
+      Item item = std::move(jobs_.front());
       jobs_.pop_front();
       ++running_;
       lock.unlock();
-      work_(id, job);
+      work_(item.id, item.fd, item.job);
       lock.lock();
       --running_;
     }
@@ -128,7 +130,12 @@ private:
   Work work_;
   std::mutex mutex_;
   std::condition_variable wakeup_;
-  std::deque<std::pair<std::uint64_t, FrontendJob>> jobs_;
+  struct Item {
+    std::uint64_t id;
+    int fd;
+    FrontendJob job;
+  };
+  std::deque<Item> jobs_;
   std::size_t running_ = 0;
   bool stop_ = false;
   std::vector<std::thread> threads_;
@@ -178,13 +185,19 @@ bool Frontend::start(const std::string &host, int port, std::string *error) {
   if (wakeFd_ < 0)
     return fail("no event descriptor");
 
-  auto work = [this](std::uint64_t id, const FrontendJob &job) {
-    Done done{id, {}, false};
+  auto work = [this](std::uint64_t id, int fd, const FrontendJob &job) {
+    Done done{id, {}, 0, false};
     try {
       done.keepOpen = handlers_.serve(job, &done.out);
     } catch (...) {
       done.out.clear();
       done.keepOpen = false;
+    }
+    // The connection is this worker's until it reports back: a reply the socket
+    // takes at once saves the loop a round.
+    if (!done.out.empty()) {
+      const ssize_t n = ::send(fd, done.out.data(), done.out.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      done.sent = n > 0 ? std::size_t(n) : 0;
     }
     finished(std::move(done));
   };
@@ -247,7 +260,7 @@ void Frontend::run() {
         continue;
       }
       c.out = std::move(d.out);
-      c.sent = 0;
+      c.sent = d.sent;
       c.closeAfterReply = c.closeAfterReply || !d.keepOpen;
       c.state = Connection::State::Writing;
       const auto now = Clock::now();
@@ -476,13 +489,14 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
       job.login = LoginAdmission::Check;
   }
   // Answers that need no password check never wait behind one.
-  (job.login == LoginAdmission::Check ? logins_ : documents_)->push(c.id, std::move(job));
+  (job.login == LoginAdmission::Check ? logins_ : documents_)->push(c.id, c.fd, std::move(job));
 }
 
 void Frontend::refuse(Connection &c, int status, const std::string &method, const std::string &target) {
   c.in.clear();
   c.requestStarted = false;
   c.closeAfterReply = true;
+  c.refused = true;
   c.out = handlers_.refuse ? handlers_.refuse(status, method, target, c.peer) : std::string();
   c.sent = 0;
   if (c.out.empty())
@@ -512,6 +526,9 @@ void Frontend::writeTo(Connection &c) {
 
 void Frontend::replied(Connection &c) {
   if (c.closeAfterReply) {
+    int unread = 0;
+    if (!c.refused && ::ioctl(c.fd, FIONREAD, &unread) == 0 && unread == 0)
+      return close(c.id); // nothing to reset the reply away: close at once
     ::shutdown(c.fd, SHUT_WR);
     c.state = Connection::State::Lingering;
     c.in.clear();

@@ -87,6 +87,7 @@ private:
   struct Done {
     std::uint64_t id;
     std::string out;
+    std::size_t sent; // by the worker, when the socket took it at once
     bool keepOpen;
   };
   class Lane;
