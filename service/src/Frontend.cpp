@@ -216,9 +216,13 @@ void Frontend::stop() {
     wake();
     thread_.join();
   }
-  // Workers finish the request in hand; their replies go nowhere.
+  // Workers finish the request in hand; their replies go nowhere. Sockets close
+  // only then, as a worker may still be sending on its own.
   logins_.reset();
   documents_.reset();
+  for (auto &[id, c] : connections_)
+    ::close(c->fd);
+  connections_.clear();
   if (wakeFd_ >= 0)
     ::close(wakeFd_);
   wakeFd_ = -1;
@@ -335,9 +339,6 @@ void Frontend::run() {
     if (fds[0].revents & POLLIN)
       accept();
   }
-  for (auto &[id, c] : connections_)
-    ::close(c->fd);
-  connections_.clear();
   ::close(listenFd_);
   listenFd_ = -1;
 }
