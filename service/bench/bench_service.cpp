@@ -252,6 +252,15 @@ void printRatio(const char *figure, double value, double baseline) {
               baseline);
 }
 
+// The figures of 16 keep-alive connections during an attack, and their ratios against `calm`.
+void underAttack(const std::string &attack, const Figures &f, const Figures &calm) {
+  print(("requests/s, 16 connections, " + attack).c_str(), f.perSecond, "");
+  print(("p99, 16 connections, " + attack).c_str(), f.p99Ms, "ms");
+  print(("failed requests, 16 connections, " + attack).c_str(), f.failed, "");
+  printRatio(("requests/s " + attack).c_str(), f.perSecond, calm.perSecond);
+  printRatio(("p99 " + attack).c_str(), f.p99Ms, calm.p99Ms);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -305,21 +314,11 @@ int main(int argc, char **argv) {
 
   {
     SlowSockets slow(port, 64);
-    const Figures f = load(port, 16, true, doc);
-    print("requests/s, 16 connections, under 64 slow sockets", f.perSecond, "");
-    print("p99, 16 connections, under 64 slow sockets", f.p99Ms, "ms");
-    print("failed requests, 16 connections, under 64 slow sockets", f.failed, "");
-    printRatio("requests/s under 64 slow sockets", f.perSecond, sixteen.perSecond);
-    printRatio("p99 under 64 slow sockets", f.p99Ms, sixteen.p99Ms);
+    underAttack("under 64 slow sockets", load(port, 16, true, doc), sixteen);
   }
   {
     LoginFlood flood(port);
-    const Figures f = load(port, 16, true, doc);
-    print("requests/s, 16 connections, under a login flood", f.perSecond, "");
-    print("p99, 16 connections, under a login flood", f.p99Ms, "ms");
-    print("failed requests, 16 connections, under a login flood", f.failed, "");
-    printRatio("requests/s under a login flood from 64 addresses", f.perSecond, sixteen.perSecond);
-    printRatio("p99 under a login flood from 64 addresses", f.p99Ms, sixteen.p99Ms);
+    underAttack("under a login flood from 64 addresses", load(port, 16, true, doc), sixteen);
   }
   return 0;
 }

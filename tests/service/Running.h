@@ -4,8 +4,12 @@
 
 #include "fishchart/service/Server.h"
 
+#include "fishchart/demo/Generator.h"
+
 #include <httplib.h>
 
+#include <QDir>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -55,3 +59,23 @@ struct Running {
   std::mutex mutex;
   std::vector<std::string> log;
 };
+
+// Small demo data for the tests of one program (a few hundred kilobytes).
+inline bool makeSmallDemo(const QString &dir, int framesPerDay, QString *error) {
+  fishchart::demo::Options small;
+  small.imageWidth = 96;
+  small.frameWidth = 48;
+  small.framesPerDay = framesPerDay;
+  return fishchart::demo::generate(dir.toStdString(), QDate(2025, 6, 15), small, error);
+}
+
+// A data directory of its own in `dir`, for tests that change users or files:
+// the region list, the configuration and region 1 of the demo data.
+inline QString copyOfDemoData(const QString &demoDir, const QString &dir) {
+  for (const QString &f : {QStringLiteral("regions.xml"), QStringLiteral("config.xml")})
+    QFile::copy(demoDir + u'/' + f, dir + u'/' + f);
+  QDir().mkpath(dir + QStringLiteral("/regions/1"));
+  QFile::copy(demoDir + QStringLiteral("/regions/1/mapdata.xml"), dir + QStringLiteral("/regions/1/mapdata.xml"));
+  QDir().mkpath(dir + QStringLiteral("/public"));
+  return dir;
+}

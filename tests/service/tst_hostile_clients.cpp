@@ -187,12 +187,9 @@ private:
   QTemporaryDir demo;
   QString demoDir;
 
+  // A data directory of its own with the user skipper (password "right").
   QString ownData(QTemporaryDir &dir) {
-    const QString d = dir.path();
-    for (const QString &f : {QStringLiteral("regions.xml"), QStringLiteral("config.xml")})
-      QFile::copy(demoDir + u'/' + f, d + u'/' + f);
-    QDir().mkpath(d + QStringLiteral("/regions/1"));
-    QFile::copy(demoDir + QStringLiteral("/regions/1/mapdata.xml"), d + QStringLiteral("/regions/1/mapdata.xml"));
+    const QString d = copyOfDemoData(demoDir, dir.path());
     std::string error;
     if (!fishchart::service::addUser(d.toStdString(), "skipper", "right", &error))
       qWarning("%s", error.c_str());
@@ -209,12 +206,8 @@ private slots:
     }
     QVERIFY(demo.isValid());
     demoDir = demo.path();
-    fishchart::demo::Options small;
-    small.imageWidth = 96;
-    small.frameWidth = 48;
-    small.framesPerDay = 1;
     QString error;
-    QVERIFY2(fishchart::demo::generate(demoDir.toStdString(), QDate(2025, 6, 15), small, &error), qPrintable(error));
+    QVERIFY2(makeSmallDemo(demoDir, 1, &error), qPrintable(error));
   }
 
   // Sockets that keep sending a byte at a time are dropped when their request's

@@ -44,26 +44,14 @@ private:
   QMap<QString, QByteArray> demoHashes;
 
   // A data directory of its own, for tests that change users or files.
-  QString ownData(QTemporaryDir &dir) {
-    const QString d = dir.path();
-    for (const QString &f : {QStringLiteral("regions.xml"), QStringLiteral("config.xml")})
-      QFile::copy(demoDir + u'/' + f, d + u'/' + f);
-    QDir().mkpath(d + QStringLiteral("/regions/1"));
-    QFile::copy(demoDir + QStringLiteral("/regions/1/mapdata.xml"), d + QStringLiteral("/regions/1/mapdata.xml"));
-    QDir().mkpath(d + QStringLiteral("/public"));
-    return d;
-  }
+  QString ownData(QTemporaryDir &dir) { return copyOfDemoData(demoDir, dir.path()); }
 
 private slots:
   void initTestCase() {
     QVERIFY(demo.isValid());
     demoDir = demo.path();
-    fishchart::demo::Options small;
-    small.imageWidth = 96;
-    small.frameWidth = 48;
-    small.framesPerDay = 2;
     QString error;
-    QVERIFY2(fishchart::demo::generate(demoDir.toStdString(), QDate(2025, 6, 15), small, &error), qPrintable(error));
+    QVERIFY2(makeSmallDemo(demoDir, 2, &error), qPrintable(error)); // two frames a day
     demoHashes = fileHashes(demoDir);
   }
 
