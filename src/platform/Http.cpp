@@ -103,7 +103,18 @@ void HttpReply::onFinished() {
     return;
   m_body += m_reply->readAll();
   m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  // Only a 2xx body is data. A redirect loop, a 3xx Qt did not follow, a 1xx,
+  // every error page and a 204/205 (which by definition carry no document)
+  // end here, before an empty or foreign body could be taken as a good
+  // document and stored over the offline copy.
   QNetworkReply::NetworkError error = m_reply->error();
+  bool refusedByQt = error != QNetworkReply::NoError && m_status < 400;
+  bool noContent = m_status == 204 || m_status == 205;
+  if (m_status != 0 && (m_status < 200 || m_status > 299 || noContent) && !refusedByQt) {
+    fail(Error::Status,
+         QStringLiteral("Server replied with status %1: %2").arg(m_status).arg(Http::displayAddress(m_url)));
+    return;
+  }
   if (error != QNetworkReply::NoError) {
     QString text = m_reply->errorString();
     // Qt writes the whole address into its texts; take every spelling out.

@@ -44,8 +44,8 @@ private slots:
     QTest::newRow("empty body") << Route() << HttpReply::Error::None << QByteArray();
     QTest::newRow("delayed") << Route(Mode::Delay, doc).delay(50) << HttpReply::Error::None << doc;
     QTest::newRow("no length") << Route(Mode::NoLength, doc) << HttpReply::Error::None << doc;
-    QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Network << QByteArray();
-    QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Status << QByteArray();
     // Qt itself notices the early close; a short body is never handed out.
     QTest::newRow("truncated") << Route(Mode::Truncated, doc).after(500) << HttpReply::Error::Network << QByteArray();
     QTest::newRow("dropped") << Route(Mode::Drop, doc).after(500) << HttpReply::Error::Network << QByteArray();
@@ -53,6 +53,18 @@ private slots:
                                      << QByteArray();
     QTest::newRow("huge, not announced") << Route(Mode::Huge).huge(200LL * 1024 * 1024, false)
                                          << HttpReply::Error::TooLarge << QByteArray();
+    // Only a 2xx body is data: every other status fails, whatever its body,
+    // and so does a 2xx that says it has no content.
+    QTest::newRow("204") << Route().withStatus(204) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("201") << Route(doc).withStatus(201) << HttpReply::Error::None << doc;
+    QTest::newRow("300 with a body") << Route(doc).withStatus(300) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("304") << Route().withStatus(304) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("302 without a location") << Route(doc).withStatus(302) << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("redirect loop") << Route(Mode::Redirect).to("/doc") << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("404 with a document") << Route(doc).withStatus(404) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("418") << Route(doc).withStatus(418) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("503") << Route(doc).withStatus(503) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("100-class") << Route(doc).withStatus(199) << HttpReply::Error::Status << QByteArray();
     // Refused before anything is asked of the new address.
     QTest::newRow("redirect to file") << Route(Mode::Redirect).to("file:///etc/passwd") << HttpReply::Error::Network
                                       << QByteArray();
