@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 namespace {
 
@@ -225,4 +226,23 @@ void ManageFile::removeDirectory() {
     last = entry.filePath();
   }
   DebugWindow::write(u"MF::removeDirectory::" + last + u"\n");
+}
+
+int ManageFile::removeImagesExcept(const QStringList &keep) {
+  QString images = fullPath(regionFolder() + u"/images");
+  QSet<QString> kept;
+  for (const QString &name : keep) {
+    QString path = fullPath(name);
+    if (QFileInfo(path).absolutePath() == images)
+      kept.insert(QFileInfo(path).fileName());
+  }
+  int removed = 0;
+  const QFileInfoList files = QDir(images).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo &file : files) {
+    if (kept.contains(file.fileName()))
+      continue;
+    DebugWindow::write(u"MF::removeImage::" + file.filePath() + u"\n");
+    removed += QFile::remove(file.filePath());
+  }
+  return removed;
 }

@@ -50,6 +50,11 @@ public:
   QByteArray readFile(const QString &name);
   // Deletes the current region's "images" folder with everything in it.
   void removeDirectory();
+  // Deletes every file of the current region's "images" folder whose name is
+  // not among keep (relative store names); returns how many went. An online
+  // chart load calls it once the load is done, so an image stays stored
+  // until the document stops listing it and a failed load loses nothing.
+  int removeImagesExcept(const QStringList &keep);
 
   // "R" + the current regionId, as one safe part.
   static QString regionFolder();
