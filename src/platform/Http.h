@@ -60,6 +60,7 @@ private:
   friend class Http;
   HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent);
   void onReadyRead();
+  void take();
   void onFinished();
   void fail(Error error, const QString &text);
   void end();

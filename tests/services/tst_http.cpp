@@ -3,6 +3,9 @@
 
 #include "platform/Http.h"
 
+#include <QFile>
+#include <QThread>
+
 #include <memory>
 
 using platform::Http;
@@ -87,6 +90,41 @@ private slots:
     QCOMPARE(reply->ok(), error == HttpReply::Error::None);
     QCOMPARE(reply->body(), body);
     QCOMPARE(finishedCount, 1);
+  }
+
+  // A reply that streams without end while the user-interface thread is
+  // busy: the transfer ends at its cap and resident memory grows by little
+  // more than the cap (the peak is reset just before and read just after).
+  // It runs as a test entry of its own, with the address sanitizer's hold
+  // on freed blocks turned off, so only what the process keeps is counted.
+  void endlessReplyStaysWithinItsCap() {
+    if (qEnvironmentVariableIsEmpty("FISHCHART_MEASURE_MEMORY"))
+      QSKIP("measured in the tst_http_memory entry");
+    auto kib = [](const char *field) {
+      QFile status(QStringLiteral("/proc/self/status"));
+      if (!status.open(QIODevice::ReadOnly))
+        return qint64(-1);
+      for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+          return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+      return qint64(-1);
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+      QSKIP("the peak resident size cannot be reset here");
+    clear.close();
+    server->route(QStringLiteral("/login"), Route(Mode::Huge).huge(64LL * 1024 * 1024 * 1024, false));
+    HttpOptions options;
+    options.maxBytes = 8LL * 1024 * 1024;
+    const qint64 before = kib("VmRSS:");
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/login")), options));
+    // Busy with something else while Qt's network thread goes on reading.
+    QThread::msleep(1500);
+    QVERIFY(finish(reply.get(), 5000));
+    const qint64 peak = kib("VmHWM:");
+    QCOMPARE(reply->error(), HttpReply::Error::TooLarge);
+    qInfo("resident before %lld KiB, peak %lld KiB, growth %lld KiB", before, peak, peak - before);
+    QVERIFY2(peak - before < options.maxBytes / 1024 + 8 * 1024, qPrintable(QString::number(peak - before)));
   }
 
   void redirectToHttpIsFollowed() {
