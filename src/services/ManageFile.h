@@ -26,7 +26,12 @@
 // outside the store directory.
 //
 // Writes are atomic: a file holds either its old or its new content. A write
-// that fails (full disk, short write, no rights) keeps the old file.
+// that fails (full disk, short write, no rights) keeps the old file. The new
+// content is written to a temporary file beside the old one (its name holds
+// LEFTOVER_MARK, which no store name can hold since '~' is always encoded),
+// synced to disk, renamed over the old name, and the folder synced, so a
+// power loss leaves the old or the new content. A temporary file left by a
+// process killed before its rename is removed when the store opens.
 //
 // Ownership: the start-up chain makes one instance per run (inst) as a child
 // of its session object.
@@ -61,7 +66,13 @@ public:
   // A service-given text as one name part (see above).
   static QString safeName(const QString &text);
 
+  static inline const QString LEFTOVER_MARK = QStringLiteral(".~w");
+  // A fresh temporary path for a write of path.
+  static QString temporaryPath(const QString &path);
+  static bool isLeftover(const QString &fileName);
+
 private:
+  void removeLeftovers();
   bool writeAtomically(const QString &path, const QByteArray &bytes);
   QString m_directory;
 };
