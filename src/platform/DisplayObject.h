@@ -241,7 +241,6 @@ private:
   void restack();
   void invalidateAncestorCaches();
   bool paintCached(QPainter *painter);
-  void notifyStage(bool added);
   void advanceFrame();
 
   QList<DisplayObject *> m_children;
