@@ -7,6 +7,7 @@
 #include "chart/MapHeader.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
+#include "gps/GPSLocation.h"
 #include "layers/DisplayOptions.h"
 
 #if __has_include("services/MapRequest.h")
@@ -66,6 +67,11 @@ void createMapArea(DisplayObject *background) {
   map->init();
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
+  QObject::connect(map, &MapArea::startGps, map, [map] {
+    delete GPSLocation::inst;
+    GPSLocation::inst = new GPSLocation(map);
+    GPSLocation::inst->init();
+  });
 #ifdef FISHCHART_HAS_MAP_REQUEST
   if (MapRequest::inst) {
     QObject::connect(MapRequest::inst, &MapRequest::configureMapArea, map, [map] {
@@ -92,6 +98,7 @@ void clearPanels() {
   ZoomMap::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
+  GPSLocation::inst = nullptr;
 }
 } // namespace
 
