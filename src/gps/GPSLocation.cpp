@@ -50,7 +50,10 @@ void GPSLocation::listen() {
   m_watcher->setUpdateInterval(UPDATE_INTERVAL_MS);
   connect(m_watcher, &QGeoPositionInfoSource::errorOccurred, this, &GPSLocation::onStatus_EH);
   connect(m_watcher, &QGeoPositionInfoSource::positionUpdated, this, &GPSLocation::onPositionUpdated_EH);
-  m_watcher->startUpdates();
+  if (!m_started) {
+    m_started = true;
+    m_watcher->startUpdates();
+  }
 }
 
 void GPSLocation::onTimer_EH() {
@@ -65,6 +68,7 @@ void GPSLocation::onTimer_EH() {
 }
 
 void GPSLocation::onStatus_EH(QGeoPositionInfoSource::Error error) {
+  m_started = false;
   if (error == QGeoPositionInfoSource::AccessError) {
     // Access denied: noted; without updates no boat is shown.
     m_accessDenied = true;
@@ -103,8 +107,10 @@ void GPSLocation::setStale(bool stale) {
     if (platform::DisplayObject *look = MapArea::inst->BoatIcon()->childByName(QStringLiteral("mcBoat")))
       look->gotoAndStop(stale ? 2 : 1);
   if (PointerPosition::inst)
-    if (auto *field = PointerPosition::inst->child<platform::TextField>(QStringLiteral("txtGPSStatus")))
+    if (auto *field = PointerPosition::inst->child<platform::TextField>(QStringLiteral("txtGPSStatus"))) {
       field->setText(stale ? LOST_TEXT : QString());
+      field->setVisibleFlag(stale);
+    }
 }
 
 QString GPSLocation::decimalToBound(const QString &decimal) {

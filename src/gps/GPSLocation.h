@@ -57,5 +57,6 @@ private:
   QString m_latitude;
   QString m_longitude;
   bool m_accessDenied = false;
+  bool m_started = false; // cleared by an error: the next listen starts the watcher again
   bool m_stale = false;
 };
