@@ -55,6 +55,8 @@ int boatLook() { return MapArea::inst->BoatIcon()->childByName(QStringLiteral("m
 class GpsTest : public QObject {
   Q_OBJECT
 private slots:
+  void cleanup() { platform::AppSettings::setPositionSource(QString()); }
+
   void decimalToBound_data() {
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("bound");
@@ -248,6 +250,7 @@ private slots:
     const qreal s = level + 1;
     ChartFixture f;
     f.configure(LATLONG_ONLY);
+    delete GPSLocation::inst; // the chart load's; this one gets its fixes from the test
     auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(!f.map()->BoatArea()->visibleFlag());
@@ -278,6 +281,7 @@ private slots:
   void noLocationServiceNoBoat() {
     ChartFixture f;
     f.configure(LATLONG_ONLY);
+    delete GPSLocation::inst;
     auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
     gps->init();
     f.driver.wait(6000);
@@ -292,6 +296,7 @@ private slots:
   void accessDeniedNoBoatAndListensAgain() {
     ChartFixture f;
     f.configure(LATLONG_ONLY);
+    delete GPSLocation::inst;
     DeniedSource *denied = nullptr;
     auto *gps = new GPSLocation(f.map(), [&denied](QObject *parent) { return denied = new DeniedSource(parent); });
     gps->init();
@@ -307,15 +312,17 @@ private slots:
 
   // Stale after 30 s without a fix: grey boat, "GPS lost"; the next fix clears both.
   void staleFixGreysTheBoatUntilTheNextFix() {
-    ChartFixture f;
-    f.configure(LATLONG_ONLY);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("gap.nmea"));
     QVERIFY(gpstest::writeFile(path, rmc("120000", "3315.000", "11806.000", "084.4") +
                                          rmc("120001", "3315.010", "11806.010", "084.4") +
                                          rmc("120046", "3315.500", "11806.500", "200.0")));
-    auto *gps = new GPSLocation(f.map(), [&path](QObject *parent) { return new NmeaFileSource(path, parent); });
-    gps->init();
+    // The component the end of the chart load starts, on the source the setting names.
+    platform::AppSettings::setPositionSource(QStringLiteral("nmea-file:") + path);
+    ChartFixture f;
+    f.configure(LATLONG_ONLY);
+    GPSLocation *gps = GPSLocation::inst;
+    QVERIFY(gps && qobject_cast<NmeaFileSource *>(gps->watcher()));
     advance(0);
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(boat->visibleFlag() && f.map()->BoatArea()->visibleFlag());
