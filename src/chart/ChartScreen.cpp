@@ -6,6 +6,7 @@
 #include "PointerPosition.h"
 #include "ZoomMap.h"
 
+#include "gps/GPSLocation.h"
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
 #include "services/MapRequest.h"
@@ -111,6 +112,11 @@ void wire(DisplayObject *root) {
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
+  QObject::connect(map, &MapArea::startGps, map, [map] {
+    delete GPSLocation::inst;
+    GPSLocation::inst = new GPSLocation(map);
+    GPSLocation::inst->init();
+  });
   if (MapHeader::inst) {
     if (Region::inst)
       MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);
@@ -159,5 +165,6 @@ void ChartScreen::clear() {
   ZoomMap::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
+  GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
 }
