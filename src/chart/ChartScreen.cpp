@@ -8,6 +8,7 @@
 
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "overlays/ChartOverlays.h"
 #include "services/MapRequest.h"
 
 #include "shell/LayerLoading.h"
@@ -111,6 +112,7 @@ void wire(DisplayObject *root) {
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
+  ChartOverlays::wire(map);
   if (MapHeader::inst) {
     if (Region::inst)
       MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);

@@ -8,6 +8,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/overlays/BythemetryLocation.h
   ${CMAKE_SOURCE_DIR}/src/overlays/BythemetryVO.cpp
   ${CMAKE_SOURCE_DIR}/src/overlays/BythemetryVO.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/ChartOverlays.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/ChartOverlays.h
   ${CMAKE_SOURCE_DIR}/src/overlays/HotByteLocation.cpp
   ${CMAKE_SOURCE_DIR}/src/overlays/HotByteLocation.h
   ${CMAKE_SOURCE_DIR}/src/overlays/HotByteVO.cpp

@@ -4,6 +4,7 @@
 #include "overlays/BuoysVO.h"
 
 #include "shell/Events.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 
@@ -23,7 +24,7 @@ TooltipBuoys::TooltipBuoys(const Args &args, platform::DisplayObject *button) : 
   m_toggle->setPos(10, args.height - m_toggle->height() - 10);
   BuoysVO *vo = record();
   m_toggle->gotoAndStop(vo && vo->Checked ? 2 : 1);
-  onTap(m_toggle, [this] { onToggle_TEH(); });
+  shell::onTap(m_toggle, this, &TooltipBuoys::onToggle_TEH);
 }
 
 BuoysVO *TooltipBuoys::record() const { return item() ? qobject_cast<BuoysVO *>(item()->parentObject()) : nullptr; }

@@ -1,7 +1,7 @@
 #include "TooltipCard.h"
 
 #include "shell/CssStyle.h"
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Tween.h"
@@ -50,7 +50,7 @@ TooltipCard::TooltipCard(const Args &args, DisplayObject *item, const Look &look
   m_close->setMouseChildren(false);
   m_close->setButtonMode(true);
   m_close->setPos(args.width - m_close->width() / 2 - 10, -m_close->height() / 2 + 10);
-  onTap(m_close, [this] { close(); });
+  shell::onTap(m_close, this, [this] { close(); });
 
   // The card fades in; the backdrop is there at once.
   m_card->setAlpha(0);
@@ -58,14 +58,6 @@ TooltipCard::TooltipCard(const Args &args, DisplayObject *item, const Look &look
       m_card, [this](qreal a) { m_card->setAlpha(a); }, 0, 1, FADE_MS, QEasingCurve::OutQuint);
   fade->setDeleteWhenDone(true);
   fade->start();
-}
-
-void TooltipCard::onTap(DisplayObject *target, std::function<void()> handler) {
-  auto run = [handler = std::move(handler)](const platform::PointerEvent &) { handler(); };
-  if (Global::isMobileMode())
-    connect(target, &DisplayObject::touchTap, this, run);
-  else
-    connect(target, &DisplayObject::click, this, run);
 }
 
 void TooltipCard::close() {

@@ -61,8 +61,6 @@ signals:
 protected:
   // The flags this card clears when it closes.
   virtual void clearFlags() = 0;
-  // A tap in the mobile run mode, a click otherwise.
-  void onTap(platform::DisplayObject *target, std::function<void()> handler);
 
 private:
   Args m_args;

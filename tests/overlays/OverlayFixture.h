@@ -56,16 +56,7 @@ struct OverlayFixture : charttest::ChartFixture {
     BythemetryLocation::inst = new BythemetryLocation(&session);
     HoteByteReport::inst = new HoteByteReport(&session);
     configure(charttest::LATLONG_ONLY);
-    // Followers of the chart: redrawn with the scale.
-    QObject::connect(nav(), &LatLangLabel::overlaysRedraw, &session, [] {
-      HotByteLocation::inst->redraw();
-      BuoysLocation::inst->redraw();
-    });
-    LatLangLabel::cardOpen = [] {
-      return HotByteLocation::inst->HotByteSelected || BuoysLocation::inst->BuoysSelected;
-    };
   }
-  ~OverlayFixture() { LatLangLabel::cardOpen = nullptr; }
 
   void hotBites(const QString &items) {
     HotByteLocation::inst->Data = section(QStringLiteral("<hotbytes>") + items + QStringLiteral("</hotbytes>"));
