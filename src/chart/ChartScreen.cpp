@@ -9,6 +9,7 @@
 #include "gps/GPSLocation.h"
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "overlays/ChartOverlays.h"
 #include "services/MapRequest.h"
 
 #include "shell/LayerLoading.h"
@@ -117,6 +118,7 @@ void wire(DisplayObject *root) {
     GPSLocation::inst = new GPSLocation(map);
     GPSLocation::inst->init();
   });
+  ChartOverlays::wire(map);
   if (MapHeader::inst) {
     if (Region::inst)
       MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);
