@@ -142,6 +142,7 @@ void ArcGraph::drawData(const QDomElement &root) {
     }
     // A day missing from the document has no readings; the others still draw.
     QDomElement day = root.firstChildElement(QLatin1StringView(DAYS[i]));
+    bool any = false;
     for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
          t = t.nextSiblingElement(QStringLiteral("time"))) {
       bool ok = false;
@@ -154,6 +155,7 @@ void ArcGraph::drawData(const QDomElement &root) {
         continue;
       }
       r.hours = *hours;
+      any = true;
       QPointF p = mapReading(i, r.hours, r.value);
       auto *dot = platform::Assets::create(QStringLiteral("GraphPoint"), m_dotLayer);
       dot->setPos(p);
@@ -167,6 +169,9 @@ void ArcGraph::drawData(const QDomElement &root) {
         resetWindow();
       }
     }
+    // A day without readings has no last reading and gets no label.
+    if (!any)
+      continue;
     if (m_isChanged || m_anyFed)
       writeWindowLabel(i, int(m_hcount / 6));
     resetWindow();
