@@ -9,8 +9,16 @@
 #include "platform/Stage.h"
 #include "platform/Tween.h"
 
+#include <cmath>
+
 using platform::DisplayObject;
 using platform::PointerEvent;
+
+namespace {
+// Targets closer than this are one: the finger's x within the moving panel
+// carries rounding noise.
+constexpr qreal SAME_TARGET = 0.01;
+} // namespace
 
 WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
   setName(QStringLiteral("WelCome"));
@@ -102,7 +110,7 @@ qreal WelCome::lowestX() const {
   // The layout's own width: the mask does not count.
   qreal own = width();
   if (hasMask()) {
-    QRectF r;
+    QRectF r = ownContentRect();
     for (const DisplayObject *c : children())
       r |= c->transform().mapRect(c->contentBounds()).translated(c->pos());
     own = r.width();
@@ -183,8 +191,15 @@ void WelCome::onEnterFrame_EH() {
   // The written reports scroll by themselves.
   if (m_written->visibleFlag())
     return;
+  // A new target replaces the running slide; the same one lets it run on,
+  // or a slide restarted every frame would never get past its first step.
+  if (m_slide && m_slide->isRunning() && std::abs(m_slideTarget - target) < SAME_TARGET)
+    return;
   if (m_slide)
     m_slide->stop();
+  if (std::abs(target - x()) < SAME_TARGET)
+    return;
+  m_slideTarget = target;
   m_slide = platform::Tween::animate(this, platform::Tween::X, x(), target, SLIDE_MS);
 }
 

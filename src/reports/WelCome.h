@@ -86,5 +86,6 @@ private:
   int m_touchId = NO_TOUCH;
   qreal m_startX = 0;
   qreal m_endX = 0;
+  qreal m_slideTarget = 0;
   bool m_placed = false;
 };
