@@ -26,10 +26,6 @@
 using platform::DisplayObject;
 
 namespace {
-// The panels raised above the chart at the end of loading, bottom first.
-const char *const PANEL_ORDER[] = {"TopHeader", "MapHeader",      "PointerPosition", "ZoomMap",
-                                   "RightMenu", "DisplayOptions", "DateMenu",        "WelCome"};
-
 // Markers and labels keep their own bitmaps in Qt's pixmap cache; its
 // default is smaller than one window of them at tablet resolution.
 constexpr int PIXMAP_CACHE_KB = 64 * 1024;
@@ -162,6 +158,10 @@ void MapArea::init() {
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
   m_boat->hide();
+
+  for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
+    m_followers.add(follower);
+  m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
 }
 
 void MapArea::configureMapArea(const QDomDocument &mapXml) {
@@ -434,14 +434,9 @@ void MapArea::complete() {
   emit updateSunMoon();
   emit initTemperature();
   emit sendSecondaryRequests();
-  m_container->raiseToTop(m_buoysArea);
-  m_container->raiseToTop(m_bythymetryArea);
-  m_container->raiseToTop(m_hoteByteArea);
   if (LatLangLabel::inst)
     LatLangLabel::inst->redraw();
-  for (const char *name : PANEL_ORDER)
-    if (DisplayObject *panel = m_root->childByName(QString::fromLatin1(name)))
-      m_root->raiseToTop(panel);
+  emit raisePanels();
   if (DisplayObject *app = m_root->parentObject())
     app->raiseToTop(m_root);
   emit startGps();
