@@ -8,6 +8,7 @@
 
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
 #include "shell/LayerLoading.h"
@@ -88,7 +89,7 @@ const Row STACK[] = {
     {"RightMenu", In::Screen, Raise::WhenLoaded, placeholder},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
     {"DateMenu", In::Screen, Raise::WhenLoaded, placeholder},
-    {"WelCome", In::Screen, Raise::WhenLoaded, placeholder},
+    {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -111,6 +112,7 @@ void wire(DisplayObject *root) {
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
+  QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (MapHeader::inst) {
     if (Region::inst)
       MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);
@@ -160,4 +162,5 @@ void ChartScreen::clear() {
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   common::Loading::inst = nullptr;
+  WelCome::inst = nullptr;
 }

@@ -1,6 +1,10 @@
 #include "WelCome.h"
 
+#include "ArcGraph.h"
 #include "WrittenReports.h"
+
+#include "services/ReportsRequest.h"
+#include "services/TideDataRequest.h"
 
 #include "shell/Global.h"
 
@@ -51,6 +55,31 @@ WelCome::~WelCome() {
   disconnect(m_frame);
   if (m_close)
     m_close->removeFromParentAndDelete();
+}
+
+void WelCome::sendReportRequests(QObject *owner) {
+  if (TideDataRequest::inst)
+    TideDataRequest::inst->deleteLater();
+  auto *tides = new TideDataRequest(owner);
+  TideDataRequest::inst = tides;
+  connect(tides, &RegionDocumentRequest::loaded, owner, [] {
+    if (!inst)
+      return;
+    if (ArcGraph::inst)
+      ArcGraph::inst->removeFromParentAndDelete();
+    ArcGraph::inst = new ArcGraph;
+    inst->ChartContainer()->addChild(ArcGraph::inst);
+  });
+  tides->sendRequest();
+  if (ReportsRequest::inst)
+    ReportsRequest::inst->deleteLater();
+  auto *reports = new ReportsRequest(owner);
+  ReportsRequest::inst = reports;
+  connect(reports, &RegionDocumentRequest::loaded, owner, [] {
+    if (inst)
+      inst->WrittenContainer()->SetContent();
+  });
+  reports->sendRequest();
 }
 
 DisplayObject *WelCome::container(const char *name) {

@@ -33,6 +33,11 @@ public:
   explicit WelCome(platform::DisplayObject *parent = nullptr);
   ~WelCome() override;
 
+  // Sends the tide and written-reports requests of a loaded chart, each as
+  // a new shared instance owned by owner: the tide graph is made in the
+  // chart container, the written reports fill themselves.
+  static void sendReportRequests(QObject *owner);
+
   // Opens the panel when hidden, closes it when shown.
   void show();
   void hide();
