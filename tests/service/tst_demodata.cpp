@@ -223,14 +223,18 @@ private slots:
       }
       const auto items = kids(load(doc(root, r.id, "reports.xml")), "item");
       QCOMPARE(items.size(), 3);
+      // Each picture has its marker; the last report has one marker more
+      // than pictures, so readers meet that case on every region.
+      QList<qsizetype> extraMarkers;
       for (const auto &i : items) {
         QVERIFY(!childText(i, "title").isEmpty());
         const auto images = kids(i.firstChildElement("images"), "image");
         QVERIFY(!images.isEmpty());
-        QCOMPARE(childText(i, "content").count(QStringLiteral("[image]")), images.size());
+        extraMarkers << childText(i, "content").count(QStringLiteral("[image]")) - images.size();
         for (const auto &img : images)
           QVERIFY(!QImage(root + QStringLiteral("/public/") + img.text()).isNull());
       }
+      QCOMPARE(extraMarkers, QList<qsizetype>({0, 0, 1}));
       for (int layer = 2; layer <= 5; ++layer) {
         const QDomElement anim = load(root + QStringLiteral("/animation/%1.xml").arg(r.id * 100 + layer));
         const auto days = kids(anim, "day");
