@@ -50,8 +50,8 @@ private slots:
     DisplayObject *moon = panel->childByName(QStringLiteral("mcMoon"));
     QImage before = f.stage.grab(QSize(480, 320));
     panel->showHide();
-    f.driver.wait(ZoomMap::COMMIT_MS);
     QCOMPARE(f.screen->children().last(), panel);
+    f.driver.wait(ZoomMap::COMMIT_MS);
     QPoint litSide = moon->mapToScene(QPointF(20, 0)).toPoint();
     QImage after = f.stage.grab(QSize(480, 320));
     QCOMPARE(before.pixelColor(litSide), QColor(0x20, 0x80, 0x40));
