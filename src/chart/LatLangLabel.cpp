@@ -26,37 +26,19 @@ constexpr int TEMPERATURE_MS = 1000;
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-// Whole seconds towards zero; a value within a millionth of a whole number
-// is that number, so the chart's edges read exactly.
-qint64 wholeSeconds(qreal v) { return qint64(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6))); }
-
-qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 } // namespace
 
 LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
                            const QString &endLat) :
     QObject(map),
     m_map(map) {
-  Common::Bound sLat = Common::parseBound(startLat), eLat = Common::parseBound(endLat);
-  Common::Bound sLong = Common::parseBound(startLong), eLong = Common::parseBound(endLong);
-  m_stLatLable = sLat.letter, m_stLatDe = sLat.degrees;
-  m_stLongLable = sLong.letter, m_stLongDe = sLong.degrees;
+  const Coordinates::Bound sLat = Coordinates::parseBound(startLat), eLat = Coordinates::parseBound(endLat);
+  const Coordinates::Bound sLong = Coordinates::parseBound(startLong), eLong = Coordinates::parseBound(endLong);
   if (Common::inst)
     Common::inst->setGridPart(sLat.degrees, eLat.degrees, sLong.degrees, eLong.degrees);
-
   m_W = Common::inst ? Common::inst->AreaWidth() : 0;
   m_H = Common::inst ? Common::inst->AreaHeight() : 0;
-  const int nLat = Common::hcountNew, nLong = Common::vcountNew;
-  m_lat.refDegree = Common::stLatDeNew;
-  m_lat.edgeDegree = Common::stLatDe;
-  m_lat.edgeMinutes = Common::stLatMin;
-  m_lat.ref = m_H / 2 - ((60 - Common::stLatMin) % 60) * m_H / std::max(nLat, 1);
-  m_lat.sigma = 60.0 * nLat / std::max<qreal>(m_H, 1e-9);
-  m_long.refDegree = Common::stLongDeNew;
-  m_long.edgeDegree = Common::stLongDe;
-  m_long.edgeMinutes = Common::stLongMin;
-  m_long.ref = m_W / 2 - ((60 - Common::stLongMin) % 60) * m_W / std::max(nLong, 1);
-  m_long.sigma = 60.0 * nLong / std::max<qreal>(m_W, 1e-9);
+  m_coordinates = Coordinates(startLat, endLat, startLong, endLong, QSizeF(m_W, m_H));
 
   m_longCreationX = map->LongitudeArea()->x();
   m_latCreationY = map->LatitudeArea()->y();
@@ -109,42 +91,14 @@ LatLangLabel::~LatLangLabel() {
 
 // ---- conversions
 
-QString LatLangLabel::axisText(const Axis &a, qreal coordinate) const {
-  qint64 s = wholeSeconds((a.ref - coordinate) * a.sigma);
-  qint64 M = floorDiv(s, 60), S = s - 60 * M;
-  qint64 G = floorDiv(M, 60), m = M - 60 * G;
-  QString dms = QString::number(a.refDegree + G) + u'.' + Global::LeadingZeroPad(QString::number(m), 2) + u'.' +
-                Global::LeadingZeroPad(QString::number(S), 2);
-  return Global::NotationType == u"DMM" ? Global::ConvertDMSToDMM(dms) : dms;
-}
-
-qreal LatLangLabel::degrees(const Axis &a, qreal coordinate) const {
-  qint64 s = wholeSeconds((a.ref - coordinate) * a.sigma);
-  qint64 M = floorDiv(s, 60);
-  qint64 G = floorDiv(M, 60), m = M - 60 * G;
-  return a.refDegree + G + m / 60.0;
-}
-
-qreal LatLangLabel::position(const Axis &a, const QString &text) const {
-  const QStringList f = text.split(u'.');
-  bool ok = false;
-  int D = f.value(1).toInt(&ok);
-  int g = ok ? std::abs(D - a.edgeDegree) : 0;
-  if (a.edgeMinutes > 0)
-    g -= 1;
-  qreal M = f.value(2).toDouble(), S = f.value(3).toDouble();
-  qreal s = (g * 60.0 + M) * 60.0 + S;
-  return a.ref - s / a.sigma;
-}
-
-QString LatLangLabel::latitudeText(qreal y) const { return axisText(m_lat, y); }
-QString LatLangLabel::longitudeText(qreal x) const { return axisText(m_long, x); }
-QString LatLangLabel::getLatitudeString(qreal y) const { return m_stLatLable + u' ' + latitudeText(y); }
-QString LatLangLabel::getLongitudeString(qreal x) const { return m_stLongLable + u' ' + longitudeText(x); }
-qreal LatLangLabel::getYPositionByLatitude(const QString &text) const { return position(m_lat, text); }
-qreal LatLangLabel::getXPositionByLongitude(const QString &text) const { return position(m_long, text); }
-qreal LatLangLabel::getLatitude(qreal y) const { return degrees(m_lat, y); }
-qreal LatLangLabel::getLongitude(qreal x) const { return degrees(m_long, x); }
+QString LatLangLabel::latitudeText(qreal y) const { return m_coordinates.latitudeText(y); }
+QString LatLangLabel::longitudeText(qreal x) const { return m_coordinates.longitudeText(x); }
+QString LatLangLabel::getLatitudeString(qreal y) const { return m_coordinates.latitudeString(y); }
+QString LatLangLabel::getLongitudeString(qreal x) const { return m_coordinates.longitudeString(x); }
+qreal LatLangLabel::getYPositionByLatitude(const QString &text) const { return m_coordinates.yOfLatitude(text); }
+qreal LatLangLabel::getXPositionByLongitude(const QString &text) const { return m_coordinates.xOfLongitude(text); }
+qreal LatLangLabel::getLatitude(qreal y) const { return m_coordinates.latitude(y); }
+qreal LatLangLabel::getLongitude(qreal x) const { return m_coordinates.longitude(x); }
 
 // ---- navigation
 
@@ -164,8 +118,8 @@ QPointF LatLangLabel::chartPoint(const QPointF &stagePos) const {
 
 void LatLangLabel::showReadout(const QPointF &chart) {
   if (PointerPosition::inst) {
-    PointerPosition::inst->setLatitudeText(m_stLatLable + latitudeText(chart.y()));
-    PointerPosition::inst->setLongitudeText(m_stLongLable + longitudeText(chart.x()));
+    PointerPosition::inst->setLatitudeText(m_coordinates.latitudeLetter() + latitudeText(chart.y()));
+    PointerPosition::inst->setLongitudeText(m_coordinates.longitudeLetter() + longitudeText(chart.x()));
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CoordinateLabels.h"
+#include "Coordinates.h"
 #include "GridLines.h"
 
 #include "platform/DisplayObject.h"
@@ -37,7 +38,8 @@ public:
                const QString &endLat);
   ~LatLangLabel() override;
 
-  // Conversions (chart coordinates of MainArea).
+  // Conversions (chart coordinates of MainArea), as coordinates() gives them.
+  const Coordinates &coordinates() const { return m_coordinates; }
   QString getLatitudeString(qreal y) const;
   QString getLongitudeString(qreal x) const;
   QString latitudeText(qreal y) const;
@@ -83,17 +85,6 @@ private:
     QPointF start;
     QPointF latest;
   };
-  struct Axis {
-    int refDegree = 0; // D0 / L0
-    int edgeDegree = 0;
-    int edgeMinutes = 0;
-    qreal ref = 0;   // chart coordinate of the first whole-degree line
-    qreal sigma = 1; // seconds per pixel
-  };
-  QString axisText(const Axis &a, qreal s) const;
-  qreal position(const Axis &a, const QString &text) const;
-  qreal degrees(const Axis &a, qreal s) const;
-
   QPointF chartPoint(const QPointF &stagePos) const;
   void showReadout(const QPointF &chart);
   void placeMarker(const QPointF &stagePos);
@@ -107,9 +98,7 @@ private:
   void startTemperatureTimer();
 
   QPointer<MapArea> m_map;
-  QString m_stLatLable, m_stLongLable;
-  int m_stLatDe = 0, m_stLongDe = 0;
-  Axis m_lat, m_long;
+  Coordinates m_coordinates;
   qreal m_W = 0, m_H = 0;
   QList<TouchPoint> m_touches;
   qreal m_pinchBase = 0;

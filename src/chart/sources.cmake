@@ -12,6 +12,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/chart/Common.h
   ${CMAKE_SOURCE_DIR}/src/chart/CoordinateLabels.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/CoordinateLabels.h
+  ${CMAKE_SOURCE_DIR}/src/chart/Coordinates.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/Coordinates.h
   ${CMAKE_SOURCE_DIR}/src/chart/GridLines.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/GridLines.h
   ${CMAKE_SOURCE_DIR}/src/chart/LatLangLabel.cpp
