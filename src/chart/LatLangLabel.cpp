@@ -1,6 +1,7 @@
 #include "LatLangLabel.h"
 
 #include "ChartBitmapCache.h"
+#include "ChartGesture.h"
 #include "Common.h"
 #include "CoordinateLabels.h"
 #include "GridLines.h"
@@ -9,17 +10,13 @@
 #include "ZoomMap.h"
 
 #include "shell/DebugWindow.h"
-#include "shell/Global.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
-#include "platform/Stage.h"
 
-#include <cmath>
 #include <exception>
 
 using platform::DisplayObject;
-using platform::PointerEvent;
 
 namespace {
 constexpr int TEMPERATURE_MS = 1000;
@@ -43,20 +40,28 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
   m_longCreationX = map->LongitudeArea()->x();
   m_latCreationY = map->LatitudeArea()->y();
 
-  if (Global::isMobileMode()) {
-    connect(map->MainContainerArea(), &DisplayObject::touchBegin, this, &LatLangLabel::onTouchBegin_TEH);
-    connect(map->TouchLayer(), &DisplayObject::touchBegin, this, &LatLangLabel::onTouchBegin_TEH);
-    // Moves and ends anywhere on the screen, so a finger that leaves the
-    // touch surface (over a panel, or off the edge) still ends its gesture.
-    if (auto *stage = platform::Stage::instance()) {
-      connect(stage, &platform::Stage::stageTouchMove, this, &LatLangLabel::onTouchMove_TEH);
-      connect(stage, &platform::Stage::stageTouchEnd, this, &LatLangLabel::onTouchEnd_TEH);
-    }
-  } else {
-    connect(map->MainArea(), &DisplayObject::mouseDown, this, &LatLangLabel::onMouseDown_EH);
-    if (auto *stage = platform::Stage::instance())
-      connect(stage, &platform::Stage::stageMouseUp, this, &LatLangLabel::onMouseUp_EH);
-  }
+  m_gesture = new ChartGesture(map->MainArea(), {map->MainContainerArea(), map->TouchLayer()}, this);
+  m_gesture->setBlocked([] { return cardOpen && cardOpen(); });
+  m_gesture->setZoomLevel([this] { return m_zoomScale - 1; });
+  connect(m_gesture, &ChartGesture::touched, this, [this] {
+    if (m_map)
+      m_map->TouchLayer()->show();
+  });
+  connect(m_gesture, &ChartGesture::allUp, this, [this] {
+    if (m_map)
+      m_map->TouchLayer()->hide();
+  });
+  connect(m_gesture, &ChartGesture::pressed, this, &LatLangLabel::onPressed);
+  connect(m_gesture, &ChartGesture::moved, this, &LatLangLabel::onMoved);
+  connect(m_gesture, &ChartGesture::released, this, &LatLangLabel::onReleased);
+  connect(m_gesture, &ChartGesture::pinched, this, [](qreal level) {
+    if (ZoomMap::inst)
+      ZoomMap::inst->ResizeMap(level);
+  });
+  connect(m_gesture, &ChartGesture::pinchEnded, this, [] {
+    if (ZoomMap::inst)
+      ZoomMap::inst->ShowActualMap();
+  });
 
   m_grid = new Grid(map->GridArea());
   m_grid2 = new Grid2(map->GridArea());
@@ -86,7 +91,6 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
 LatLangLabel::~LatLangLabel() {
   if (m_marker)
     m_marker->removeFromParentAndDelete();
-  QObject::disconnect(m_mouseFrame);
 }
 
 // ---- conversions
@@ -130,149 +134,72 @@ void LatLangLabel::placeMarker(const QPointF &stagePos) {
   m_marker->show();
 }
 
-void LatLangLabel::startTemperatureTimer() { m_temperatureTimer->start(); }
-
-void LatLangLabel::press(const PointerEvent &event) {
-  QPointF p = chartPoint(event.stagePos);
+void LatLangLabel::onPressed(const QPointF &stagePos) {
+  if (!m_map)
+    return;
+  QPointF p = chartPoint(stagePos);
   showReadout(p);
   emit temperatureLookup(p.x(), p.y());
   m_isMove = true;
-  placeMarker(event.stagePos);
+  placeMarker(stagePos);
   m_startPoint = m_pointerPoint = p;
-  startTemperatureTimer();
+  // A finger's value is looked up again by the timer; the mouse's on every
+  // frame it is held.
+  if (!m_gesture->isMouse())
+    m_temperatureTimer->start();
 }
 
-void LatLangLabel::onTouchBegin_TEH(const PointerEvent &event) {
-  if (!m_map || (cardOpen && cardOpen()))
+void LatLangLabel::onMoved(const QPointF &stagePos) {
+  if (!m_map)
     return;
-  for (const TouchPoint &t : std::as_const(m_touches))
-    if (t.id == event.touchId)
-      return;
-  m_map->TouchLayer()->show();
-  m_touches.append({event.touchId, event.stagePos, event.stagePos});
-  m_pinchBase = m_zoomScale - 1;
-  if (m_touches.size() == 1) {
-    press(event);
-    // The drag: the chart follows the first finger inside the pan limits.
-    m_dragging = true;
-    m_dragObjectStart = m_map->MainArea()->pos();
-    m_dragPointerStart = m_map->MainContainerArea()->mapFromScene(event.stagePos);
-  } else {
-    m_dragging = false;
-  }
-}
-
-void LatLangLabel::onTouchMove_TEH(const PointerEvent &event) {
-  int index = -1;
-  for (int i = 0; i < m_touches.size(); ++i)
-    if (m_touches[i].id == event.touchId)
-      index = i;
-  if (index < 0 || !m_map)
-    return;
-  m_touches[index].latest = event.stagePos;
   try {
-    if (m_touches.size() == 1) {
-      DisplayObject *mainArea = m_map->MainArea();
-      if (m_dragging) {
-        QPointF b = panLimits();
-        QPointF p = m_dragObjectStart + m_map->MainContainerArea()->mapFromScene(event.stagePos) - m_dragPointerStart;
-        mainArea->setPos(std::clamp(p.x(), -b.x(), b.x()), std::clamp(p.y(), -b.y(), b.y()));
-      }
-      if (ZoomMap::inst && ZoomMap::inst->BMPArea())
-        ZoomMap::inst->BMPArea()->setPos(mainArea->pos());
-      m_map->TouchSurface()->setPos(mainArea->pos());
-      m_isMove = true;
-      m_pointerPoint = chartPoint(event.stagePos);
-      placeMarker(event.stagePos);
-      m_endPoint = m_pointerPoint - m_startPoint + mainArea->pos();
+    DisplayObject *mainArea = m_map->MainArea();
+    if (m_gesture->panning()) {
+      // The chart follows the pointer inside the pan limits.
+      m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
+      moveMap();
+    }
+    if (ZoomMap::inst && ZoomMap::inst->BMPArea())
+      ZoomMap::inst->BMPArea()->setPos(mainArea->pos());
+    m_map->TouchSurface()->setPos(mainArea->pos());
+    m_isMove = true;
+    m_pointerPoint = chartPoint(stagePos);
+    placeMarker(stagePos);
+    m_endPoint = m_pointerPoint - m_startPoint + mainArea->pos();
+    if (!m_gesture->panning())
       moveOtherLayer();
-      showReadout(m_pointerPoint);
-    } else if (m_touches.size() == 2) {
-      qreal d0 = QLineF(m_touches[0].start, m_touches[1].start).length();
-      qreal d1 = QLineF(m_touches[0].latest, m_touches[1].latest).length();
-      if (ZoomMap::inst)
-        ZoomMap::inst->ResizeMap(m_pinchBase + (d1 - d0) / 100.0);
-    }
-  } catch (...) {
-  }
-}
-
-void LatLangLabel::onTouchEnd_TEH(const PointerEvent &event) {
-  int index = -1;
-  for (int i = 0; i < m_touches.size(); ++i)
-    if (m_touches[i].id == event.touchId)
-      index = i;
-  if (index < 0 || !m_map)
-    return;
-  m_dragging = false;
-  try {
-    if (m_touches.size() == 1) {
-      m_isMove = false;
-      QPointF p = chartPoint(event.stagePos);
-      showReadout(p);
-      emit temperatureLookup(p.x(), p.y());
-      placeMarker(event.stagePos);
-      m_temperatureTimer->stop();
-      m_startPoint = p;
-    } else if (m_touches.size() == 2) {
-      if (ZoomMap::inst)
-        ZoomMap::inst->ShowActualMap();
-    }
-  } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::onTouchEnd_TEH::") + errorText(e));
-  }
-  m_touches.removeAt(index);
-  if (m_touches.isEmpty())
-    m_map->TouchLayer()->hide();
-}
-
-void LatLangLabel::RenewTouchPoint() {
-  DebugWindow::write(QStringLiteral("LatLangLabel :: RenewTouchPoint"));
-  m_dragging = false;
-  if (m_map)
-    m_map->TouchLayer()->hide();
-  m_touches.clear();
-}
-
-void LatLangLabel::onMouseDown_EH(const PointerEvent &event) {
-  if (!m_map || (cardOpen && cardOpen()))
-    return;
-  press(event);
-  QObject::disconnect(m_mouseFrame);
-  m_mouseFrame = platform::Clock::instance().onFrame(this, [this] { onMouseMove_EH(); });
-}
-
-void LatLangLabel::onMouseMove_EH() {
-  try {
-    auto *stage = platform::Stage::instance();
-    if (!stage || !m_map)
-      return;
-    QPointF mouse = stage->mousePos();
-    m_pointerPoint = chartPoint(mouse);
     showReadout(m_pointerPoint);
-    placeMarker(mouse);
-    m_endPoint = m_pointerPoint - m_startPoint + m_map->MainArea()->pos();
-    moveMap();
+    if (m_gesture->isMouse())
+      emit temperatureLookup(m_pointerPoint.x(), m_pointerPoint.y());
   } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::onMouseMove_EH::") + errorText(e));
+    if (m_gesture->isMouse())
+      DebugWindow::write(QStringLiteral("LatLangLabel::onMouseMove_EH::") + errorText(e));
   }
 }
 
-void LatLangLabel::onMouseUp_EH(const PointerEvent &event) {
-  if (!m_mouseFrame)
+void LatLangLabel::onReleased(const QPointF &stagePos) {
+  if (!m_map)
     return;
   try {
     m_isMove = false;
-    QObject::disconnect(m_mouseFrame);
-    m_mouseFrame = {};
-    m_temperatureTimer->stop();
-    QPointF p = chartPoint(event.stagePos);
+    QPointF p = chartPoint(stagePos);
     showReadout(p);
     emit temperatureLookup(p.x(), p.y());
+    placeMarker(stagePos);
+    m_temperatureTimer->stop();
     m_startPoint = p;
   } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::onMouseUp_EH::") + errorText(e));
+    DebugWindow::write((m_gesture->isMouse() ? QStringLiteral("LatLangLabel::onMouseUp_EH::")
+                                             : QStringLiteral("LatLangLabel::onTouchEnd_TEH::")) +
+                       errorText(e));
   }
+}
+
+int LatLangLabel::touchCount() const { return m_gesture->pointerCount(); }
+
+void LatLangLabel::RenewTouchPoint() {
+  DebugWindow::write(QStringLiteral("LatLangLabel :: RenewTouchPoint"));
+  m_gesture->abandon();
 }
 
 void LatLangLabel::moveMap() {
@@ -323,7 +250,7 @@ void LatLangLabel::CheckFigureTouch() {
   if (!m_map)
     return;
   m_map->setZoomLayerVisible(false);
-  if (m_touches.isEmpty())
+  if (m_gesture->pointerCount() == 0)
     m_map->TouchLayer()->hide();
 }
 

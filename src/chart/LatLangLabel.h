@@ -6,22 +6,22 @@
 
 #include "platform/DisplayObject.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
+class ChartGesture;
 class MapArea;
 namespace platform {
 class Timer;
 }
 
-// The chart's navigation and coordinate component: conversions between
-// chart coordinates and latitude/longitude texts, one-finger pan inside the
-// pan limits, two-finger pinch levels for the zoom control, the mouse path
-// of the desktop mode, and the followers (grid, overlays, boat, label
-// strips) kept in step with the chart.
+// The chart's navigation and coordinate component: the conversions between
+// chart coordinates and latitude/longitude texts (Coordinates), what the
+// gestures (ChartGesture) do to the chart: pan inside the pan limits, pinch
+// levels for the zoom control, the readout and the drag marker, and the
+// followers (grid, overlays, boat, label strips) kept in step with it.
 //
 // Ownership: one per chart (inst), made by the canvas when it loads the
 // "latlong" layer; a child of the canvas. The grids, labels and the drag
@@ -31,7 +31,8 @@ class LatLangLabel : public QObject {
 public:
   static inline QPointer<LatLangLabel> inst;
 
-  // Later parts: whether a hot-bite or buoy card is open.
+  // Whether a hot-bite or buoy card is open: touches on the chart then start
+  // nothing.
   static inline std::function<bool()> cardOpen;
 
   LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
@@ -61,7 +62,7 @@ public:
   void setZoomScale(qreal s) { m_zoomScale = s; }
   bool IsMove() const { return m_isMove; }
   void setIsMove(bool on) { m_isMove = on; }
-  int touchCount() const { return int(m_touches.size()); }
+  int touchCount() const;
   QPointF endPoint() const { return m_endPoint; }
   // The current pan limits b_x, b_y (never below 0: a chart smaller than
   // the window stays centred).
@@ -80,36 +81,22 @@ signals:
   void temperatureLookup(qreal x, qreal y);
 
 private:
-  struct TouchPoint {
-    int id;
-    QPointF start;
-    QPointF latest;
-  };
   QPointF chartPoint(const QPointF &stagePos) const;
   void showReadout(const QPointF &chart);
   void placeMarker(const QPointF &stagePos);
-  void press(const platform::PointerEvent &event);
-  void onTouchBegin_TEH(const platform::PointerEvent &event);
-  void onTouchMove_TEH(const platform::PointerEvent &event);
-  void onTouchEnd_TEH(const platform::PointerEvent &event);
-  void onMouseDown_EH(const platform::PointerEvent &event);
-  void onMouseMove_EH();
-  void onMouseUp_EH(const platform::PointerEvent &event);
-  void startTemperatureTimer();
+  void onPressed(const QPointF &stagePos);
+  void onMoved(const QPointF &stagePos);
+  void onReleased(const QPointF &stagePos);
 
   QPointer<MapArea> m_map;
   Coordinates m_coordinates;
   qreal m_W = 0, m_H = 0;
-  QList<TouchPoint> m_touches;
-  qreal m_pinchBase = 0;
+  ChartGesture *m_gesture = nullptr;
   qreal m_zoomScale = 1;
   bool m_isMove = false;
-  bool m_dragging = false;
-  QPointF m_dragObjectStart, m_dragPointerStart;
   QPointF m_startPoint, m_endPoint, m_pointerPoint;
   qreal m_longCreationX = 0, m_latCreationY = 0;
   platform::Timer *m_temperatureTimer = nullptr;
-  QMetaObject::Connection m_mouseFrame;
   QPointer<platform::DisplayObject> m_marker;
   QPointer<GridLines> m_grid, m_grid2;
   QPointer<CoordinateLabels> m_longLabel, m_longLabel2, m_latLabel, m_latLabel2;

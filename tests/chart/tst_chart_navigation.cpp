@@ -37,6 +37,7 @@ private slots:
   void panPastThePreparedPartDrawsNoLayer();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
+  void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
 };
 
 void NavigationTest::panLimits_data() {
@@ -343,6 +344,46 @@ void NavigationTest::registeredFollowersPanAndRedraw() {
   QCOMPARE(f.map()->HoteByteArea()->pos(), f.map()->MainArea()->pos());
   // The boat keeps its own redraw alongside.
   QCOMPARE(f.map()->BoatIcon()->scaleX(), 0.25);
+}
+
+void NavigationTest::mouseDragReadsEveryFrameAndEndsOnLeavingTheChart() {
+  Global::setRunMode(Global::PC_MODE);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(1);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  int lookups = 0;
+  connect(f.nav(), &LatLangLabel::temperatureLookup, this, [&lookups] { ++lookups; });
+  const QPointF c = f.centre();
+  f.driver.mouse(QStringLiteral("down"), c);
+  QCOMPARE(lookups, 1);
+  QVERIFY(f.nav()->IsMove());
+  f.driver.mouse(QStringLiteral("move"), c + QPointF(30, 10));
+  f.driver.wait(160);
+  // The value under the pointer is asked for on every frame the button is
+  // held; the chart followed the mouse (scale 2: half the screen distance).
+  QVERIFY2(lookups >= 10, qPrintable(QString::number(lookups)));
+  QCOMPARE(f.map()->MainArea()->pos(), QPointF(15, 5));
+  // Onto the zoom control, which lies over the chart: the drag ends there.
+  const QPointF plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"))->getBounds().center();
+  f.driver.mouse(QStringLiteral("move"), plus);
+  f.driver.wait(32);
+  QVERIFY(!f.nav()->IsMove());
+  const int atOut = lookups;
+  const QPointF pos = f.map()->MainArea()->pos();
+  f.driver.mouse(QStringLiteral("move"), c + QPointF(-40, -20));
+  f.driver.wait(160);
+  QCOMPARE(lookups, atOut);
+  QCOMPARE(f.map()->MainArea()->pos(), pos);
+  f.driver.mouse(QStringLiteral("up"), c + QPointF(-40, -20));
+  // A release ends a drag as well.
+  f.driver.mouse(QStringLiteral("down"), c);
+  f.driver.mouse(QStringLiteral("up"), c);
+  const int atUp = lookups;
+  f.driver.wait(160);
+  QCOMPARE(lookups, atUp);
+  QVERIFY(!f.nav()->IsMove());
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
