@@ -95,7 +95,7 @@ void MapArea::init() {
     bg->setMouseEnabled(true);
     bg->setOcclusionTest([this] { return windowCovered(); });
   }
-  m_container->setMask(MaskArea());
+  clipToWindow(m_container);
   // Under an opaque chart the window's background is not filled either.
   if (platform::Stage *stage = platform::Stage::instance())
     stage->setBackgroundCover(this, [this, stage]() -> QRectF {
@@ -105,7 +105,7 @@ void MapArea::init() {
       const DisplayObject *shown = m_mainArea->isVisible() ? static_cast<DisplayObject *>(m_mainArea) : m_mainAreaBMP;
       if (shown->effectiveOpacity() < 1)
         return {};
-      return m_container->sceneTransform().mapRect(MaskArea().boundingRect());
+      return m_container->sceneTransform().mapRect(m_container->maskPath().boundingRect());
     });
 
   m_originalArea = new DisplayObject(m_container);
@@ -154,6 +154,7 @@ void MapArea::init() {
   m_touchSurface->graphics().drawRect(-(s.width() + 100) / 2, -(s.height() + 100) / 2, 2 * s.width(), 2 * s.height());
   m_touchSurface->graphics().endFill();
   m_touchLayer->hide();
+  clipToWindow(m_touchLayer);
 
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
@@ -383,7 +384,7 @@ MapAreaVO *MapArea::getSelectedMapArea() const {
 }
 
 bool MapArea::windowCovered() const {
-  const QRectF window = MaskArea().boundingRect();
+  const QRectF window = m_container->maskPath().boundingRect();
   if (m_mainArea->isVisible() && m_mainArea->scaleX() == 1 && m_mainArea->scaleY() == 1 &&
       m_mainArea->opaqueOver(window.translated(-m_mainArea->pos())))
     return true;
@@ -404,6 +405,14 @@ void MapArea::setZoomLayerVisible(bool on) {
                            m_longitudeArea, m_longitudeArea2, static_cast<DisplayObject *>(m_mainArea)})
     o->setVisibleFlag(!on);
   m_mainAreaBMP->setVisibleFlag(on);
+}
+
+void MapArea::setChartScale(qreal scale) {
+  m_container->setScaleXY(scale);
+  m_touchLayer->setScaleXY(scale);
+  m_touchLayer->setPos(m_container->pos());
+  clipToWindow(m_container);
+  clipToWindow(m_touchLayer);
 }
 
 void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText) {

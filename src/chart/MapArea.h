@@ -37,6 +37,9 @@ public:
   void loadLayerImage(const QString &name, const QString &path, const QString &storeName);
   MapAreaVO *getSelectedMapArea() const;
   void setZoomLayerVisible(bool on);
+  // The chart container and the touch surface take a committed zoom scale;
+  // both stay clipped to the window in design pixels.
+  void setChartScale(qreal scale);
   void updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText);
   void updateBoatIconSize();
 
@@ -70,8 +73,7 @@ public:
 
   // The window's size (the layout MapAreaBG2).
   static QSizeF windowSize();
-  // Clips a container that follows the chart to the window, in its own
-  // coordinates as they are now.
+  // Clips an object to the window, in its own coordinates as they are now.
   void clipToWindow(platform::DisplayObject *object) const;
   bool isComplete() const { return m_complete; }
   int processedCount() const { return m_processed; }

@@ -38,6 +38,8 @@ private slots:
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
+  void chartStaysInsideTheWindow_data();
+  void chartStaysInsideTheWindow();
 };
 
 void NavigationTest::panLimits_data() {
@@ -384,6 +386,77 @@ void NavigationTest::mouseDragReadsEveryFrameAndEndsOnLeavingTheChart() {
   f.driver.wait(160);
   QCOMPARE(lookups, atUp);
   QVERIFY(!f.nav()->IsMove());
+}
+
+void NavigationTest::chartStaysInsideTheWindow_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<bool>("mouse");
+  for (int level : {0, 1, 3, 9})
+    for (bool mouse : {false, true})
+      QTest::addRow("scale %d, %s", level + 1, mouse ? "mouse" : "touch") << level << mouse;
+}
+
+void NavigationTest::chartStaysInsideTheWindow() {
+  QFETCH(int, level);
+  QFETCH(bool, mouse);
+  if (mouse)
+    Global::setRunMode(Global::PC_MODE);
+  ChartFixture f;
+  const QString url = f.serve(QStringLiteral("/green.png"), png(64, 64, Qt::green));
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\">%1</layer>").arg(url));
+  // The strip right of the window (x 425 to 480) never shows the chart.
+  auto chartInStrip = [&f]() -> int {
+    const QImage shot = f.stage.grab(QSize(platform::Stage::WIDTH, platform::Stage::HEIGHT));
+    auto green = [&shot](int x, int y) {
+      const QColor c = shot.pixelColor(x, y);
+      return c.green() > 150 && c.red() < 80 && c.blue() < 80;
+    };
+    if (!green(200, 150))
+      return -1; // the chart is not drawn at all: nothing to compare
+    for (int y = 44; y < platform::Stage::HEIGHT; ++y)
+      if (green(450, y) || green(430, y))
+        return y;
+    return 0;
+  };
+  if (level) {
+    ZoomMap::inst->ResizeMap(level);
+    QCOMPARE(chartInStrip(), 0); // the zoom snapshot
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
+  QCOMPARE(chartInStrip(), 0);
+  // A zoom step at this scale shows the snapshot inside the window as well.
+  ZoomMap::inst->ResizeMap(level);
+  QVERIFY(f.map()->MainAreaBMP()->visibleFlag());
+  QCOMPARE(chartInStrip(), 0);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  // A press there reaches neither the pan nor the readout.
+  const QPointF strip(450, 250);
+  PointerPosition::inst->setLatitudeText(QString());
+  const QPointF before = f.map()->MainArea()->pos();
+  if (mouse) {
+    f.driver.mouse(QStringLiteral("down"), strip);
+    f.driver.mouse(QStringLiteral("move"), strip - QPointF(60, 40));
+    f.driver.wait(48);
+    QVERIFY(!f.nav()->IsMove());
+    f.driver.mouse(QStringLiteral("up"), strip - QPointF(60, 40));
+  } else {
+    f.driver.touch(0, QStringLiteral("begin"), strip);
+    QCOMPARE(f.nav()->touchCount(), 0);
+    f.driver.touch(0, QStringLiteral("move"), strip - QPointF(60, 40));
+    f.driver.touch(0, QStringLiteral("end"), strip - QPointF(60, 40));
+    // Nor does a second finger there join a pan that began on the chart.
+    f.driver.touch(0, QStringLiteral("begin"), f.centre());
+    f.driver.touch(1, QStringLiteral("begin"), strip);
+    QCOMPARE(f.nav()->touchCount(), 1);
+    f.driver.touch(1, QStringLiteral("end"), strip);
+    f.driver.touch(0, QStringLiteral("end"), f.centre());
+    PointerPosition::inst->setLatitudeText(QString());
+  }
+  QCOMPARE(f.map()->MainArea()->pos(), before);
+  QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
