@@ -398,13 +398,33 @@ bool MapArea::windowCovered() const {
   return false;
 }
 
+QList<DisplayObject *> MapArea::hiddenByZoom() const {
+  return {m_bythymetryArea, m_latitudeArea, m_latitudeArea2, m_longitudeArea, m_longitudeArea2, m_mainArea};
+}
+
 void MapArea::setZoomLayerVisible(bool on) {
   m_hoteByteArea->setAlpha(on ? 0 : 1);
   m_buoysArea->setAlpha(on ? 0 : 1);
-  for (DisplayObject *o : {static_cast<DisplayObject *>(m_bythymetryArea), m_latitudeArea, m_latitudeArea2,
-                           m_longitudeArea, m_longitudeArea2, static_cast<DisplayObject *>(m_mainArea)})
-    o->setVisibleFlag(!on);
+  // Each container comes back as its own layer left it: one switched off
+  // before or during the zoom stays off.
+  if (on && m_shownAfterZoom.isEmpty())
+    for (DisplayObject *o : hiddenByZoom())
+      m_shownAfterZoom.insert(o, o->visibleFlag());
+  for (DisplayObject *o : hiddenByZoom())
+    if (m_shownAfterZoom.contains(o))
+      o->setVisibleFlag(on ? false : m_shownAfterZoom.value(o));
+  if (!on)
+    m_shownAfterZoom.clear();
   m_mainAreaBMP->setVisibleFlag(on);
+}
+
+void MapArea::setLayerShown(DisplayObject *container, bool show) {
+  if (!container)
+    return;
+  if (m_shownAfterZoom.contains(container))
+    m_shownAfterZoom[container] = show;
+  else
+    container->setVisibleFlag(show);
 }
 
 void MapArea::setChartScale(qreal scale) {

@@ -40,6 +40,8 @@ private slots:
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
   void chartStaysInsideTheWindow_data();
   void chartStaysInsideTheWindow();
+  void switchedOffLayerStaysOffAfterZoom_data();
+  void switchedOffLayerStaysOffAfterZoom();
 };
 
 void NavigationTest::panLimits_data() {
@@ -457,6 +459,62 @@ void NavigationTest::chartStaysInsideTheWindow() {
   }
   QCOMPARE(f.map()->MainArea()->pos(), before);
   QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
+}
+
+void NavigationTest::switchedOffLayerStaysOffAfterZoom_data() {
+  QTest::addColumn<QString>("layer");
+  QTest::addColumn<QString>("zoom");
+  for (const char *layer : {"latlong", "mapdetaillayer"})
+    for (const char *zoom : {"pinch", "plus", "minus"})
+      QTest::addRow("%s off, %s", layer, zoom) << QString::fromLatin1(layer) << QString::fromLatin1(zoom);
+}
+
+void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
+  QFETCH(QString, layer);
+  QFETCH(QString, zoom);
+  ChartFixture f;
+  f.configure(QStringLiteral("<layer id=\"1\" name=\"latlong\" title=\"Grid\" active=\"true\" radiobutton=\"true\" "
+                             "selected=\"true\"></layer>"
+                             "<layer id=\"2\" name=\"mapdetaillayer\" title=\"Depth\" active=\"true\" "
+                             "radiobutton=\"true\" selected=\"true\"></layer>"));
+  MapArea *map = f.map();
+  const QList<DisplayObject *> grid = {map->GridArea(), map->LatitudeArea(), map->LatitudeArea2(), map->LongitudeArea(),
+                                       map->LongitudeArea2()};
+  const QList<DisplayObject *> depth = {map->BythymetryArea()};
+  const QList<DisplayObject *> off = layer == u"latlong" ? grid : depth;
+  const QList<DisplayObject *> on = layer == u"latlong" ? depth : grid;
+  if (zoom == u"minus") {
+    ZoomMap::inst->ResizeMap(2);
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  for (DisplayObject *o : off)
+    QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  DisplayObject *plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"));
+  DisplayObject *minus = ZoomMap::inst->childByName(QStringLiteral("mcMinus"));
+  if (zoom == u"pinch") {
+    const QPointF c = f.centre();
+    f.driver.touch(0, QStringLiteral("begin"), c - QPointF(50, 0));
+    f.driver.touch(1, QStringLiteral("begin"), c + QPointF(50, 0));
+    f.driver.touch(1, QStringLiteral("move"), c + QPointF(150, 0));
+    f.driver.touch(1, QStringLiteral("end"), c + QPointF(150, 0));
+    f.driver.touch(0, QStringLiteral("end"), c - QPointF(50, 0));
+  } else {
+    f.driver.tap((zoom == u"plus" ? plus : minus)->getBounds().center());
+  }
+  QVERIFY(map->MainAreaBMP()->visibleFlag());
+  f.driver.wait(1000);
+  QCOMPARE(map->MainContainerArea()->scaleX(), 2.0);
+  QVERIFY(!map->MainAreaBMP()->visibleFlag() && map->MainArea()->visibleFlag());
+  for (DisplayObject *o : off)
+    QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  for (DisplayObject *o : on)
+    QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
+  // Switched on again, the layer shows at once.
+  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  for (DisplayObject *o : off)
+    QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
