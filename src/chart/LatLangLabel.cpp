@@ -70,6 +70,11 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
   m_latLabel2 = new LatitudeLabel2(startLat, endLat, map->LatitudeArea2());
   m_longLabel = new LongitudeLabel(startLong, endLong, map->LongitudeArea());
   m_longLabel2 = new LongitudeLabel2(startLong, endLong, map->LongitudeArea2());
+  // Each label set stays at the lines of the grid drawn with it.
+  m_latLabel->alignToGrid(m_grid->y());
+  m_latLabel2->alignToGrid(m_grid2->y());
+  m_longLabel->alignToGrid(m_grid->x());
+  m_longLabel2->alignToGrid(m_grid2->x());
   map->LongitudeArea()->setY(map->LongitudeArea()->y() - 10);
   map->LongitudeArea2()->setY(map->LongitudeArea2()->y() - 10);
 
