@@ -76,7 +76,8 @@ struct Frontend::Connection {
   Clock::time_point replyDeadline; // of the whole reply being written
   bool requestStarted = false;
   bool closeAfterReply = false;
-  bool refused = false; // the client may still be sending what was refused
+  bool refused = false;   // the client may still be sending what was refused
+  bool continued = false; // "100 Continue" sent for the request being read
   int requests = 0;
   std::size_t lingered = 0;
 };
@@ -426,6 +427,7 @@ void Frontend::frame(Connection &c) {
   int count = 0;
   std::size_t length = 0;
   bool hasLength = false, badLength = false, transferEncoding = false;
+  std::size_t expectAt = 0, expectEnd = 0;
   for (;;) {
     const std::size_t e = c.in.find('\n', pos);
     if (e == std::string::npos) {
@@ -455,6 +457,9 @@ void Frontend::frame(Connection &c) {
         length = v;
       } else if (sameName(name, "Transfer-Encoding")) {
         transferEncoding = true;
+      } else if (sameName(name, "Expect") && sameName(value, "100-continue")) {
+        expectAt = pos;
+        expectEnd = e + 1;
       }
     }
     pos = e + 1;
@@ -465,8 +470,17 @@ void Frontend::frame(Connection &c) {
     return refuse(c, 411, method, target);
   if (length > limits_.maxBodyBytes)
     return refuse(c, 413, method, target);
-  if (c.in.size() < headEnd + length)
+  if (c.in.size() < headEnd + length) {
+    if (expectEnd && !c.continued) { // the client waits for a word before it sends the body
+      static constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+      c.continued = ::send(c.fd, Continue.data(), Continue.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+    }
     return;
+  }
+  if (expectEnd) { // answered here, so the library does not answer it again
+    c.in.erase(expectAt, expectEnd - expectAt);
+    headEnd -= expectEnd - expectAt;
+  }
   dispatch(c, headEnd + length, c.in.substr(0, headEnd));
 }
 
@@ -481,6 +495,7 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
   job.last = c.closeAfterReply;
   c.state = Connection::State::Busy;
   c.requestStarted = false;
+  c.continued = false;
   if (handlers_.isLogin && handlers_.isLogin(head)) {
     if (logins_->load() >= std::size_t(limits_.loginWorkers + limits_.loginQueue))
       job.login = LoginAdmission::Busy;

@@ -340,6 +340,21 @@ private slots:
              status == 200 ? QStringLiteral("mapdata") : QStringLiteral("response"));
   }
 
+  // A client that asks before it sends its body is told to go on at once, and only once.
+  void expectContinue() {
+    Running s(demoDir);
+    Raw r(s.server->port());
+    const std::string body = "regionid=1";
+    QVERIFY(r.send("POST /chart/service/tidedata_service.php HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n"));
+    QCOMPARE(r.reply(3000).status, 100);
+    QVERIFY(r.send(body));
+    const auto reply = r.reply();
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(parseXml(reply.body).documentElement().tagName(), QStringLiteral("tides"));
+  }
+
   // Accepted sockets send small replies at once.
   void noDelay() {
     Running s(demoDir);
