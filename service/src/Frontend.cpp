@@ -63,7 +63,8 @@ int msUntil(Clock::time_point t, Clock::time_point now) {
 } // namespace
 
 struct Frontend::Connection {
-  enum class State { Reading, Busy, Writing, Lingering };
+  // Waiting: a whole request that waits until slow readers have taken enough of their replies.
+  enum class State { Reading, Waiting, Busy, Writing, Lingering };
   std::uint64_t id = 0;
   int fd = -1;
   Peer peer;
@@ -266,12 +267,23 @@ void Frontend::run() {
       }
       c.out = std::move(d.out);
       c.sent = d.sent;
+      pendingBytes_ += c.out.size() - c.sent;
       c.closeAfterReply = c.closeAfterReply || !d.keepOpen;
       c.state = Connection::State::Writing;
       const auto now = Clock::now();
       c.deadline = now + std::chrono::seconds(limits_.writeSeconds);
       c.replyDeadline = now + std::chrono::seconds(limits_.replySeconds);
       writeTo(c);
+    }
+
+    // Requests held back while replies piled up go on once there is room again.
+    while (!waiting_.empty() && pendingBytes_ <= limits_.maxPendingReplyBytes) {
+      const auto it = connections_.find(waiting_.front());
+      waiting_.pop_front();
+      if (it != connections_.end() && it->second->state == Connection::State::Waiting) {
+        it->second->state = Connection::State::Reading;
+        frame(*it->second);
+      }
     }
 
     // Deadlines.
@@ -289,7 +301,7 @@ void Frontend::run() {
     }
     for (const auto id : expired) {
       Connection &c = *connections_.at(id);
-      if (c.state == Connection::State::Reading && c.requestStarted)
+      if ((c.state == Connection::State::Reading && c.requestStarted) || c.state == Connection::State::Waiting)
         refuse(c, 408, {}, {}); // too slow: say so, then close
       else
         close(id);
@@ -305,6 +317,7 @@ void Frontend::run() {
       case Connection::State::Reading:
       case Connection::State::Lingering: events = POLLIN; break;
       case Connection::State::Writing: events = POLLOUT; break;
+      case Connection::State::Waiting:
       case Connection::State::Busy: continue;
       }
       fds.push_back({c->fd, events, 0});
@@ -477,6 +490,11 @@ void Frontend::frame(Connection &c) {
     }
     return;
   }
+  if (pendingBytes_ > limits_.maxPendingReplyBytes) {
+    c.state = Connection::State::Waiting;
+    waiting_.push_back(c.id);
+    return;
+  }
   if (expectEnd) { // answered here, so the library does not answer it again
     c.in.erase(expectAt, expectEnd - expectAt);
     headEnd -= expectEnd - expectAt;
@@ -515,6 +533,7 @@ void Frontend::refuse(Connection &c, int status, const std::string &method, cons
   c.refused = true;
   c.out = handlers_.refuse ? handlers_.refuse(status, method, target, c.peer) : std::string();
   c.sent = 0;
+  pendingBytes_ += c.out.size();
   if (c.out.empty())
     return close(c.id);
   c.state = Connection::State::Writing;
@@ -532,6 +551,7 @@ void Frontend::writeTo(Connection &c) {
     if (n <= 0)
       return close(c.id);
     c.sent += std::size_t(n);
+    pendingBytes_ -= std::size_t(n);
     c.deadline = Clock::now() + std::chrono::seconds(limits_.writeSeconds);
   }
   c.out.clear();
@@ -572,6 +592,7 @@ void Frontend::close(std::uint64_t id) {
   const auto it = connections_.find(id);
   if (it == connections_.end())
     return;
+  pendingBytes_ -= it->second->out.size() - it->second->sent;
   ::close(it->second->fd);
   connections_.erase(it);
 }

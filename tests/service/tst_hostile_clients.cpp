@@ -36,8 +36,10 @@ namespace {
 class Raw {
 public:
   // `from` picks the loopback address the connection comes from (127.0.0.2 ...).
-  explicit Raw(int port, const char *from = nullptr) {
+  explicit Raw(int port, const char *from = nullptr, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (from) {
       sockaddr_in local{};
       local.sin_family = AF_INET;
@@ -338,6 +340,38 @@ private slots:
     QCOMPARE(res->status, status);
     QCOMPARE(parseXml(res->body).documentElement().tagName(),
              status == 200 ? QStringLiteral("mapdata") : QStringLiteral("response"));
+  }
+
+  // Replies that slow readers leave untaken are bounded in all: past the bound,
+  // new requests wait until the readers have taken enough.
+  void pendingReplies() {
+    QTemporaryDir dir;
+    const QString d = ownData(dir);
+    QFile big(d + QStringLiteral("/public/big.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    // More than the server's socket buffer can take.
+    QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    const qint64 socketMax =
+        wmem.open(QIODevice::ReadOnly) ? wmem.readAll().simplified().split(' ').value(2).toLongLong() : 0;
+    const qint64 size = std::max<qint64>(8 * 1024 * 1024, 2 * socketMax + 2 * 1024 * 1024);
+    QVERIFY(big.resize(size));
+    big.close();
+    Running s(d, [](ServerOptions &o) {
+      o.readTimeoutSeconds = 5;
+      o.maxPendingReplyBytes = 1024 * 1024;
+    });
+    Raw reader(s.server->port(), nullptr, 4096);
+    QVERIFY(reader.get("/chart/big.bin"));
+    pollfd p{reader.fd(), POLLIN, 0};
+    QVERIFY(::poll(&p, 1, 10000) == 1); // the reply is made and on its way
+    std::this_thread::sleep_for(200ms); // and its untaken rest handed to the network thread
+    Raw other(s.server->port());
+    QVERIFY(other.get("/chart/service/config.php"));
+    QCOMPARE(other.reply(500).status, 0); // held back
+    const auto got = reader.reply();
+    QCOMPARE(got.status, 200);
+    QCOMPARE(qint64(got.body.size()), size);
+    QCOMPARE(other.reply().status, 200);
   }
 
   // A client that asks before it sends its body is told to go on at once, and only once.
