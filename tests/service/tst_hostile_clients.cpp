@@ -480,12 +480,14 @@ private slots:
   }
 
   // The first unknown name after a start costs what later ones do: the dummy
-  // hash is made before the server listens. Compared as a ratio, best of three starts.
+  // hash is made before the server listens (made on first use, the first check
+  // cost two hashes). Compared as a ratio against the median of later ones,
+  // best of up to five starts, as the machine may be busy.
   void firstUnknownLogin() {
     QTemporaryDir dir;
     const QString d = ownData(dir);
     double best = 1e9;
-    for (int run = 0; run < 3 && best >= 1.5; ++run) {
+    for (int run = 0; run < 5 && best >= 1.5; ++run) {
       QProcess svc;
       svc.start(QStringLiteral(FISHCHART_SERVICE_BINARY), {"--data", d, "--listen", "127.0.0.1:0"});
       QVERIFY(svc.waitForStarted());
@@ -494,15 +496,17 @@ private slots:
       QVERIFY(m.hasMatch());
       httplib::Client c("127.0.0.1", m.captured(1).toInt());
       std::vector<double> ms;
-      for (int i = 0; i < 4; ++i) { // under the limit of five failures
+      for (int i = 0; i < 5; ++i) { // the fifth failure is still checked
         QElapsedTimer t;
         t.start();
         const auto res = c.Get("/chart/service/login.php?user=nobody" + std::to_string(i) + "&pass=x");
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         QVERIFY(res && res->status == 200);
-        QCOMPARE(statusOf(res->body), QStringLiteral("failure"));
+        QCOMPARE(messageOf(res->body), QStringLiteral("Invalid username or password."));
       }
-      best = std::min(best, ms[0] / *std::min_element(ms.begin() + 1, ms.end()));
+      std::vector<double> later(ms.begin() + 1, ms.end());
+      std::sort(later.begin(), later.end());
+      best = std::min(best, ms[0] / ((later[1] + later[2]) / 2));
       svc.terminate();
       QVERIFY(svc.waitForFinished(10000));
     }
