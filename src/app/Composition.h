@@ -10,3 +10,4 @@ StartupParts makeStartupParts();
 void composeServices(StartupParts &parts); // probe, store, configuration, style sheet, icons
 void composeLogin(StartupParts &parts);    // login screen, region chooser, map-data request
 void composeChart(StartupParts &parts);    // chart screen panels and canvas
+void composeOverlays(StartupParts &parts); // hot bites, buoys, depth labels

@@ -157,6 +157,7 @@ void MapArea::init() {
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
   m_boat->hide();
+  m_boatArea->hide();
 
   for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
     m_followers.add(follower);
@@ -409,18 +410,23 @@ void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, con
   if (!m_boat)
     return;
   if (!show || !LatLangLabel::inst) {
-    m_boat->hide();
+    m_boatArea->hide();
     return;
   }
-  m_boat->setPos(LatLangLabel::inst->getXPositionByLongitude(longitudeText),
-                 LatLangLabel::inst->getYPositionByLatitude(latitudeText));
-  updateBoatIconSize();
+  m_boatArea->show();
   m_boat->show();
+  updateBoatIconSize();
+  const qreal y = LatLangLabel::inst->getYPositionByLatitude(latitudeText) - m_container->scaleY() / 16;
+  const qreal x = LatLangLabel::inst->getXPositionByLongitude(longitudeText) - m_container->scaleX() / 16;
+  m_boat->setPos(x, y);
+  DebugWindow::write(QStringLiteral("botlocation::x::  %1::%2").arg(x).arg(y));
 }
 
 void MapArea::updateBoatIconSize() {
-  if (m_boat && m_container && m_container->scaleX() > 0)
-    m_boat->setScaleXY(1.0 / m_container->scaleX());
+  if (m_boat && m_container && m_container->scaleX() > 0 && m_container->scaleY() > 0) {
+    m_boat->setScaleX(1.0 / m_container->scaleX());
+    m_boat->setScaleY(1.0 / m_container->scaleY());
+  }
 }
 
 void MapArea::complete() {
