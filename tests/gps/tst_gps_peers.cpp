@@ -1,7 +1,8 @@
 // End to end against real peers on 127.0.0.1: gpsd (through gpsfake) and a
 // Signal K server, both fed the demo track. They run in real time, so every
 // wait is bounded; the sources' reconnects run on the virtual clock, which
-// the tests advance.
+// the tests advance. The bounds are generous: a loaded machine starts the
+// Signal K server in tens of seconds instead of two or three.
 
 #include "GpsTestSupport.h"
 #include "TestSupport.h"
@@ -85,7 +86,7 @@ private slots:
     source.startUpdates();
     QElapsedTimer t;
     t.start();
-    while (!source.isConnected() && t.elapsed() < 10000) {
+    while (!source.isConnected() && t.elapsed() < 30000) {
       QTest::qWait(20);
       if (source.retryDelay())
         platform::Clock::instance().advance(source.retryDelay());
@@ -96,7 +97,7 @@ private slots:
       return updates.size() >= 3 &&
              updates.last().at(0).value<QGeoPositionInfo>().hasAttribute(QGeoPositionInfo::Direction);
     };
-    QTRY_VERIFY_WITH_TIMEOUT(withCourse(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(withCourse(), 30000);
     for (const QList<QVariant> &u : updates) {
       const QGeoPositionInfo info = u.at(0).value<QGeoPositionInfo>();
       QVERIFY2(onTrack(info.coordinate()), qPrintable(info.coordinate().toString()));
@@ -161,7 +162,7 @@ private slots:
       return !updates.isEmpty() &&
              updates.last().at(0).value<QGeoPositionInfo>().hasAttribute(QGeoPositionInfo::Direction);
     };
-    while (!withCourse() && t.elapsed() < 20000) {
+    while (!withCourse() && t.elapsed() < 90000) {
       QTest::qWait(50);
       if (source.retryDelay())
         platform::Clock::instance().advance(source.retryDelay());
