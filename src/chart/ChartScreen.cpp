@@ -9,6 +9,8 @@
 #include "gps/GPSLocation.h"
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "overlays/ChartOverlays.h"
+#include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
 #include "shell/LayerLoading.h"
@@ -89,7 +91,7 @@ const Row STACK[] = {
     {"RightMenu", In::Screen, Raise::WhenLoaded, placeholder},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
     {"DateMenu", In::Screen, Raise::WhenLoaded, placeholder},
-    {"WelCome", In::Screen, Raise::WhenLoaded, placeholder},
+    {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -117,6 +119,8 @@ void wire(DisplayObject *root) {
     GPSLocation::inst = new GPSLocation(map);
     GPSLocation::inst->init();
   });
+  ChartOverlays::wire(map);
+  QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (MapHeader::inst) {
     if (Region::inst)
       MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);
@@ -167,4 +171,5 @@ void ChartScreen::clear() {
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
+  WelCome::inst = nullptr;
 }

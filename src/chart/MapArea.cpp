@@ -9,7 +9,6 @@
 #include "ZoomMap.h"
 
 #include "services/ImageUrlLoader.h"
-#include "services/ManageFile.h"
 #include "services/Paths.h"
 #include "widgets/MyRadioButton.h"
 
@@ -201,8 +200,8 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
     if (!record->Path.isEmpty())
       ++m_withImage;
   }
-  if (!Global::OfflineMode && ManageFile::inst)
-    ManageFile::inst->removeDirectory();
+  // Stored images stay until each is replaced; the map-data request drops
+  // those the document no longer lists once the load is done.
   loadImages();
   if (ZoomMap::inst)
     ZoomMap::inst->configureZoomStep();
