@@ -132,7 +132,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       return false;
     if (!n->isVisible())
       return fail(error, QStringLiteral("node %1 is not visible").arg(words[0]));
-    m_driver.tap(n->getBounds().center());
+    m_driver.tapName(words[0]);
     return true;
   }
   if (command == u"type") {
