@@ -182,6 +182,8 @@ public:
   void setPaintsDescendants(bool on);
   bool paintsDescendants() const { return m_paintsDescendants; }
   bool paintedByAncestor() const;
+  // Keeps the scene from preparing the painting of what an ancestor draws.
+  void updatePaintedByAncestor();
 
   Graphics &graphics() { return m_graphics; }
 
