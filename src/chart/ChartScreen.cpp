@@ -6,8 +6,10 @@
 #include "PointerPosition.h"
 #include "ZoomMap.h"
 
+#include "gps/GPSLocation.h"
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
+#include "overlays/ChartOverlays.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
@@ -112,6 +114,12 @@ void wire(DisplayObject *root) {
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
+  QObject::connect(map, &MapArea::startGps, map, [map] {
+    delete GPSLocation::inst;
+    GPSLocation::inst = new GPSLocation(map);
+    GPSLocation::inst->init();
+  });
+  ChartOverlays::wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (MapHeader::inst) {
     if (Region::inst)
@@ -161,6 +169,7 @@ void ChartScreen::clear() {
   ZoomMap::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
+  GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
   WelCome::inst = nullptr;
 }

@@ -9,7 +9,6 @@
 #include "ZoomMap.h"
 
 #include "services/ImageUrlLoader.h"
-#include "services/ManageFile.h"
 #include "services/Paths.h"
 #include "widgets/MyRadioButton.h"
 
@@ -158,6 +157,7 @@ void MapArea::init() {
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
   m_boat->hide();
+  m_boatArea->hide();
 
   for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
     m_followers.add(follower);
@@ -200,8 +200,8 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
     if (!record->Path.isEmpty())
       ++m_withImage;
   }
-  if (!Global::OfflineMode && ManageFile::inst)
-    ManageFile::inst->removeDirectory();
+  // Stored images stay until each is replaced; the map-data request drops
+  // those the document no longer lists once the load is done.
   loadImages();
   if (ZoomMap::inst)
     ZoomMap::inst->configureZoomStep();
@@ -410,18 +410,23 @@ void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, con
   if (!m_boat)
     return;
   if (!show || !LatLangLabel::inst) {
-    m_boat->hide();
+    m_boatArea->hide();
     return;
   }
-  m_boat->setPos(LatLangLabel::inst->getXPositionByLongitude(longitudeText),
-                 LatLangLabel::inst->getYPositionByLatitude(latitudeText));
-  updateBoatIconSize();
+  m_boatArea->show();
   m_boat->show();
+  updateBoatIconSize();
+  const qreal y = LatLangLabel::inst->getYPositionByLatitude(latitudeText) - m_container->scaleY() / 16;
+  const qreal x = LatLangLabel::inst->getXPositionByLongitude(longitudeText) - m_container->scaleX() / 16;
+  m_boat->setPos(x, y);
+  DebugWindow::write(QStringLiteral("botlocation::x::  %1::%2").arg(x).arg(y));
 }
 
 void MapArea::updateBoatIconSize() {
-  if (m_boat && m_container && m_container->scaleX() > 0)
-    m_boat->setScaleXY(1.0 / m_container->scaleX());
+  if (m_boat && m_container && m_container->scaleX() > 0 && m_container->scaleY() > 0) {
+    m_boat->setScaleX(1.0 / m_container->scaleX());
+    m_boat->setScaleY(1.0 / m_container->scaleY());
+  }
 }
 
 void MapArea::complete() {

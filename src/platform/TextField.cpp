@@ -1,7 +1,5 @@
 #include "TextField.h"
 
-#include "Stage.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -11,7 +9,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 

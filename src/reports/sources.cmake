@@ -2,6 +2,8 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.h
+  ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.h
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.h
   ${CMAKE_SOURCE_DIR}/src/reports/WelCome.cpp

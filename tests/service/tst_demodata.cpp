@@ -167,14 +167,21 @@ private slots:
       QVERIFY(lat > r.south && lat < r.north && lon > r.west && lon < r.east);
       QVERIFY(!Coast::of(region).isLand(lat, lon));
       QVERIFY(QFileInfo::exists(full.path() + QStringLiteral("/public/") + childText(b, "link")));
+      QVERIFY(childText(b, "report").contains(u"<b>") && childText(b, "tooltip").contains(u"<br/>"));
     }
     const auto depth = kids(root.firstChildElement("bathymetry"), "item");
     QVERIFY(depth.size() >= 8);
+    int numberFonts = 0, wordFonts = 0;
     for (const auto &f : depth) {
       QVERIFY2(hasAll(f, {"name", "latitude", "longitude", "font"}, &missing), qPrintable(missing));
       const double lat = boundDegrees(f.attribute("latitude"));
       QVERIFY(lat > r.south && lat < r.north);
+      bool number = false;
+      f.attribute("font").toInt(&number);
+      (number ? numberFonts : wordFonts) += 1;
     }
+    // Sizes as numbers, and words where the chart takes its default size.
+    QVERIFY(numberFonts > 0 && wordFonts > 0);
 
     for (const char *section : {"sstlayers", "chllayers", "cfsstimage", "bitezone"}) {
       const auto dates = kids(root.firstChildElement(QLatin1StringView(section)), "date");

@@ -379,7 +379,7 @@ QByteArray mapDocument(const RegionData &rd, QDate date) {
     w.writeAttribute(QStringLiteral("name"), f.name);
     w.writeAttribute(QStringLiteral("latitude"), boundText(f.lat, true));
     w.writeAttribute(QStringLiteral("longitude"), boundText(f.lon, false));
-    w.writeAttribute(QStringLiteral("font"), QString::number(f.font));
+    w.writeAttribute(QStringLiteral("font"), f.fontWord.isEmpty() ? QString::number(f.font) : f.fontWord);
     w.writeEndElement();
   }
   w.writeEndElement();
