@@ -24,6 +24,7 @@ struct PointerEvent {
   DisplayObject *target = nullptr;
   DisplayObject *currentTarget = nullptr;
   mutable bool stopped = false;
+  qreal wheelNotches = 0; // mouse wheel: notches turned, positive away from the user
 
   QPointF localPos() const; // in currentTarget's coordinates
   void stopPropagation() const { stopped = true; }
@@ -233,6 +234,7 @@ signals:
   void mouseMove(const platform::PointerEvent &event);
   void mouseUp(const platform::PointerEvent &event);
   void click(const platform::PointerEvent &event);
+  void mouseWheel(const platform::PointerEvent &event);
   void addedToStage();
   void removedFromStage();
   void frameChanged(int frame);

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointingDevice>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <optional>
@@ -292,6 +293,15 @@ void Driver::mouse(const QString &phase, const QPointF &pos) {
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
   Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
   QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
+  QCoreApplication::sendEvent(viewport, &event);
+  settle();
+}
+
+void Driver::wheel(const QPointF &pos, qreal notches) {
+  QPointF local = toViewport(pos);
+  QWidget *viewport = m_stage->view()->viewport();
+  QWheelEvent event(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, qRound(notches * 120)), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QCoreApplication::sendEvent(viewport, &event);
   settle();
 }
