@@ -38,6 +38,9 @@ protected:
   void fetch();
   void finish(platform::Bitmap *picture);
   static void hideLayerBar();
+  // The layer loading bar shows the percentage rounded to the nearest whole
+  // number instead of cut.
+  void setBarRounded(bool rounded) { m_barRounded = rounded; }
 
 private:
   void onProgress_EH(qint64 received, qint64 total);
@@ -48,4 +51,5 @@ private:
   QPointer<platform::Bitmap> m_content;
   bool m_started = false;
   bool m_done = false;
+  bool m_barRounded = false;
 };
