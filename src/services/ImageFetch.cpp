@@ -13,17 +13,7 @@ constexpr qint64 MAX_IMAGE_BYTES = 32LL * 1024 * 1024;
 } // namespace
 
 ImageFetch::ImageFetch(const QString &name, const QString &address, platform::DisplayObject *parent) :
-    DisplayObject(parent), m_address(address) {
-  setName(name);
-  setMouseEnabled(false);
-  setMouseChildren(false);
-  connect(this, &DisplayObject::addedToStage, this, [this] {
-    if (m_started)
-      return;
-    m_started = true;
-    begin();
-  });
-}
+    PlacedRequest(name, parent), m_address(address) {}
 
 ImageFetch::~ImageFetch() {
   if (m_content && !m_content->parentItem() && !m_content->parent())

@@ -8,7 +8,6 @@
 
 #include "widgets/AlertBox.h"
 
-#include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/FlashVariable.h"
 #include "shell/Global.h"
