@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include "chart/ChartBitmapCache.h"
+#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
@@ -18,7 +19,6 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
-#include "layers/DisplayOptions.h"
 #include "services/ManageFile.h"
 
 #include "shell/Global.h"
@@ -134,24 +134,22 @@ private:
   int m_down = 0;
 };
 
-struct ChartScreen {
+struct ChartScreenFixture {
   platform::DisplayObject *screen = nullptr;
   QObject session;
-  ChartScreen(platform::DisplayObject *root) {
+  ChartScreenFixture(platform::DisplayObject *root) {
     Common::inst = new Common(&session);
     ManageLayer::inst = new ManageLayer(&session);
     ManageFile::inst = new ManageFile(&session);
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
-    DisplayOptions::inst = new DisplayOptions(screen);
-    PointerPosition::inst = new PointerPosition(screen);
-    ZoomMap::inst = new ZoomMap(screen);
-    MapArea::inst = new MapArea(screen, screen);
-    MapArea::inst->init();
-    MapArea::inst->setButtonContainer(DisplayOptions::inst->Container());
+    ChartScreen::build(screen);
   }
-  ~ChartScreen() { delete screen; }
+  ~ChartScreenFixture() {
+    ChartScreen::clear();
+    delete screen;
+  }
 };
 
 QDomDocument mapDocument(const QStringList &urls) {
@@ -233,7 +231,7 @@ int main(int argc, char **argv) {
   f.driver.settle();
   std::vector<double> loads;
   for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
-    ChartScreen chart(f.root());
+    ChartScreenFixture chart(f.root());
     QEventLoop loop;
     QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
     QElapsedTimer t;
@@ -247,7 +245,7 @@ int main(int argc, char **argv) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // The session whose frames are measured.
-  ChartScreen chart(f.root());
+  ChartScreenFixture chart(f.root());
   {
     QEventLoop loop;
     QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);

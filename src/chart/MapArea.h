@@ -1,8 +1,11 @@
 #pragma once
 
+#include "ChartFollowers.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -35,6 +38,12 @@ public:
   void loadLayerImage(const QString &name, const QString &path, const QString &storeName);
   MapAreaVO *getSelectedMapArea() const;
   void setZoomLayerVisible(bool on);
+  // Switches a container of a layer on or off; while a zoom hides it, it
+  // takes that state when the zoom ends.
+  void setLayerShown(platform::DisplayObject *container, bool show);
+  // The chart container and the touch surface take a committed zoom scale;
+  // both stay clipped to the window in design pixels.
+  void setChartScale(qreal scale);
   void updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText);
   void updateBoatIconSize();
 
@@ -59,13 +68,16 @@ public:
   platform::DisplayObject *TraceRouteArea() const { return nullptr; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
+  // What follows the chart proper's pan and redraws for its scale: the grid,
+  // the overlays and the boat; an overlay registers its redraw here.
+  ChartFollowers &followers() { return m_followers; }
+  const ChartFollowers &followers() const { return m_followers; }
   // The display-options list the layer buttons go into.
   void setButtonContainer(platform::DisplayObject *container) { m_buttonContainer = container; }
 
   // The window's size (the layout MapAreaBG2).
   static QSizeF windowSize();
-  // Clips a container that follows the chart to the window, in its own
-  // coordinates as they are now.
+  // Clips an object to the window, in its own coordinates as they are now.
   void clipToWindow(platform::DisplayObject *object) const;
   bool isComplete() const { return m_complete; }
   int processedCount() const { return m_processed; }
@@ -79,6 +91,8 @@ signals:
   void updateSunMoon();
   void initTemperature();
   void sendSecondaryRequests();
+  // The panels are to be brought above the chart (ChartScreen's stack).
+  void raisePanels();
   void startGps();
   // Layer values for the temperature readout.
   void sstRange(const QString &min, const QString &max);
@@ -94,6 +108,7 @@ private:
   void onLayerImageLoaded_EH(const UIEvent &event);
   void placeImage(MapAreaVO *record, platform::Bitmap *picture);
   void complete();
+  QList<platform::DisplayObject *> hiddenByZoom() const;
   // Whether the chart (or the zoom snapshot) hides the whole window.
   bool windowCovered() const;
 
@@ -115,6 +130,10 @@ private:
   platform::DisplayObject *m_touchSurface = nullptr;
   platform::DisplayObject *m_boat = nullptr;
   QPointer<platform::DisplayObject> m_buttonContainer;
+  ChartFollowers m_followers;
+  // While a zoom shows its snapshot: the containers it hid and whether each
+  // is to be shown again.
+  QHash<platform::DisplayObject *, bool> m_shownAfterZoom;
 
   QDomElement m_map;
   QList<MapAreaVO *> m_layers;
