@@ -19,6 +19,8 @@
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
 #include "layers/DisplayOptions.h"
+#include "layers/Temperature.h"
+#include "layers/TopHeader.h"
 #include "services/ManageFile.h"
 
 #include "shell/Global.h"
@@ -442,6 +444,26 @@ int main(int argc, char **argv) {
   out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)
         << " ms, max " << QString::number(*std::max_element(ticks.begin(), ticks.end()), 'f', 2)
         << " ms (no target; with the frame it must stay inside 16 ms)" << Qt::endl;
+  {
+    // The value under the finger, as a frame tick of the desktop mode asks
+    // for it: one pixel of a 2048 x 1448 layer, the palette table, the texts.
+    Temperature temperature;
+    Temperature::inst = &temperature;
+    TopHeader::inst = new TopHeader(chart.screen);
+    temperature.init();
+    temperature.setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
+    temperature.bitmapDataForSelected(map->LayerArray().value(2));
+    constexpr int CALLS = 20000;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < CALLS; ++i)
+      temperature.findTemprature(-200 + (i * 7) % 400, -130 + (i * 13) % 260);
+    const double perCallMs = double(t.nsecsElapsed()) / 1e6 / CALLS;
+    ratioLine(QStringLiteral("temperature lookup per call (against a pan frame's blit)"), perCallMs, baseBlit, 0.05,
+              QStringLiteral("ms"));
+    delete TopHeader::inst.data();
+    Temperature::inst = nullptr;
+  }
   if (ChartBitmapCache *cache = map->MainArea())
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;
 

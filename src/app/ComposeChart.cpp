@@ -4,10 +4,15 @@
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
 #include "chart/MapHeader.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
+#include "layers/DateMenu.h"
 #include "layers/DisplayOptions.h"
+#include "layers/RightMenu.h"
+#include "layers/Temperature.h"
+#include "layers/TopHeader.h"
 
 #if __has_include("services/MapRequest.h")
 #include "services/MapRequest.h"
@@ -44,8 +49,8 @@ void createPanels(DisplayObject *background) {
       Region::inst->show();
   });
 #endif
-  placeholder(background, "TopHeader");
-  placeholder(background, "DateMenu");
+  TopHeader::inst = new TopHeader(background);
+  DateMenu::inst = new DateMenu(background);
   auto *options = new DisplayOptions;
   DisplayOptions::inst = options;
   background->addChild(options);
@@ -56,8 +61,38 @@ void createPanels(DisplayObject *background) {
   ZoomMap::inst = zoom;
   background->addChild(zoom);
   placeholder(background, "SunMoon");
-  placeholder(background, "RightMenu");
+  RightMenu::inst = new RightMenu(background);
   placeholder(background, "WelCome");
+}
+
+// The dated layers, their legend and the value under the finger.
+void connectDatedLayers(MapArea *map) {
+  Temperature *t = Temperature::inst;
+  QObject::connect(map, &MapArea::sstRange, t, &Temperature::setSSTTempLine);
+  QObject::connect(map, &MapArea::cfsstRange, t, &Temperature::setCFSSTTempLine);
+  QObject::connect(map, &MapArea::sampledLayer, t, &Temperature::bitmapDataForSelected);
+  QObject::connect(map, &MapArea::initTemperature, t, &Temperature::init);
+  QObject::connect(ManageLayer::inst, &ManageLayer::displayLegend, TopHeader::inst, &TopHeader::displayLegend,
+                   Qt::UniqueConnection);
+  QObject::connect(map, &MapArea::completed, map, [t] {
+    if (LatLangLabel::inst)
+      QObject::connect(LatLangLabel::inst, &LatLangLabel::temperatureLookup, t, &Temperature::findTemprature,
+                       Qt::UniqueConnection);
+    if (DateMenu::inst)
+      DateMenu::inst->setHighestDepth();
+    if (TopHeader::inst)
+      TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true);
+  });
+#ifdef FISHCHART_HAS_MAP_REQUEST
+  if (!MapRequest::inst || !DateMenu::inst)
+    return;
+  QObject::connect(MapRequest::inst, &MapRequest::dateLayersData, DateMenu::inst,
+                   [](const QString &family, const QDomElement &section) {
+                     DateMenu::inst->Data = section;
+                     DateMenu::inst->bind(family);
+                   });
+  QObject::connect(MapRequest::inst, &MapRequest::startOfflineStorage, DateMenu::inst, &DateMenu::startOfflineStorage);
+#endif
 }
 
 void createMapArea(DisplayObject *background) {
@@ -66,6 +101,7 @@ void createMapArea(DisplayObject *background) {
   map->init();
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
+  connectDatedLayers(map);
 #ifdef FISHCHART_HAS_MAP_REQUEST
   if (MapRequest::inst) {
     QObject::connect(MapRequest::inst, &MapRequest::configureMapArea, map, [map] {
@@ -87,6 +123,9 @@ void createMapArea(DisplayObject *background) {
 
 void clearPanels() {
   MapHeader::inst = nullptr;
+  TopHeader::inst = nullptr;
+  DateMenu::inst = nullptr;
+  RightMenu::inst = nullptr;
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
@@ -98,6 +137,7 @@ void clearPanels() {
 void composeChart(StartupParts &parts) {
   parts.createCommon = [](QObject *session) { Common::inst = new Common(session); };
   parts.createSharedInstances.push_back([](QObject *session) { ManageLayer::inst = new ManageLayer(session); });
+  parts.createSharedInstances.push_back([](QObject *session) { Temperature::inst = new Temperature(session); });
   parts.createPanels = createPanels;
   parts.createMapArea = createMapArea;
   parts.clearPanels = clearPanels;
