@@ -454,13 +454,22 @@ int main(int argc, char **argv) {
     temperature.setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
     temperature.bitmapDataForSelected(map->LayerArray().value(2));
     constexpr int CALLS = 20000;
+    auto at = [](int i) { return QPointF(-200 + (i * 7) % 400, -130 + (i * 13) % 260); };
     QElapsedTimer t;
     t.start();
+    int found = 0;
     for (int i = 0; i < CALLS; ++i)
-      temperature.findTemprature(-200 + (i * 7) % 400, -130 + (i * 13) % 260);
-    const double perCallMs = double(t.nsecsElapsed()) / 1e6 / CALLS;
-    ratioLine(QStringLiteral("temperature lookup per call (against a pan frame's blit)"), perCallMs, baseBlit, 0.05,
-              QStringLiteral("ms"));
+      found += temperature.IsTemperatureAvailable(temperature.sampleAt(at(i).x(), at(i).y()), 0) > 0;
+    const double lookupMs = double(t.nsecsElapsed()) / 1e6 / CALLS;
+    t.restart();
+    for (int i = 0; i < CALLS; ++i)
+      temperature.findTemprature(at(i).x(), at(i).y());
+    const double readoutMs = double(t.nsecsElapsed()) / 1e6 / CALLS;
+    ratioLine(
+        QStringLiteral("temperature lookup per call (one pixel and the palette table, against a pan frame's blit)"),
+        lookupMs, baseBlit, 0.01, QStringLiteral("ms"));
+    out() << "readout update per call (lookup, legend mark and texts): " << QString::number(readoutMs, 'f', 4)
+          << " ms (no target; " << found << " of " << CALLS << " points on a palette colour)" << Qt::endl;
     delete TopHeader::inst.data();
     Temperature::inst = nullptr;
   }

@@ -62,8 +62,11 @@ DateMenu::DateMenu(DisplayObject *parent) : SlidingPanel(parent) {
 }
 
 DateMenu::~DateMenu() {
-  if (m_storeReply)
+  // The pass ends here: an aborted download must not start the next one.
+  if (m_storeReply) {
+    m_storeReply->disconnect(this);
     m_storeReply->abort();
+  }
 }
 
 void DateMenu::onAttached() {

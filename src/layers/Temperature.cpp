@@ -141,6 +141,10 @@ QString Temperature::reasonForNoValue(qreal x, qreal y, quint32 colour, bool tra
 }
 
 void Temperature::show(const QString &value, const QString &reason) {
+  // A finger held still asks again every frame: unchanged texts are not set.
+  if (value == m_value && reason == m_reason && PointerPosition::inst &&
+      PointerPosition::inst->TemperatureValue() == value)
+    return;
   m_value = value;
   m_reason = reason;
   if (PointerPosition::inst) {

@@ -26,15 +26,18 @@ struct LayersFixture : charttest::ChartFixture {
     server.route(QStringLiteral("/chart/"), testhttp::Route(QByteArray("ok")));
     Temperature::inst = new Temperature(&session);
     TopHeader::inst = new TopHeader(screen);
-    DateMenu::inst = new DateMenu(screen);
     RightMenu::inst = new RightMenu(screen);
+    DateMenu::inst = new DateMenu(screen);
     common::Loading::inst = new common::Loading(screen);
     QObject::connect(ManageLayer::inst, &ManageLayer::displayLegend, TopHeader::inst, &TopHeader::displayLegend);
     QObject::connect(map(), &MapArea::sstRange, Temperature::inst, &Temperature::setSSTTempLine);
     QObject::connect(map(), &MapArea::cfsstRange, Temperature::inst, &Temperature::setCFSSTTempLine);
     QObject::connect(map(), &MapArea::sampledLayer, Temperature::inst, &Temperature::bitmapDataForSelected);
     QObject::connect(map(), &MapArea::initTemperature, Temperature::inst, &Temperature::init);
-    QObject::connect(map(), &MapArea::completed, TopHeader::inst, &TopHeader::setHeighestDepth);
+    // As the chart-screen builder does: the canvas raises the panels in their
+    // order, and the legend header opens on the SST layer.
+    QObject::connect(map(), &MapArea::completed, TopHeader::inst,
+                     [] { TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true); });
   }
   ~LayersFixture() { Global::OfflineMode = false; }
 
