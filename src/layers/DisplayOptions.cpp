@@ -21,11 +21,16 @@ DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
   if (m_window) {
     m_window->setMouseEnabled(false);
     m_window->setMouseChildren(false);
+    // The list moves inside a clip that stays in place over the window.
+    auto *clip = new DisplayObject;
+    clip->setName(QStringLiteral("clip"));
+    addChildAt(clip, childIndex(m_container));
+    clip->addChild(m_container);
+    clip->setMaskRect(m_window->getBounds(this));
   }
   m_scroller = new HoldToScroll(m_container, m_window ? m_window->height() : 0, this);
   m_scroller->addArrow(childByName(QStringLiteral("mcUp")), +1);
   m_scroller->addArrow(childByName(QStringLiteral("mcDown")), -1);
-  connect(m_scroller, &HoldToScroll::moved, this, &DisplayOptions::clipContainer);
   if (DisplayObject *close = childByName(QStringLiteral("btnClose"))) {
     close->setButtonMode(true);
     close->setMouseChildren(false);
@@ -48,18 +53,9 @@ void DisplayOptions::onAttached() {
   setRestingPlace(own.width() / 2 + 3, own.height() / 2 - 25.5);
   m_container->setY(m_container->y() + CONTAINER_OFFSET);
   m_scroller->setRestingOffset(m_container->y());
-  clipContainer();
   if (DisplayObject *close = childByName(QStringLiteral("btnClose")))
     raiseToTop(close);
   hideNow();
-}
-
-void DisplayOptions::clipContainer() {
-  if (!m_window)
-    return;
-  // The window stays in place while the list moves under it.
-  const QRectF window = m_window->getBounds(this);
-  m_container->setMaskRect(window.translated(-m_container->pos()));
 }
 
 void DisplayOptions::show() {

@@ -33,7 +33,6 @@ public:
 
 private:
   void onAttached();
-  void clipContainer();
 
   platform::DisplayObject *m_container = nullptr;
   platform::DisplayObject *m_window = nullptr;
