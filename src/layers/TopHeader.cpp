@@ -283,8 +283,16 @@ QList<TopHeader::ScaleLabel> TopHeader::chlScale() const {
   QList<ScaleLabel> labels;
   for (int n = 1; n <= 12; ++n) {
     auto *field = m_chl ? m_chl->child<platform::TextField>(QStringLiteral("chTxt") + QString::number(n)) : nullptr;
-    if (field)
-      labels.append({field->x() + field->fieldWidth() / 2, field->text().toDouble()});
+    if (!field)
+      continue;
+    // The point of the bar a label marks: its left end, centre or right end,
+    // as the label is aligned.
+    qreal x = field->x() + field->fieldWidth() / 2;
+    if (field->defaultTextFormat().align == platform::TextFormat::Left)
+      x = field->x();
+    else if (field->defaultTextFormat().align == platform::TextFormat::Right)
+      x = field->x() + field->fieldWidth();
+    labels.append({x, field->text().toDouble()});
   }
   return labels;
 }

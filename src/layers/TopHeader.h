@@ -52,7 +52,8 @@ public:
   void setCFSSTIndicator(qreal x);
   void setCHLIndicator(qreal x);
   platform::DisplayObject *CHLegend() const { return m_chl; }
-  // The twelve "chTxt" labels, left to right: the centre of each on the bar.
+  // The twelve "chTxt" labels, left to right, at the point of the bar each
+  // marks (a centred label's centre; the end labels are aligned to the ends).
   QList<ScaleLabel> chlScale() const;
 
   platform::DisplayObject *drawer() const { return m_drawer; }

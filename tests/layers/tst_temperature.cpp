@@ -167,9 +167,11 @@ void TemperatureTest::chlorophyll() {
   QCOMPARE(labels.size(), 12);
   QCOMPARE(labels.first().value, 0.01);
   QCOMPARE(labels.last().value, 100.0);
+  QCOMPARE(labels.first().x, 0.0);
+  QCOMPARE(labels.last().x, 405.0);
   if (lastLabelX >= 0) {
     auto *last = TopHeader::inst->CHLegend()->child<platform::TextField>(QStringLiteral("chTxt12"));
-    last->setX(lastLabelX - last->fieldWidth() / 2);
+    last->setX(lastLabelX - last->fieldWidth()); // right-aligned to the point it marks
   }
   MapAreaVO *record = stripRecord({pixel}, f.screen);
   record->Name = QStringLiteral("chllayer");
