@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include "chart/ChartBitmapCache.h"
+#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
@@ -18,10 +19,8 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
-#include "layers/DisplayOptions.h"
 #include "layers/Temperature.h"
 #include "layers/TemperaturePalette.h"
-#include "layers/TopHeader.h"
 #include "services/ManageFile.h"
 
 #include "shell/Global.h"
@@ -138,24 +137,22 @@ private:
   int m_down = 0;
 };
 
-struct ChartScreen {
+struct ChartScreenFixture {
   platform::DisplayObject *screen = nullptr;
   QObject session;
-  ChartScreen(platform::DisplayObject *root) {
+  ChartScreenFixture(platform::DisplayObject *root) {
     Common::inst = new Common(&session);
     ManageLayer::inst = new ManageLayer(&session);
     ManageFile::inst = new ManageFile(&session);
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
-    DisplayOptions::inst = new DisplayOptions(screen);
-    PointerPosition::inst = new PointerPosition(screen);
-    ZoomMap::inst = new ZoomMap(screen);
-    MapArea::inst = new MapArea(screen, screen);
-    MapArea::inst->init();
-    MapArea::inst->setButtonContainer(DisplayOptions::inst->Container());
+    ChartScreen::build(screen);
   }
-  ~ChartScreen() { delete screen; }
+  ~ChartScreenFixture() {
+    ChartScreen::clear();
+    delete screen;
+  }
 };
 
 QDomDocument mapDocument(const QStringList &urls) {
@@ -237,7 +234,7 @@ int main(int argc, char **argv) {
   f.driver.settle();
   std::vector<double> loads;
   for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
-    ChartScreen chart(f.root());
+    ChartScreenFixture chart(f.root());
     QEventLoop loop;
     QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
     QElapsedTimer t;
@@ -251,7 +248,7 @@ int main(int argc, char **argv) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // The session whose frames are measured.
-  ChartScreen chart(f.root());
+  ChartScreenFixture chart(f.root());
   {
     QEventLoop loop;
     QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
@@ -450,8 +447,8 @@ int main(int argc, char **argv) {
     // The value under the finger, as a frame tick of the desktop mode asks
     // for it: one pixel of a 2048 x 1448 layer, the palette table, the texts.
     Temperature temperature;
+    QPointer<Temperature> shared = Temperature::inst;
     Temperature::inst = &temperature;
-    TopHeader::inst = new TopHeader(chart.screen);
     temperature.init();
     temperature.setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
     // A layer of palette colours, a little off as a real image's are.
@@ -484,8 +481,7 @@ int main(int argc, char **argv) {
         lookupUs, baseBlit * 1000, 0.01, QStringLiteral("us"), 5);
     out() << "readout update per call (lookup, legend mark and texts): " << QString::number(readoutUs, 'f', 1)
           << " us (no target; " << found << " of " << CALLS << " points on a palette colour)" << Qt::endl;
-    delete TopHeader::inst.data();
-    Temperature::inst = nullptr;
+    Temperature::inst = shared;
   }
   if (ChartBitmapCache *cache = map->MainArea())
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;

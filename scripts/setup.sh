@@ -3,15 +3,19 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-positioning-dev libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-positioning-dev qt6-websockets-dev libgl-dev
   qtkeychain-qt6-dev libcpp-httplib-dev libsodium-dev
   fonts-dejavu-core fonts-liberation2
-  dbus gnome-keyring"
+  dbus gnome-keyring
+  gpsd gpsd-clients"
 
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
+# The Signal K test peer is an npm package (installed by the test setup under
+# the build folder); Node.js from Debian unless one is installed already.
+command -v npm >/dev/null 2>&1 || missing="$missing nodejs npm"
 [ -z "$missing" ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi

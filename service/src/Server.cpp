@@ -1,26 +1,17 @@
 #include "fishchart/service/Server.h"
 
 #include "Documents.h"
+#include "Frontend.h"
+#include "LoginLimiter.h"
 #include "fishchart/service/Users.h"
 
 #include <httplib.h>
 
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <ctime>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <thread>
-#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -30,51 +21,6 @@ namespace {
 
 constexpr const char *XmlType = "text/xml; charset=utf-8";
 constexpr std::uintmax_t MaxFileBytes = 64u * 1024 * 1024;
-
-// Failed logins per client address within a sliding minute. Attempts still being
-// checked count too, so a burst of parallel guesses cannot slip past the limit.
-class LoginLimiter {
-public:
-  explicit LoginLimiter(int limit) : limit_(limit) {}
-
-  bool begin(const std::string &addr) {
-    std::lock_guard lock(mutex_);
-    auto &s = states_[addr];
-    prune(s);
-    if (int(s.failures.size()) + s.inFlight >= limit_)
-      return false;
-    ++s.inFlight;
-    return true;
-  }
-
-  void end(const std::string &addr, bool failed) {
-    std::lock_guard lock(mutex_);
-    auto &s = states_[addr];
-    --s.inFlight;
-    if (failed)
-      s.failures.push_back(Clock::now());
-    if (states_.size() > 4096) // forget quiet addresses so the table stays small
-      for (auto it = states_.begin(); it != states_.end();) {
-        prune(it->second);
-        it = it->second.failures.empty() && it->second.inFlight == 0 ? states_.erase(it) : std::next(it);
-      }
-  }
-
-private:
-  using Clock = std::chrono::steady_clock;
-  struct State {
-    std::deque<Clock::time_point> failures;
-    int inFlight = 0;
-  };
-  static void prune(State &s) {
-    const auto horizon = Clock::now() - std::chrono::minutes(1);
-    while (!s.failures.empty() && s.failures.front() < horizon)
-      s.failures.pop_front();
-  }
-  int limit_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, State> states_;
-};
 
 bool readFile(const fs::path &file, std::string *out) {
   std::error_code ec;
@@ -159,134 +105,105 @@ std::string utcNow() {
   return buf;
 }
 
-// A socket stream that keeps every "?" after the first in the request target as
-// "%3F": the app's addresses may carry two random parts ("?rnd= 0.1?rnd=0.2"),
-// which the HTTP library would otherwise refuse as a malformed request line.
-class TolerantStream : public httplib::Stream {
-public:
-  TolerantStream(int sock, int readSec, int writeSec) :
-      sock_(sock), readMs_(readSec * 1000), writeMs_(writeSec * 1000) {}
-
-  void startRequest() {
-    inRequestLine_ = true;
-    spaces_ = 0;
-    questionMarks_ = 0;
+// Keeps every "?" after the first in the request target as "%3F": the app's
+// addresses may carry two random parts ("?rnd= 0.1?rnd=0.2"), which the HTTP
+// library would otherwise refuse as a malformed request line.
+std::string withExtraQuestionMarksEncoded(const std::string &request) {
+  std::string out;
+  out.reserve(request.size() + 8);
+  int spaces = 0, questionMarks = 0;
+  std::size_t i = 0;
+  for (; i < request.size() && request[i] != '\n'; ++i) {
+    const char c = request[i];
+    if (c == ' ')
+      ++spaces;
+    if (c == '?' && spaces == 1 && questionMarks++ > 0)
+      out += "%3F";
+    else
+      out += c;
   }
+  out.append(request, i, std::string::npos);
+  return out;
+}
 
-  bool is_readable() const override { return !pending_.empty() || wait(POLLIN, readMs_); }
-  bool is_writable() const override { return wait(POLLOUT, writeMs_); }
+// One whole request, already read, in; the whole reply into a string out.
+class BufferStream : public httplib::Stream {
+public:
+  BufferStream(const std::string &in, const Peer &peer, std::string *out) : in_(in), peer_(peer), out_(out) {}
 
+  bool is_readable() const override { return pos_ < in_.size(); }
+  bool is_writable() const override { return true; }
   ssize_t read(char *ptr, size_t size) override {
-    if (size == 0)
-      return 0;
-    if (pending_.empty()) {
-      if (!wait(POLLIN, readMs_))
-        return -1;
-      char buf[4096];
-      // Byte by byte while in the request line, so that nothing of a following request is taken.
-      const ssize_t n = ::recv(sock_, buf, inRequestLine_ ? 1 : std::min(sizeof buf, size), 0);
-      if (n <= 0)
-        return n;
-      for (ssize_t i = 0; i < n; ++i)
-        take(buf[i]);
-    }
-    const size_t n = std::min(size, pending_.size());
-    std::copy(pending_.begin(), pending_.begin() + std::ptrdiff_t(n), ptr);
-    pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(n));
+    const std::size_t n = std::min(size, in_.size() - pos_);
+    std::copy_n(in_.data() + pos_, n, ptr);
+    pos_ += n;
     return ssize_t(n);
   }
-
   ssize_t write(const char *ptr, size_t size) override {
-    if (!wait(POLLOUT, writeMs_))
-      return -1;
-    return ::send(sock_, ptr, size, MSG_NOSIGNAL);
+    out_->append(ptr, size);
+    return ssize_t(size);
   }
-
-  void get_remote_ip_and_port(std::string &ip, int &port) const override { address(true, ip, port); }
-  void get_local_ip_and_port(std::string &ip, int &port) const override { address(false, ip, port); }
-  socket_t socket() const override { return sock_; }
-
-  bool waitForRequest(int ms) const { return !pending_.empty() || wait(POLLIN, ms); }
+  void get_remote_ip_and_port(std::string &ip, int &port) const override {
+    ip = peer_.remoteAddr;
+    port = peer_.remotePort;
+  }
+  void get_local_ip_and_port(std::string &ip, int &port) const override {
+    ip = peer_.localAddr;
+    port = peer_.localPort;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
 
 private:
-  void take(char c) {
-    if (inRequestLine_) {
-      if (c == '\n')
-        inRequestLine_ = false;
-      else if (c == ' ')
-        ++spaces_;
-      else if (c == '?' && spaces_ == 1 && questionMarks_++ > 0) {
-        pending_.insert(pending_.end(), {'%', '3', 'F'});
-        return;
-      }
-    }
-    pending_.push_back(c);
-  }
-  bool wait(short events, int ms) const {
-    pollfd p{sock_, events, 0};
-    return ::poll(&p, 1, ms) > 0 && (p.revents & (events | POLLHUP | POLLERR));
-  }
-  void address(bool remote, std::string &ip, int &port) const {
-    sockaddr_storage a{};
-    socklen_t len = sizeof a;
-    const int r = remote ? ::getpeername(sock_, reinterpret_cast<sockaddr *>(&a), &len)
-                         : ::getsockname(sock_, reinterpret_cast<sockaddr *>(&a), &len);
-    if (r != 0)
-      return;
-    char buf[INET6_ADDRSTRLEN] = {};
-    if (a.ss_family == AF_INET) {
-      const auto *v4 = reinterpret_cast<const sockaddr_in *>(&a);
-      ::inet_ntop(AF_INET, &v4->sin_addr, buf, sizeof buf);
-      port = ntohs(v4->sin_port);
-    } else if (a.ss_family == AF_INET6) {
-      const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(&a);
-      ::inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf);
-      port = ntohs(v6->sin6_port);
-    }
-    ip = buf;
-  }
-
-  int sock_;
-  int readMs_, writeMs_;
-  bool inRequestLine_ = true;
-  int spaces_ = 0, questionMarks_ = 0;
-  std::vector<char> pending_;
+  const std::string &in_;
+  std::size_t pos_ = 0;
+  const Peer &peer_;
+  std::string *out_;
 };
 
-class TolerantServer : public httplib::Server {
+// The HTTP library parses, routes and writes; the frontend owns the sockets.
+class HttpCore : public httplib::Server {
 public:
-  int readSec = 5, writeSec = 5, keepAliveSec = 5;
-  std::size_t keepAliveMax = 100;
-
-private:
-  bool process_and_close_socket(socket_t sock) override {
-    TolerantStream strm(sock, readSec, writeSec);
-    bool ret = false;
-    for (std::size_t count = keepAliveMax; count > 0; --count) {
-      if (count != keepAliveMax) { // between requests: wait for the next, but notice a stop
-        bool ready = false;
-        for (int waited = 0; waited < keepAliveSec * 1000 && !ready; waited += 100) {
-          if (svr_sock_ == INVALID_SOCKET)
-            break;
-          ready = strm.waitForRequest(100);
-        }
-        if (!ready)
-          break;
-      }
-      strm.startRequest();
-      bool closed = false;
-      ret = process_request(strm, count == 1, closed, [&strm](httplib::Request &req) {
-        strm.get_remote_ip_and_port(req.remote_addr, req.remote_port);
-        strm.get_local_ip_and_port(req.local_addr, req.local_port);
-      });
-      if (!ret || closed)
-        break;
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return ret;
+  // False when the connection must close after the reply.
+  bool serve(const FrontendJob &job, std::string *out) {
+    const std::string request = withExtraQuestionMarksEncoded(job.request);
+    BufferStream strm(request, job.peer, out);
+    bool closed = false;
+    const bool ok = process_request(strm, job.last, closed, [&job](httplib::Request &req) {
+      req.remote_addr = job.peer.remoteAddr;
+      req.remote_port = job.peer.remotePort;
+      req.local_addr = job.peer.localAddr;
+      req.local_port = job.peer.localPort;
+    });
+    return ok && !closed && !job.last;
   }
 };
+
+// How the login being served on this worker was admitted.
+thread_local LoginAdmission currentLogin = LoginAdmission::NotLogin;
+
+const char *reasonPhrase(int status) {
+  switch (status) {
+  case 408: return "Request Timeout";
+  case 411: return "Length Required";
+  case 413: return "Payload Too Large";
+  case 414: return "URI Too Long";
+  case 431: return "Request Header Fields Too Large";
+  default: return "Bad Request";
+  }
+}
+
+QString errorMessage(int status) {
+  switch (status) {
+  case 404: return QStringLiteral("Not found.");
+  case 405: return QStringLiteral("Method not allowed.");
+  case 408: return QStringLiteral("The request took too long to arrive.");
+  case 411: return QStringLiteral("A request body needs a Content-Length.");
+  case 413: return QStringLiteral("The request is too large.");
+  case 414: return QStringLiteral("The request line is too long.");
+  case 431: return QStringLiteral("The request headers are too large.");
+  default: return QStringLiteral("Bad request.");
+  }
+}
 
 std::string toStd(const QByteArray &b) { return std::string(b.constData(), std::size_t(b.size())); }
 QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
@@ -300,10 +217,9 @@ struct Server::Impl {
   std::string siteUrl;
   std::string publicUrl;
   int port = 0;
-  TolerantServer http;
-  std::thread thread;
-  std::atomic<bool> finished{false};
+  HttpCore http;
   std::unique_ptr<LoginLimiter> limiter;
+  std::unique_ptr<Frontend> frontend;
 
   void xml(httplib::Response &res, int status, const QByteArray &body) {
     res.status = status;
@@ -321,6 +237,9 @@ struct Server::Impl {
   void serveLogin(const httplib::Request &req, httplib::Response &res);
   void serveStatic(const std::string &relative, httplib::Response &res);
   void log(const httplib::Request &req, const httplib::Response &res);
+  void logLine(const std::string &addr, const std::string &method, const std::string &path, int status,
+               std::size_t bytes);
+  std::string refusal(int status, const std::string &method, const std::string &target, const Peer &peer);
 };
 
 void Server::Impl::dispatch(const httplib::Request &req, httplib::Response &res) {
@@ -409,13 +328,19 @@ void Server::Impl::serveAnimation(const httplib::Request &req, httplib::Response
 }
 
 void Server::Impl::serveLogin(const httplib::Request &req, httplib::Response &res) {
-  const std::string &addr = req.remote_addr;
-  if (!limiter->begin(addr))
+  switch (currentLogin) {
+  case LoginAdmission::Check: break;
+  case LoginAdmission::Refused:
     return xml(
         res, 200,
         docs::loginDocument(false, QStringLiteral("Too many failed logins. Please wait a minute and try again.")));
+  case LoginAdmission::Busy:
+  case LoginAdmission::NotLogin: // never checked off the login lane
+    return xml(res, 200,
+               docs::loginDocument(false, QStringLiteral("The server is busy. Please try again in a moment.")));
+  }
   const bool ok = verifyUser(dataDir, req.get_param_value("user"), req.get_param_value("pass"));
-  limiter->end(addr, !ok);
+  limiter->end(req.remote_addr, !ok);
   xml(res, 200,
       ok ? docs::loginDocument(true, QStringLiteral("Login successful."))
          : docs::loginDocument(false, QStringLiteral("Invalid username or password.")));
@@ -449,20 +374,33 @@ void Server::Impl::serveStatic(const std::string &relative, httplib::Response &r
 }
 
 void Server::Impl::log(const httplib::Request &req, const httplib::Response &res) {
+  logLine(req.remote_addr, req.method, req.path, res.status, res.body.size());
+}
+
+void Server::Impl::logLine(const std::string &addr, const std::string &method, const std::string &path, int status,
+                           std::size_t bytes) {
   if (!options.accessLog)
     return;
   std::string line = utcNow();
   line += ' ';
-  line += req.remote_addr.empty() ? std::string("-") : req.remote_addr;
+  line += addr.empty() ? std::string("-") : addr;
   line += " \"";
-  line += loggablePath(req.method);
+  line += method.empty() ? std::string("-") : loggablePath(method);
   line += ' ';
-  line += loggablePath(req.path);
+  line += path.empty() ? std::string("-") : loggablePath(path);
   line += "\" ";
-  line += std::to_string(res.status);
+  line += std::to_string(status);
   line += ' ';
-  line += std::to_string(res.body.size());
+  line += std::to_string(bytes);
   options.accessLog(line);
+}
+
+std::string Server::Impl::refusal(int status, const std::string &method, const std::string &target, const Peer &peer) {
+  const std::string body = toStd(docs::errorDocument(errorMessage(status)));
+  logLine(peer.remoteAddr, method, target, status, body.size());
+  return "HTTP/1.1 " + std::to_string(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + XmlType +
+         "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
 }
 
 Server::Server(ServerOptions options) : d(std::make_unique<Impl>()) { d->options = std::move(options); }
@@ -475,7 +413,7 @@ bool Server::start(std::string *error) {
       *error = why;
     return false;
   };
-  if (d->thread.joinable())
+  if (d->frontend)
     return fail("already started");
   std::error_code ec;
   d->dataDir = fs::canonical(d->options.dataDir, ec);
@@ -490,33 +428,35 @@ bool Server::start(std::string *error) {
       return fail("the public URL must start with http:// or https://");
   }
   d->limiter = std::make_unique<LoginLimiter>(d->options.failedLoginsPerMinute);
+  // The hash that unknown names are checked against is made now, so the first
+  // unknown name costs what every later one does.
+  preparePasswordChecks();
 
   auto &http = d->http;
-  http.new_task_queue = [] { return new httplib::ThreadPool(8); };
-  http.set_read_timeout(d->options.readTimeoutSeconds, 0);
-  http.set_write_timeout(d->options.writeTimeoutSeconds, 0);
-  http.set_keep_alive_timeout(d->options.readTimeoutSeconds);
-  http.readSec = http.writeSec = http.keepAliveSec = std::max(1, d->options.readTimeoutSeconds);
-  http.writeSec = std::max(1, d->options.writeTimeoutSeconds);
   http.set_payload_max_length(d->options.maxBodyBytes);
-  // Address reuse for quick restarts, but no port sharing: a second server on the same port must fail.
-  http.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
+  // Only for the Keep-Alive header it writes; the frontend enforces both.
+  http.set_keep_alive_timeout(std::max(1, d->options.keepAliveSeconds));
+  http.set_keep_alive_max_count(std::size_t(std::max(1, d->options.requestsPerConnection)));
   Impl *impl = d.get();
   auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->dispatch(req, res); };
   http.Get(".*", handler);
-  http.Post(".*", handler);
+  // Form bodies are read here rather than by the library, whose own form limit is fixed at 8 KiB.
+  http.Post(".*", [impl](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content) {
+    std::string body;
+    content([&body](const char *data, std::size_t n) {
+      body.append(data, n);
+      return true;
+    });
+    httplib::Request withForm = req;
+    if (req.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0)
+      httplib::detail::parse_query_text(body, withForm.params);
+    withForm.body = std::move(body);
+    impl->dispatch(withForm, res);
+  });
   http.set_error_handler(httplib::Server::HandlerWithResponse([impl](const httplib::Request &, httplib::Response &res) {
     if (!res.body.empty())
       return httplib::Server::HandlerResponse::Unhandled;
-    const int status = res.status;
-    impl->error(res, status,
-                status == 413   ? QStringLiteral("The request is too large.")
-                : status == 404 ? QStringLiteral("Not found.")
-                : status == 405 ? QStringLiteral("Method not allowed.")
-                                : QStringLiteral("Bad request."));
+    impl->error(res, res.status, errorMessage(res.status));
     return httplib::Server::HandlerResponse::Handled;
   }));
   http.set_exception_handler([impl](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
@@ -524,30 +464,47 @@ bool Server::start(std::string *error) {
   });
   http.set_logger([impl](const httplib::Request &req, const httplib::Response &res) { impl->log(req, res); });
 
-  const int port = d->options.port == 0 ? http.bind_to_any_port(d->options.host)
-                                        : (http.bind_to_port(d->options.host, d->options.port) ? d->options.port : -1);
-  if (port <= 0)
-    return fail("cannot listen on " + d->options.host + ":" + std::to_string(d->options.port));
-  d->port = port;
+  FrontendLimits limits;
+  limits.requestSeconds = std::max(1, d->options.readTimeoutSeconds);
+  limits.idleSeconds = std::max(1, d->options.keepAliveSeconds);
+  limits.writeSeconds = std::max(1, d->options.writeTimeoutSeconds);
+  limits.connectionSeconds = std::max(1, d->options.connectionSeconds);
+  limits.requestsPerConnection = std::max(1, d->options.requestsPerConnection);
+  limits.maxBodyBytes = d->options.maxBodyBytes;
+  limits.maxConnections = std::max(1, d->options.maxConnections);
+  limits.workers = std::max(1, d->options.workers);
+  limits.loginWorkers = std::max(1, d->options.loginWorkers);
+  limits.loginQueue = std::max(0, d->options.loginQueue);
+  FrontendHandlers handlers;
+  handlers.isLogin = [](const std::string &head) {
+    const auto sp = head.find(' ');
+    if (sp == std::string::npos)
+      return false;
+    const auto end = head.find_first_of("? \r\n", sp + 1);
+    // Decoded as the library decodes it for routing.
+    return httplib::detail::decode_url(head.substr(sp + 1, end - sp - 1), false) == "/chart/service/login.php";
+  };
+  handlers.admitLogin = [impl](const std::string &addr) { return impl->limiter->begin(addr); };
+  handlers.serve = [impl](const FrontendJob &job, std::string *out) {
+    currentLogin = job.login;
+    return impl->http.serve(job, out);
+  };
+  handlers.refuse = [impl](int status, const std::string &method, const std::string &target, const Peer &peer) {
+    return impl->refusal(status, method, target, peer);
+  };
+  d->frontend = std::make_unique<Frontend>(limits, std::move(handlers));
+  std::string why;
+  if (!d->frontend->start(d->options.host, d->options.port, &why)) {
+    d->frontend.reset();
+    return fail(why);
+  }
+  d->port = d->frontend->port();
   const bool v6 = d->options.host.find(':') != std::string::npos;
   d->siteUrl =
-      "http://" + (v6 ? "[" + d->options.host + "]" : d->options.host) + ":" + std::to_string(port) + "/chart/";
+      "http://" + (v6 ? "[" + d->options.host + "]" : d->options.host) + ":" + std::to_string(d->port) + "/chart/";
   d->publicUrl = d->options.publicUrl.empty() ? d->siteUrl : d->options.publicUrl;
   if (d->publicUrl.back() != '/')
     d->publicUrl += '/';
-
-  d->finished = false;
-  d->thread = std::thread([impl] {
-    impl->http.listen_after_bind();
-    impl->finished = true;
-  });
-  // stop() only reaches a server that is already listening.
-  while (!http.is_running() && !d->finished)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (d->finished) {
-    d->thread.join();
-    return fail("the server stopped at once");
-  }
   return true;
 }
 
@@ -556,10 +513,8 @@ std::string Server::publicUrl() const { return d->publicUrl; }
 int Server::port() const { return d->port; }
 
 void Server::stop() {
-  if (!d->thread.joinable())
-    return;
-  d->http.stop();
-  d->thread.join();
+  if (d->frontend)
+    d->frontend->stop();
 }
 
 } // namespace fishchart::service

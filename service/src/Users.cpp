@@ -75,6 +75,11 @@ bool checkHash(const std::string &hash, const std::string &password) {
 
 std::filesystem::path usersFile(const std::filesystem::path &dataDir) { return dataDir / "users.txt"; }
 
+void preparePasswordChecks() {
+  if (initSodium())
+    dummyHash();
+}
+
 bool validUserName(const std::string &name) {
   if (name.empty() || name.size() > 64 || name.front() == ' ' || name.back() == ' ')
     return false;

@@ -5,5 +5,6 @@ StartupParts makeStartupParts() {
   composeServices(parts);
   composeLogin(parts);
   composeChart(parts);
+  composeOverlays(parts);
   return parts;
 }

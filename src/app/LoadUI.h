@@ -8,7 +8,7 @@ namespace platform {
 class DisplayObject;
 }
 
-// Builds the chart screen's panels inside BackGroundUI.
+// Builds the chart screen inside its root container, BackGroundUI.
 class LoadUI {
 public:
   static LoadUI *inst(); // created on first use

@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include "gps/PositionSourceSpec.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -23,6 +25,11 @@ bool checkStore(const QString &value, QString *error) {
     return false;
   }
   return true;
+}
+
+bool checkPositionSource(const QString &value, QString *error) {
+  PositionSourceSpec spec;
+  return PositionSourceSpec::parse(value, &spec, error);
 }
 
 bool addParam(const QString &value, Options *options, QString *error) {
@@ -71,6 +78,10 @@ bool parseOptions(const QStringList &args, Options *options, QString *error) {
       if (!takeValue() || !checkStore(value, error))
         return false;
       options->storeRoot = QDir(value).absolutePath();
+    } else if (name == u"--position-source") {
+      if (!takeValue() || !checkPositionSource(value, error))
+        return false;
+      options->positionSource = value;
     } else if (name == u"--param") {
       if (!takeValue() || !addParam(value, options, error))
         return false;
@@ -123,6 +134,12 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
       return false;
     options->storeRoot = QDir(v).absolutePath();
   }
+  if (settings.contains(QStringLiteral("positionSource"))) {
+    QString v = settings.value(QStringLiteral("positionSource")).toString();
+    if (!checkPositionSource(v, error))
+      return false;
+    options->positionSource = v;
+  }
   settings.beginGroup(QStringLiteral("params"));
   for (const QString &key : settings.childKeys())
     options->params.insert(key, settings.value(key).toString());
@@ -131,14 +148,19 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
 }
 
 QString optionsUsage() {
-  return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--param NAME=VALUE]... [--settings FILE]\n"
+  return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--position-source SOURCE]\n"
+                        "                 [--param NAME=VALUE]... [--settings FILE]\n"
                         "                 [--headless [--touch] --scenario FILE]\n"
                         "  --site-url URL     the web service's base address (its path ends in chart/);\n"
                         "                     without it the app serves its own demo data\n"
                         "  --store DIR        where the offline store lives (default: the app's data folder)\n"
+                        "  --position-source SOURCE\n"
+                        "                     where the boat's position comes from: device (the default),\n"
+                        "                     nmea-tcp://HOST:PORT, nmea-udp://:PORT, gpsd://HOST[:PORT],\n"
+                        "                     signalk://HOST[:PORT] or nmea-file:PATH (a replayed NMEA log)\n"
                         "  --param N=V        a launch parameter, e.g. regionid=00012\n"
-                        "  --settings FILE    an INI file with siteURL, store and a [params] group\n"
+                        "  --settings FILE    an INI file with siteURL, store, positionSource and a [params] group\n"
                         "  --headless         run on the offscreen platform with the virtual clock\n"
                         "  --touch            with --headless: listen to touches, as the phone build does\n"
-      "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
+                        "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
 }

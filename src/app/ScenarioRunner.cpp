@@ -36,6 +36,13 @@ bool parseNumber(const QString &s, qreal *out) {
   return ok && std::isfinite(*out);
 }
 
+// A path written in double quotes, as a name with spaces needs in `expect`.
+QString unquoted(const QString &path) {
+  if (path.size() >= 2 && path.startsWith(u'"') && path.endsWith(u'"'))
+    return path.mid(1, path.size() - 2);
+  return path;
+}
+
 QString jsonText(const QJsonValue &v) {
   switch (v.type()) {
   case QJsonValue::Null: return QStringLiteral("null");
@@ -126,14 +133,17 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     return true;
   }
   if (command == u"tapname") {
-    if (words.size() != 1)
+    // The path is the rest of the line: a row's text may hold spaces.
+    QString path = unquoted(line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty));
+    if (path.isEmpty())
       return fail(error, QStringLiteral("usage: tapname PATH"));
-    DisplayObject *n = node(words[0]);
-    if (!n)
-      return false;
-    if (!n->isVisible())
-      return fail(error, QStringLiteral("node %1 is not visible").arg(words[0]));
-    m_driver.tap(n->getBounds().center());
+    bool found = false;
+    platform::DumpNode n = m_driver.findNode(path, &found);
+    if (!found)
+      return fail(error, QStringLiteral("no node %1").arg(path));
+    if (!n.shown)
+      return fail(error, QStringLiteral("node %1 is not visible").arg(path));
+    m_driver.tap(n.bounds().center());
     return true;
   }
   if (command == u"type") {
@@ -186,15 +196,21 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     return true;
   }
   if (command == u"expect") {
-    if (words.size() < 3)
+    // PATH may be quoted when a name in it holds spaces.
+    QString rest = line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
+    QString written = rest.startsWith(u'"') ? rest.section(u'"', 0, 1) + u'"' : rest.section(QLatin1Char(' '), 0, 0);
+    QString after = rest.mid(written.size());
+    QString path = unquoted(written);
+    QString property = after.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    QString expected = after.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty);
+    if (path.isEmpty() || property.isEmpty() || expected.isEmpty())
       return fail(error, QStringLiteral("usage: expect PATH PROPERTY VALUE"));
     m_driver.settle();
-    DisplayObject *n = node(words[0]);
-    if (!n)
-      return false;
-    QJsonObject described = platform::Driver::describe(n, false);
-    QString property = words[1];
-    QString expected = line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty);
+    bool found = false;
+    platform::DumpNode n = m_driver.findNode(path, &found);
+    if (!found)
+      return fail(error, QStringLiteral("no node %1").arg(path));
+    QJsonObject described = n.describe(false);
     if (!described.contains(property))
       return fail(error, QStringLiteral("unknown property %1").arg(property));
     QJsonValue actual = described.value(property);
@@ -217,8 +233,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       same = jsonText(actual) == expected;
     }
     if (!same)
-      return fail(error,
-                  QStringLiteral("%1 %2 is %3, expected %4").arg(words[0], property, jsonText(actual), expected));
+      return fail(error, QStringLiteral("%1 %2 is %3, expected %4").arg(path, property, jsonText(actual), expected));
     return true;
   }
   return fail(error, QStringLiteral("unknown command %1").arg(command));

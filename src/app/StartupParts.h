@@ -34,8 +34,8 @@ struct StartupParts {
   Make makeRegionChooser; // sends "logoutfromregion"
   std::function<void()> sendMapRequest;
 
-  // The chart screen, in LoadUI's order.
-  std::function<void(platform::DisplayObject *background)> createPanels;
-  std::function<void(platform::DisplayObject *background)> createMapArea;
-  std::function<void()> clearPanels;
+  // The chart screen, built inside its root container, and forgotten before
+  // the root goes.
+  std::function<void(platform::DisplayObject *background)> createChartScreen;
+  std::function<void()> clearChartScreen;
 };

@@ -51,6 +51,7 @@ int main(int argc, char *argv[]) {
   platform::installFontSubstitutes();
   if (!options.storeRoot.isEmpty())
     platform::AppSettings::setStoreRoot(options.storeRoot);
+  platform::AppSettings::setPositionSource(options.positionSource);
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
     platform::Clock::instance().setVirtual(true);

@@ -338,9 +338,7 @@ void LatLangLabel::moveOtherLayer() {
     if (!m_map)
       return;
     QPointF p = m_map->MainArea()->pos();
-    for (DisplayObject *o :
-         {m_map->GridArea(), m_map->HoteByteArea(), m_map->BuoysArea(), m_map->BythymetryArea(), m_map->BoatArea()})
-      o->setPos(p);
+    m_map->followers().moveTo(p);
     DisplayObject *container = m_map->MainContainerArea();
     for (DisplayObject *strip : {m_map->LongitudeArea(), m_map->LongitudeArea2()}) {
       strip->setX(p.x() * container->scaleX() + m_longCreationX);
@@ -413,8 +411,7 @@ void LatLangLabel::redraw() {
         l->redraw();
     moveMap();
     showHideLayerOnZoom();
-    emit overlaysRedraw();
-    m_map->updateBoatIconSize();
+    m_map->followers().redraw(container->scaleX());
   } catch (const std::exception &e) {
     DebugWindow::write(QStringLiteral("LatLangLabel::redraw::") + errorText(e));
   }

@@ -74,10 +74,8 @@ public:
   platform::DisplayObject *dragMarker() const { return m_marker; }
 
 signals:
-  // Later parts: the temperature under a chart point, and the overlays'
-  // redraw for a new scale.
+  // The value under a chart point is to be looked up.
   void temperatureLookup(qreal x, qreal y);
-  void overlaysRedraw();
 
 private:
   struct TouchPoint {

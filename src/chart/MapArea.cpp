@@ -9,7 +9,6 @@
 #include "ZoomMap.h"
 
 #include "services/ImageUrlLoader.h"
-#include "services/ManageFile.h"
 #include "services/Paths.h"
 #include "widgets/MyRadioButton.h"
 
@@ -26,10 +25,6 @@
 using platform::DisplayObject;
 
 namespace {
-// The panels raised above the chart at the end of loading, bottom first.
-const char *const PANEL_ORDER[] = {"TopHeader", "MapHeader",      "PointerPosition", "ZoomMap",
-                                   "RightMenu", "DisplayOptions", "DateMenu",        "WelCome"};
-
 // Markers and labels keep their own bitmaps in Qt's pixmap cache; its
 // default is smaller than one window of them at tablet resolution.
 constexpr int PIXMAP_CACHE_KB = 64 * 1024;
@@ -162,6 +157,11 @@ void MapArea::init() {
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
   m_boat->hide();
+  m_boatArea->hide();
+
+  for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
+    m_followers.add(follower);
+  m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
 }
 
 void MapArea::configureMapArea(const QDomDocument &mapXml) {
@@ -200,8 +200,8 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
     if (!record->Path.isEmpty())
       ++m_withImage;
   }
-  if (!Global::OfflineMode && ManageFile::inst)
-    ManageFile::inst->removeDirectory();
+  // Stored images stay until each is replaced; the map-data request drops
+  // those the document no longer lists once the load is done.
   loadImages();
   if (ZoomMap::inst)
     ZoomMap::inst->configureZoomStep();
@@ -410,18 +410,23 @@ void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, con
   if (!m_boat)
     return;
   if (!show || !LatLangLabel::inst) {
-    m_boat->hide();
+    m_boatArea->hide();
     return;
   }
-  m_boat->setPos(LatLangLabel::inst->getXPositionByLongitude(longitudeText),
-                 LatLangLabel::inst->getYPositionByLatitude(latitudeText));
-  updateBoatIconSize();
+  m_boatArea->show();
   m_boat->show();
+  updateBoatIconSize();
+  const qreal y = LatLangLabel::inst->getYPositionByLatitude(latitudeText) - m_container->scaleY() / 16;
+  const qreal x = LatLangLabel::inst->getXPositionByLongitude(longitudeText) - m_container->scaleX() / 16;
+  m_boat->setPos(x, y);
+  DebugWindow::write(QStringLiteral("botlocation::x::  %1::%2").arg(x).arg(y));
 }
 
 void MapArea::updateBoatIconSize() {
-  if (m_boat && m_container && m_container->scaleX() > 0)
-    m_boat->setScaleXY(1.0 / m_container->scaleX());
+  if (m_boat && m_container && m_container->scaleX() > 0 && m_container->scaleY() > 0) {
+    m_boat->setScaleX(1.0 / m_container->scaleX());
+    m_boat->setScaleY(1.0 / m_container->scaleY());
+  }
 }
 
 void MapArea::complete() {
@@ -434,14 +439,9 @@ void MapArea::complete() {
   emit updateSunMoon();
   emit initTemperature();
   emit sendSecondaryRequests();
-  m_container->raiseToTop(m_buoysArea);
-  m_container->raiseToTop(m_bythymetryArea);
-  m_container->raiseToTop(m_hoteByteArea);
   if (LatLangLabel::inst)
     LatLangLabel::inst->redraw();
-  for (const char *name : PANEL_ORDER)
-    if (DisplayObject *panel = m_root->childByName(QString::fromLatin1(name)))
-      m_root->raiseToTop(panel);
+  emit raisePanels();
   if (DisplayObject *app = m_root->parentObject())
     app->raiseToTop(m_root);
   emit startGps();

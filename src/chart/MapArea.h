@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChartFollowers.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
@@ -59,6 +61,10 @@ public:
   platform::DisplayObject *TraceRouteArea() const { return nullptr; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
+  // What follows the chart proper's pan and redraws for its scale: the grid,
+  // the overlays and the boat; an overlay registers its redraw here.
+  ChartFollowers &followers() { return m_followers; }
+  const ChartFollowers &followers() const { return m_followers; }
   // The display-options list the layer buttons go into.
   void setButtonContainer(platform::DisplayObject *container) { m_buttonContainer = container; }
 
@@ -79,6 +85,8 @@ signals:
   void updateSunMoon();
   void initTemperature();
   void sendSecondaryRequests();
+  // The panels are to be brought above the chart (ChartScreen's stack).
+  void raisePanels();
   void startGps();
   // Layer values for the temperature readout.
   void sstRange(const QString &min, const QString &max);
@@ -115,6 +123,7 @@ private:
   platform::DisplayObject *m_touchSurface = nullptr;
   platform::DisplayObject *m_boat = nullptr;
   QPointer<platform::DisplayObject> m_buttonContainer;
+  ChartFollowers m_followers;
 
   QDomElement m_map;
   QList<MapAreaVO *> m_layers;

@@ -3,7 +3,7 @@
 #include "PointerPosition.h"
 
 #include "shell/DebugWindow.h"
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/TextField.h"
@@ -34,10 +34,7 @@ void MapHeader::onAddedToStage() {
       return;
     button->setMouseChildren(false);
     button->setButtonMode(true);
-    if (Global::isMobileMode())
-      connect(button, &DisplayObject::touchTap, this, handler);
-    else
-      connect(button, &DisplayObject::click, this, handler);
+    shell::onTap(button, this, handler);
   };
   onTap(back, [this] { emit backRequested(); });
   onTap(pointer, [pointer] {

@@ -8,6 +8,7 @@
 
 #include "shell/DebugWindow.h"
 #include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
@@ -56,20 +57,16 @@ void ZoomMap::onAddedToStage() {
   }
   if (m_minus)
     m_minus->gotoAndStop(2);
-  if (Global::isMobileMode()) {
-    connect(m_plus, &DisplayObject::touchTap, this, [this] { plus(); });
-    connect(m_minus, &DisplayObject::touchTap, this, [this] { minus(); });
-  } else {
-    // A click at the limit changes nothing.
-    connect(m_plus, &DisplayObject::click, this, [this] {
-      if (m_level < MAX_LEVEL)
-        plus();
-    });
-    connect(m_minus, &DisplayObject::click, this, [this] {
-      if (m_level > 0)
-        minus();
-    });
-  }
+  // With the mouse, a click at the limit changes nothing.
+  const bool mouse = !Global::isMobileMode();
+  shell::onTap(m_plus, this, [this, mouse] {
+    if (!mouse || m_level < MAX_LEVEL)
+      plus();
+  });
+  shell::onTap(m_minus, this, [this, mouse] {
+    if (!mouse || m_level > 0)
+      minus();
+  });
 }
 
 void ZoomMap::plus() {

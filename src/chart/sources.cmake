@@ -2,6 +2,10 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/chart/ChartBitmapCache.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartBitmapCache.h
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.h
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartSnapshot.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartSnapshot.h
   ${CMAKE_SOURCE_DIR}/src/chart/Common.cpp

@@ -1,1 +1,2 @@
-// The components library is built from the subsystem folders.
+// Gives the components library a source file of its own, so it builds
+// whatever folders are listed; each folder's sources.cmake adds its files.

@@ -6,6 +6,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/layers/DateMenu.h
   ${CMAKE_SOURCE_DIR}/src/layers/DateVO.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/DateVO.h
+  ${CMAKE_SOURCE_DIR}/src/layers/DatedLayers.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/DatedLayers.h
   ${CMAKE_SOURCE_DIR}/src/layers/DisplayOptions.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/DisplayOptions.h
   ${CMAKE_SOURCE_DIR}/src/layers/HoldToScroll.cpp

@@ -110,7 +110,7 @@ void LoginScreen::showPasswordStars() {
 void LoginScreen::onUserFocusIn_EH() {
   if (m_user->text() == USERNAME_PLACEHOLDER)
     m_user->setText(QString());
-  setTextSize(m_user, EDIT_TEXT_SIZE);
+  setTextSize(m_user, TEXT_SIZE);
 }
 
 void LoginScreen::onUserFocusOut_EH() {
@@ -122,7 +122,7 @@ void LoginScreen::onUserFocusOut_EH() {
 void LoginScreen::onPasswordFocusIn_EH() {
   m_userTypedPassword = true;
   m_pass->setText(m_password == PASSWORD_PLACEHOLDER ? QString() : m_password);
-  setTextSize(m_pass, EDIT_TEXT_SIZE);
+  setTextSize(m_pass, TEXT_SIZE);
   m_pass->setDisplayAsPassword(true);
 }
 

@@ -2,11 +2,8 @@
 
 #include "platform/DisplayObject.h"
 
-#include <QDomDocument>
 #include <QPointer>
 #include <QUrl>
-
-#include <optional>
 
 namespace platform {
 class HttpReply;
@@ -25,8 +22,9 @@ class LoginScreen : public platform::DisplayObject {
 public:
   static inline const QString USERNAME_PLACEHOLDER = QStringLiteral("Username");
   static inline const QString PASSWORD_PLACEHOLDER = QStringLiteral("Password");
+  // Placeholders and typed text alike: typed text at half this size is too
+  // small to read back on a phone.
   static constexpr qreal TEXT_SIZE = 12;
-  static constexpr qreal EDIT_TEXT_SIZE = 6;
   // Shown when the login request gets no usable reply.
   static inline const QString NO_REPLY_MESSAGE = QStringLiteral("No reply from the server. Please try again.");
 

@@ -11,6 +11,7 @@
 #include "shell/FlashVariable.h"
 #include "shell/Global.h"
 #include "shell/PreloaderLoading.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Stage.h"
@@ -28,10 +29,7 @@ void onTap(DisplayObject *button, QObject *receiver, std::function<void()> handl
   button->setMouseChildren(false);
   button->setButtonMode(true);
   auto call = [handler = std::move(handler)](const PointerEvent &) { handler(); };
-  if (Global::isMobileMode())
-    QObject::connect(button, &DisplayObject::touchTap, receiver, call);
-  else
-    QObject::connect(button, &DisplayObject::click, receiver, call);
+  shell::onTap(button, receiver, call);
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Clock.h"
 #include "platform/Stage.h"
@@ -43,13 +44,11 @@ ScrollingList::ScrollingList(const QList<QDomElement> &regions, DisplayObject *p
     DisplayObject(parent), m_regions(regions) {
   setName(QStringLiteral("ScrollingList"));
   connect(this, &DisplayObject::addedToStage, this, &ScrollingList::onAddedToStage_EH);
-  if (Global::isMobileMode()) {
+  if (Global::isMobileMode())
     connect(this, &DisplayObject::touchBegin, this, &ScrollingList::onPress_TEH);
-    connect(this, &DisplayObject::touchTap, this, &ScrollingList::onTap_TEH);
-  } else {
+  else
     connect(this, &DisplayObject::mouseDown, this, &ScrollingList::onPress_TEH);
-    connect(this, &DisplayObject::click, this, &ScrollingList::onTap_TEH);
-  }
+  shell::onTap(this, this, &ScrollingList::onTap_TEH);
   if (scene())
     onAddedToStage_EH();
 }

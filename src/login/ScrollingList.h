@@ -4,7 +4,6 @@
 
 #include <QDomElement>
 #include <QList>
-#include <QPointer>
 
 class QGraphicsProxyWidget;
 class QListWidget;

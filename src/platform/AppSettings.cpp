@@ -7,6 +7,7 @@ namespace platform {
 namespace {
 QString g_siteUrl;
 QString g_storeRoot;
+QString g_positionSource;
 } // namespace
 
 QString AppSettings::siteUrl() { return g_siteUrl; }
@@ -19,5 +20,8 @@ QString AppSettings::storeRoot() {
 }
 
 void AppSettings::setStoreRoot(const QString &path) { g_storeRoot = path; }
+
+QString AppSettings::positionSource() { return g_positionSource; }
+void AppSettings::setPositionSource(const QString &source) { g_positionSource = source; }
 
 } // namespace platform

@@ -5,7 +5,8 @@
 namespace platform {
 
 // Settings read at launch (command line or settings file) that the lower
-// layers need: the service's base address and the offline store's root.
+// layers need: the service's base address, the offline store's root and the
+// position source.
 class AppSettings {
 public:
   static QString siteUrl();
@@ -13,6 +14,10 @@ public:
   // The app's own data folder, or the --store folder; never empty.
   static QString storeRoot();
   static void setStoreRoot(const QString &path);
+  // Where the boat's position comes from (see src/gps/PositionSourceSpec.h);
+  // empty: the device's location service.
+  static QString positionSource();
+  static void setPositionSource(const QString &source);
 };
 
 } // namespace platform

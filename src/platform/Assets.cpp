@@ -213,7 +213,8 @@ void readNode(const QDomElement &svgRoot, const QDomElement &element, Node &node
     node.pos = translationOf(element);
   }
   QList<QDomElement> own;
-  bool isClip = !isRoot && hasClass(element, QStringLiteral("frames"));
+  // A root of class "frames" makes the object itself a clip.
+  bool isClip = hasClass(element, QStringLiteral("frames"));
   for (QDomElement e = element.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
     QString tag = e.tagName();
     if (tag == u"defs" || tag == u"style" || tag == u"title" || tag == u"desc" || tag == u"metadata")

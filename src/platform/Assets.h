@@ -11,7 +11,7 @@ namespace platform {
 // - an element with an id becomes a named child display object, placed at
 //   the translation of its own transform; its unnamed content is its picture;
 // - an element of class "frames" is a clip whose direct child groups are its
-//   numbered frames, shown one at a time;
+//   numbered frames, shown one at a time (the svg root too: the object itself);
 // - a rect of class "text" is a text field placeholder: its box, fill colour
 //   and data-* attributes (size, font, bold, align, autosize, multiline,
 //   wrap, input, password, text) become the field's.

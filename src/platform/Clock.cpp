@@ -1,8 +1,6 @@
 #include "Clock.h"
 
-#include <QAbstractAnimation>
 #include <QAnimationDriver>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QMetaMethod>
 #include <QTimer>

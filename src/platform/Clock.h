@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -50,7 +49,6 @@ private:
   void unschedule(Timer *timer);
   void fireDue(qint64 until);
   void armRealTimer();
-  void updateFrameTimer();
   void connectNotify(const QMetaMethod &signal) override;
   void disconnectNotify(const QMetaMethod &signal) override;
 

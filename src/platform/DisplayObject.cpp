@@ -439,7 +439,7 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   prepareGeometryChange();
   m_cacheAsBitmap = on;
   m_cacheDirty = true;
-  if (!on)
+  if (!drawsFromPicture())
     dropCachedPictures();
   update();
 }
@@ -459,8 +459,20 @@ qint64 DisplayObject::bitmapCacheBytes() const {
   return bytes;
 }
 
+void DisplayObject::setFilters(const QList<BitmapFilter> &filters) {
+  if (filters == m_filters)
+    return;
+  prepareGeometryChange();
+  m_filters = filters;
+  m_cacheDirty = true;
+  if (!drawsFromPicture())
+    dropCachedPictures();
+  invalidateAncestorCaches();
+  update();
+}
+
 void DisplayObject::invalidateBitmapCache() {
-  if (m_cacheAsBitmap && !m_cacheDirty) {
+  if (drawsFromPicture() && !m_cacheDirty) {
     m_cacheDirty = true;
     update();
   }
@@ -469,13 +481,50 @@ void DisplayObject::invalidateBitmapCache() {
 
 void DisplayObject::invalidateAncestorCaches() {
   for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
-    if (!p->m_cacheAsBitmap || p->m_cacheDirty)
+    if (!p->drawsFromPicture() || p->m_cacheDirty)
       continue;
     // Its picture covers its descendants: their bounds are part of its own.
     p->prepareGeometryChange();
     p->m_cacheDirty = true;
     p->update();
   }
+}
+
+qreal DisplayObject::devicePerDesign(qreal sx) const {
+  // Effects are sized in design pixels of the screen, whatever this
+  // object's own scale and its parents' are.
+  QTransform toScene;
+  for (const QGraphicsItem *i = this; i; i = i->parentItem())
+    toScene = toScene * (i->transform() * QTransform::fromTranslate(i->x(), i->y()));
+  const qreal own = std::hypot(toScene.m11(), toScene.m12());
+  return own > 0 ? sx / own : sx;
+}
+
+QImage DisplayObject::renderPicture(qreal sx, qreal sy, qreal k, QRect *device) const {
+  QRectF local = contentBounds();
+  if (local.isEmpty())
+    return QImage();
+  QMarginsF room = BitmapFilter::reach(m_filters);
+  // Room in device pixels, plus one device pixel for antialiased edges.
+  const qreal l = room.left() * k + 1, t = room.top() * k + 1, r = room.right() * k, b = room.bottom() * k;
+  QRect d(int(std::floor(local.left() * sx - l)), int(std::floor(local.top() * sy - t)), 0, 0);
+  d.setRight(int(std::ceil(local.right() * sx + r)));
+  d.setBottom(int(std::ceil(local.bottom() * sy + b)));
+  QImage image(d.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.translate(-d.left(), -d.top());
+    p.scale(sx, sy);
+    paintTree(&p);
+  }
+  if (!m_filters.isEmpty())
+    image = BitmapFilter::apply(image, m_filters, k);
+  *device = d;
+  return image;
 }
 
 // The picture is made at the painter's scale and drawn at whole device
@@ -485,6 +534,7 @@ bool DisplayObject::paintCached(QPainter *painter) {
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
     return false;
   const qreal sx = t.m11(), sy = t.m22();
+  const qreal k = m_filters.isEmpty() ? 1.0 : devicePerDesign(sx);
   if (m_cacheDirty) {
     dropCachedPictures();
     m_cacheDirty = false;
@@ -493,7 +543,7 @@ bool DisplayObject::paintCached(QPainter *painter) {
   QRect device;
   for (int i = 0; i < m_cached.size() && device.isNull(); ++i) {
     const CachedPicture c = m_cached.at(i);
-    if (c.sx != sx || c.sy != sy)
+    if (c.sx != sx || c.sy != sy || c.k != k)
       continue;
     if (QPixmapCache::find(c.key, &picture)) {
       device = c.device;
@@ -503,26 +553,13 @@ bool DisplayObject::paintCached(QPainter *painter) {
     }
   }
   if (device.isNull()) {
-    QRectF local = contentBounds();
-    if (local.isEmpty())
+    QImage image = renderPicture(sx, sy, k, &device);
+    if (image.isNull())
       return true;
-    // One device pixel of room for antialiased edges.
-    device = QRect(int(std::floor(local.left() * sx)) - 1, int(std::floor(local.top() * sy)) - 1, 0, 0);
-    device.setRight(int(std::ceil(local.right() * sx)));
-    device.setBottom(int(std::ceil(local.bottom() * sy)));
-    QImage image(device.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-      QPainter p(&image);
-      p.setRenderHints(painter->renderHints());
-      p.translate(-device.left(), -device.top());
-      p.scale(sx, sy);
-      paintTree(&p);
-    }
     picture = QPixmap::fromImage(std::move(image));
     if (m_cached.size() >= 2)
       QPixmapCache::remove(m_cached.takeFirst().key);
-    m_cached.append({sx, sy, device, QPixmapCache::insert(picture)});
+    m_cached.append({sx, sy, k, device, QPixmapCache::insert(picture)});
     ++m_cacheRenders;
   }
   painter->save();
@@ -530,6 +567,23 @@ bool DisplayObject::paintCached(QPainter *painter) {
   painter->drawPixmap(device.topLeft(), picture);
   painter->restore();
   return true;
+}
+
+// Inside an ancestor's picture: the effects go into that picture.
+void DisplayObject::paintFiltered(QPainter *painter) const {
+  const QTransform t = painter->worldTransform();
+  if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
+    paintTree(painter);
+    return;
+  }
+  QRect device;
+  const QImage image = renderPicture(t.m11(), t.m22(), devicePerDesign(t.m11()), &device);
+  if (image.isNull())
+    return;
+  painter->save();
+  painter->setWorldTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+  painter->drawImage(device.topLeft(), image);
+  painter->restore();
 }
 
 void DisplayObject::paintTree(QPainter *painter) const {
@@ -543,7 +597,10 @@ void DisplayObject::paintTree(QPainter *painter) const {
     painter->save();
     painter->setTransform(c->transform() * QTransform::fromTranslate(c->x(), c->y()), true);
     painter->setOpacity(painter->opacity() * c->opacity());
-    c->paintTree(painter);
+    if (c->m_filters.isEmpty())
+      c->paintTree(painter);
+    else
+      c->paintFiltered(painter);
     painter->restore();
   }
   painter->restore();
@@ -621,8 +678,15 @@ QRectF DisplayObject::boundingRect() const {
     r |= m_backgroundBounds;
   if (!m_frames.empty())
     r |= m_frames.at(m_currentFrame - 1).bounds;
-  if (m_cacheAsBitmap)
-    r |= contentBounds().adjusted(-1, -1, 1, 1);
+  if (drawsFromPicture()) {
+    QMarginsF room = BitmapFilter::reach(m_filters);
+    if (!m_filters.isEmpty()) {
+      // Sized on the screen: in own coordinates, by the scale shown at.
+      const qreal k = devicePerDesign(1.0);
+      room = QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k);
+    }
+    r |= contentBounds().marginsAdded(room).adjusted(-1, -1, 1, 1);
+  }
   if (m_hasMask)
     r &= m_mask.boundingRect();
   return r;
@@ -639,7 +703,7 @@ QPainterPath DisplayObject::shape() const {
 void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
   if (paintedByAncestor())
     return;
-  if (m_cacheAsBitmap) {
+  if (drawsFromPicture()) {
     // Rotated or mirrored: no picture fits; the subtree is drawn as it is.
     if (!paintCached(painter))
       paintTree(painter);
@@ -659,7 +723,7 @@ void DisplayObject::setPaintsDescendants(bool on) {
 
 bool DisplayObject::paintedByAncestor() const {
   for (const DisplayObject *p = parentObject(); p; p = p->parentObject())
-    if (p->m_paintsDescendants || p->m_cacheAsBitmap)
+    if (p->m_paintsDescendants || p->drawsFromPicture())
       return true;
   return false;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BitmapFilter.h"
+
 #include <QColor>
 #include <QGraphicsObject>
 #include <QImage>
@@ -160,6 +162,15 @@ public:
   int bitmapCacheRenders() const { return m_cacheRenders; }
   qint64 bitmapCacheBytes() const;
 
+  // Glows and drop shadows round this object's drawing and children, applied
+  // in order. The object is then drawn from a picture as with
+  // setCacheAsBitmap (effects included), so an effect is drawn once, not
+  // every frame; inside an ancestor's picture it is drawn into that picture.
+  void setFilters(const QList<BitmapFilter> &filters);
+  const QList<BitmapFilter> &filters() const { return m_filters; }
+  // Whether the object is drawn from a picture of its own.
+  bool drawsFromPicture() const { return m_cacheAsBitmap || !m_filters.isEmpty(); }
+
   // Skips this object's own drawing (not its children's) while covered()
   // says something opaque above it hides it.
   void setOcclusionTest(std::function<bool()> covered) { m_covered = std::move(covered); }
@@ -241,7 +252,12 @@ private:
   void restack();
   void invalidateAncestorCaches();
   bool paintCached(QPainter *painter);
-  void notifyStage(bool added);
+  // The subtree drawn at device scale sx, sy with the filters applied; its
+  // device rect in *device. Empty when there is nothing to draw.
+  QImage renderPicture(qreal sx, qreal sy, qreal devicePerDesign, QRect *device) const;
+  // Device pixels per design pixel of the screen, for a painter scale sx.
+  qreal devicePerDesign(qreal sx) const;
+  void paintFiltered(QPainter *painter) const;
   void advanceFrame();
 
   QList<DisplayObject *> m_children;
@@ -260,11 +276,12 @@ private:
   // Pictures by the scale they were made at (a window and a screenshot of
   // another size each keep theirs), newest last.
   struct CachedPicture {
-    qreal sx, sy;
+    qreal sx, sy, k;
     QRect device;
     QPixmapCache::Key key;
   };
   QList<CachedPicture> m_cached;
+  QList<BitmapFilter> m_filters;
   std::function<bool()> m_covered;
   QPainterPath m_mask;
   Graphics m_graphics;

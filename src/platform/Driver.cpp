@@ -6,7 +6,10 @@
 #include "Stage.h"
 #include "TextField.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QGraphicsProxyWidget>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,6 +18,7 @@
 #include <QThread>
 
 #include <cmath>
+#include <optional>
 #include <queue>
 
 namespace platform {
@@ -32,20 +36,177 @@ Driver::Driver(Stage *stage) :
 
 Driver::~Driver() = default;
 
-DisplayObject *Driver::find(const QString &path) const {
-  const DisplayObject *current = m_stage->root();
+namespace {
+qreal round3(qreal v) { return std::round(v * 1000) / 1000; }
+
+QJsonArray boundsJson(const QRectF &b) {
+  return QJsonArray{round3(b.x()), round3(b.y()), round3(b.width()), round3(b.height())};
+}
+
+// The list controls a display object hosts directly: a proxy child whose
+// widget is, or holds, a QAbstractItemView (a table's headers are not rows).
+QList<const QAbstractItemView *> hostedLists(const DisplayObject *holder) {
+  QList<const QAbstractItemView *> lists;
+  auto add = [&lists](const QAbstractItemView *view) {
+    if (view && !qobject_cast<const QHeaderView *>(view))
+      lists.append(view);
+  };
+  for (const QGraphicsItem *item : holder->childItems()) {
+    const auto *proxy = dynamic_cast<const QGraphicsProxyWidget *>(item);
+    if (!proxy || !proxy->widget())
+      continue;
+    add(qobject_cast<const QAbstractItemView *>(proxy->widget()));
+    for (const auto *view : proxy->widget()->findChildren<const QAbstractItemView *>())
+      add(view);
+  }
+  return lists;
+}
+
+QGraphicsProxyWidget *proxyOf(const QWidget *widget) {
+  for (const QWidget *w = widget; w; w = w->parentWidget())
+    if (QGraphicsProxyWidget *proxy = w->graphicsProxyWidget())
+      return proxy;
+  return nullptr;
+}
+
+// The part of the design surface where the holder's rows can be seen: its
+// list's viewport, cut by every mask on the way up.
+QRectF visibleArea(const DisplayObject *holder, const QAbstractItemView *view, QGraphicsProxyWidget *proxy) {
+  QWidget *top = proxy->widget();
+  QRectF inWidget(view->viewport()->mapTo(top, QPoint(0, 0)), view->viewport()->size());
+  QRectF area = proxy->mapRectToScene(inWidget);
+  for (const DisplayObject *o = holder; o; o = o->parentObject())
+    if (o->hasMask())
+      area &= o->mapRectToScene(o->maskPath().boundingRect());
+  return area;
+}
+
+// The rows of a list control that are at least partly on screen, in model
+// order, each with its cells when the control shows more than one column.
+QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView *view) {
+  QList<DumpNode> rows;
+  const QAbstractItemModel *model = view->model();
+  QGraphicsProxyWidget *proxy = proxyOf(view);
+  if (!model || !proxy)
+    return rows;
+  QRectF area = visibleArea(holder, view, proxy);
+  QPoint viewportInWidget = view->viewport()->mapTo(proxy->widget(), QPoint(0, 0));
+  auto toScene = [&](const QRect &inViewport) {
+    return proxy->mapRectToScene(QRectF(inViewport.translated(viewportInWidget)));
+  };
+  const QModelIndex root = view->rootIndex();
+  const int columns = model->columnCount(root);
+  const bool shown = proxy->isVisible();
+  for (int r = 0; r < model->rowCount(root); ++r) {
+    DumpNode row;
+    row.name = QStringLiteral("row%1").arg(r + 1);
+    row.className = QStringLiteral("ListRow");
+    row.hasText = true;
+    row.shown = shown;
+    QRectF whole;
+    QStringList texts;
+    for (int c = 0; c < columns; ++c) {
+      QModelIndex index = model->index(r, c, root);
+      QRect cellRect = view->visualRect(index);
+      if (cellRect.isEmpty())
+        continue; // a hidden row or column
+      QRectF inScene = toScene(cellRect);
+      whole |= inScene;
+      DumpNode cell;
+      cell.name = QStringLiteral("cell%1").arg(c + 1);
+      cell.className = QStringLiteral("ListCell");
+      cell.text = model->data(index, Qt::DisplayRole).toString();
+      cell.hasText = true;
+      cell.rowPos = holder->mapFromScene(inScene.topLeft());
+      cell.rowBounds = inScene & area;
+      cell.shown = shown;
+      texts.append(cell.text);
+      if (!cell.rowBounds.isEmpty())
+        row.cells.append(cell);
+    }
+    row.rowBounds = whole & area;
+    if (row.rowBounds.isEmpty())
+      continue;
+    row.rowPos = holder->mapFromScene(whole.topLeft());
+    row.text = texts.join(QStringLiteral(" | "));
+    if (row.cells.size() == 1 && columns == 1)
+      row.cells.clear();
+    rows.append(row);
+  }
+  return rows;
+}
+
+bool matches(const DumpNode &node, const QString &name) {
+  if (name.startsWith(u'~'))
+    return node.hasText && node.text == QStringView(name).mid(1);
+  return node.name == name;
+}
+} // namespace
+
+DumpNode DumpNode::of(const DisplayObject *object) {
+  DumpNode n;
+  n.object = const_cast<DisplayObject *>(object);
+  n.name = object->name();
+  n.className = object->className();
+  n.hasText = object->hasText();
+  if (n.hasText)
+    n.text = object->dumpText();
+  n.shown = object->isVisible();
+  return n;
+}
+
+QRectF DumpNode::bounds() const { return object ? object->getBounds() : rowBounds; }
+
+QList<DumpNode> DumpNode::children() const {
+  if (!object)
+    return cells;
+  QList<DumpNode> list;
+  for (const DisplayObject *c : object->children())
+    list.append(of(c));
+  for (const QAbstractItemView *view : hostedLists(object))
+    list.append(visibleRows(object, view));
+  return list;
+}
+
+QJsonObject DumpNode::describe(bool withChildren) const {
+  QJsonObject o;
+  o[QStringLiteral("name")] = name;
+  o[QStringLiteral("class")] = className;
+  QPointF pos = object ? object->pos() : rowPos;
+  o[QStringLiteral("x")] = pos.x();
+  o[QStringLiteral("y")] = pos.y();
+  o[QStringLiteral("scaleX")] = object ? object->scaleX() : 1.0;
+  o[QStringLiteral("scaleY")] = object ? object->scaleY() : 1.0;
+  o[QStringLiteral("rotation")] = object ? object->rotationDegrees() : 0.0;
+  o[QStringLiteral("alpha")] = object ? object->alpha() : 1.0;
+  o[QStringLiteral("visible")] = object ? object->visibleFlag() : true;
+  o[QStringLiteral("frame")] = object && object->totalFrames() > 0 ? QJsonValue(object->currentFrame()) : QJsonValue();
+  o[QStringLiteral("text")] = hasText ? QJsonValue(text) : QJsonValue();
+  o[QStringLiteral("bounds")] = boundsJson(bounds());
+  if (withChildren) {
+    QJsonArray list;
+    for (const DumpNode &c : children())
+      list.append(c.describe());
+    o[QStringLiteral("children")] = list;
+  }
+  return o;
+}
+
+DumpNode Driver::findNode(const QString &path, bool *found) const {
+  DumpNode current = DumpNode::of(m_stage->root());
+  if (found)
+    *found = false;
   for (const QString &name : path.split(u'/', Qt::SkipEmptyParts)) {
-    DisplayObject *found = nullptr;
-    DisplayObject *hidden = nullptr;
-    std::queue<const DisplayObject *> todo;
+    std::optional<DumpNode> shown, hidden;
+    std::queue<DumpNode> todo;
     todo.push(current);
-    while (!todo.empty() && !found) {
-      const DisplayObject *o = todo.front();
+    while (!todo.empty() && !shown) {
+      DumpNode n = todo.front();
       todo.pop();
-      for (DisplayObject *c : o->children()) {
-        if (c->name() == name) {
-          if (c->isVisible()) {
-            found = c;
+      for (const DumpNode &c : n.children()) {
+        if (matches(c, name)) {
+          if (c.shown) {
+            shown = c;
             break;
           }
           if (!hidden)
@@ -54,36 +215,23 @@ DisplayObject *Driver::find(const QString &path) const {
         todo.push(c);
       }
     }
-    current = found ? found : hidden;
-    if (!current)
-      return nullptr;
+    if (!shown && !hidden)
+      return {};
+    current = shown ? *shown : *hidden;
   }
-  return const_cast<DisplayObject *>(current);
+  if (found)
+    *found = true;
+  return current;
+}
+
+DisplayObject *Driver::find(const QString &path) const {
+  bool found = false;
+  DumpNode n = findNode(path, &found);
+  return found ? n.object : nullptr;
 }
 
 QJsonObject Driver::describe(const DisplayObject *node, bool withChildren) {
-  QJsonObject o;
-  o[QStringLiteral("name")] = node->name();
-  o[QStringLiteral("class")] = node->className();
-  o[QStringLiteral("x")] = node->x();
-  o[QStringLiteral("y")] = node->y();
-  o[QStringLiteral("scaleX")] = node->scaleX();
-  o[QStringLiteral("scaleY")] = node->scaleY();
-  o[QStringLiteral("rotation")] = node->rotationDegrees();
-  o[QStringLiteral("alpha")] = node->alpha();
-  o[QStringLiteral("visible")] = node->visibleFlag();
-  o[QStringLiteral("frame")] = node->totalFrames() > 0 ? QJsonValue(node->currentFrame()) : QJsonValue();
-  o[QStringLiteral("text")] = node->hasText() ? QJsonValue(node->dumpText()) : QJsonValue();
-  QRectF b = node->getBounds();
-  auto round3 = [](qreal v) { return std::round(v * 1000) / 1000; };
-  o[QStringLiteral("bounds")] = QJsonArray{round3(b.x()), round3(b.y()), round3(b.width()), round3(b.height())};
-  if (withChildren) {
-    QJsonArray children;
-    for (const DisplayObject *c : node->children())
-      children.append(describe(c));
-    o[QStringLiteral("children")] = children;
-  }
-  return o;
+  return DumpNode::of(node).describe(withChildren);
 }
 
 void Driver::settle() {
@@ -159,10 +307,11 @@ void Driver::tap(const QPointF &pos) {
 }
 
 bool Driver::tapName(const QString &path) {
-  DisplayObject *n = find(path);
-  if (!n || !n->isVisible())
+  bool found = false;
+  DumpNode n = findNode(path, &found);
+  if (!found || !n.shown)
     return false;
-  tap(n->getBounds().center());
+  tap(n.bounds().center());
   return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QJsonObject>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <memory>
@@ -14,6 +16,27 @@ class DisplayObject;
 class Stage;
 class TextField;
 
+// One node of what a user sees: a display object, or a visible row (or a
+// cell of a row) of a list control that a display object hosts in a proxy.
+// Rows are read from the control when the node is made; they are not kept.
+struct DumpNode {
+  DisplayObject *object = nullptr; // null for a row or a cell
+  QString name;
+  QString className;
+  QString text;
+  bool hasText = false;
+  bool shown = true; // visible, with every ancestor
+  QPointF rowPos;    // a row's or cell's place in the hosting display object
+  QRectF rowBounds;  // the part of a row or cell on screen, design surface
+  QList<DumpNode> cells;
+
+  static DumpNode of(const DisplayObject *object);
+  // On the design surface.
+  QRectF bounds() const;
+  QList<DumpNode> children() const;
+  QJsonObject describe(bool withChildren = true) const;
+};
+
 // Drives the app as a user would, for the scenario runner and the tests:
 // input goes through the view's real event path (QTouchEvent and
 // QMouseEvent on its viewport) at design-surface coordinates, and time moves
@@ -24,7 +47,10 @@ public:
   ~Driver();
 
   // The node at a path of names joined by '/', each found at any depth below
-  // the one before (breadth first, visible nodes preferred).
+  // the one before (breadth first, visible nodes preferred). A name written
+  // "~TEXT" matches a node whose text is TEXT, such as a row of a list.
+  DumpNode findNode(const QString &path, bool *found = nullptr) const;
+  // The same, for display objects only (null for a row or nothing).
   DisplayObject *find(const QString &path) const;
   static QJsonObject describe(const DisplayObject *node, bool withChildren = true);
 

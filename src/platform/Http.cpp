@@ -15,6 +15,9 @@ namespace platform {
 
 namespace {
 constexpr int MAX_REDIRECTS = 5;
+constexpr qint64 READ_BUFFER_BYTES = 256 * 1024;
+// A body that grows past this gets room for the whole cap at once.
+constexpr qint64 EARLY_BYTES = 1024 * 1024;
 
 QNetworkRequest makeRequest(const QUrl &url) {
   QNetworkRequest request(url);
@@ -35,6 +38,9 @@ bool isSecurityError(QNetworkReply::NetworkError error) {
 HttpReply::HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent) :
     QObject(parent), m_reply(reply), m_url(url), m_options(options), m_idle(new Timer(this)), m_total(new Timer(this)) {
   NetworkActivity::track(reply);
+  // Without a bound Qt's network thread reads on into memory as fast as the
+  // peer sends, however busy this thread is and whatever the cap says.
+  reply->setReadBufferSize(READ_BUFFER_BYTES);
   m_idle->setSingleShot(true);
   m_total->setSingleShot(true);
   connect(m_idle, &Timer::timeout, this, [this] {
@@ -88,22 +94,58 @@ void HttpReply::onReadyRead() {
   if (m_finished || !m_reply)
     return;
   m_idle->start(m_options.idleTimeoutMs);
-  m_body += m_reply->readAll();
-  if (m_body.size() > m_options.maxBytes) {
+  // The cap is checked before the bytes are taken, so the body never holds more.
+  if (m_body.size() + m_reply->bytesAvailable() > m_options.maxBytes) {
     fail(Error::TooLarge, QStringLiteral("Reply over the limit of %1 bytes: %2")
                               .arg(m_options.maxBytes)
                               .arg(Http::displayAddress(m_url)));
     return;
   }
+  take();
   emit progress(m_body.size(), m_announced);
+}
+
+// Reads what has arrived straight into the body. Room for the announced
+// length, or past the first megabyte for the whole cap, is set aside once, so
+// the body is not copied again as it grows (pages set aside but not written
+// take no memory).
+void HttpReply::take() {
+  qint64 available = m_reply->bytesAvailable();
+  if (available <= 0)
+    return;
+  qint64 size = m_body.size();
+  if (size + available > m_body.capacity()) {
+    qint64 room = m_announced >= 0 ? m_announced : (size + available > EARLY_BYTES ? m_options.maxBytes : EARLY_BYTES);
+    m_body.reserve(std::min(std::max(room, size + available), m_options.maxBytes + 1));
+  }
+  m_body.resize(size + available);
+  qint64 n = m_reply->read(m_body.data() + size, available);
+  m_body.resize(size + std::max<qint64>(n, 0));
 }
 
 void HttpReply::onFinished() {
   if (m_finished || !m_reply)
     return;
-  m_body += m_reply->readAll();
+  if (m_body.size() + m_reply->bytesAvailable() > m_options.maxBytes) {
+    fail(Error::TooLarge, QStringLiteral("Reply over the limit of %1 bytes: %2")
+                              .arg(m_options.maxBytes)
+                              .arg(Http::displayAddress(m_url)));
+    return;
+  }
+  take();
   m_status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  // Only a 2xx body is data. A redirect loop, a 3xx Qt did not follow, a 1xx,
+  // every error page and a 204/205 (which by definition carry no document)
+  // end here, before an empty or foreign body could be taken as a good
+  // document and stored over the offline copy.
   QNetworkReply::NetworkError error = m_reply->error();
+  bool refusedByQt = error != QNetworkReply::NoError && m_status < 400;
+  bool noContent = m_status == 204 || m_status == 205;
+  if (m_status != 0 && (m_status < 200 || m_status > 299 || noContent) && !refusedByQt) {
+    fail(Error::Status,
+         QStringLiteral("Server replied with status %1: %2").arg(m_status).arg(Http::displayAddress(m_url)));
+    return;
+  }
   if (error != QNetworkReply::NoError) {
     QString text = m_reply->errorString();
     // Qt writes the whole address into its texts; take every spelling out.
@@ -112,12 +154,6 @@ void HttpReply::onFinished() {
       if (!spelling.isEmpty())
         text.replace(spelling, Http::displayAddress(m_url));
     fail(isSecurityError(error) ? Error::Security : Error::Network, Http::withoutQueries(text));
-    return;
-  }
-  if (m_body.size() > m_options.maxBytes) {
-    fail(Error::TooLarge, QStringLiteral("Reply over the limit of %1 bytes: %2")
-                              .arg(m_options.maxBytes)
-                              .arg(Http::displayAddress(m_url)));
     return;
   }
   if (m_announced >= 0 && m_body.size() < m_announced) {

@@ -29,7 +29,8 @@ struct HttpOptions {
 };
 
 // One transfer. finished() is emitted exactly once, never from inside the
-// call that made it. A reply shorter than its announced length, a body over
+// call that made it. A final status outside 2xx, or 204/205 (Error::Status; status()
+// still tells it), a reply shorter than its announced length, a body over
 // the size limit, a time-out, a redirect to anything but http or https and
 // any TLS error are failures. Error texts never hold an address's query.
 //
@@ -37,7 +38,7 @@ struct HttpOptions {
 class HttpReply : public QObject {
   Q_OBJECT
 public:
-  enum class Error { None, Network, Security, Timeout, TooLarge, Truncated, Redirect };
+  enum class Error { None, Network, Security, Timeout, TooLarge, Truncated, Redirect, Status };
 
   ~HttpReply() override;
 
@@ -59,6 +60,7 @@ private:
   friend class Http;
   HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent);
   void onReadyRead();
+  void take();
   void onFinished();
   void fail(Error error, const QString &text);
   void end();

@@ -2,8 +2,9 @@
 
 #include <QLoggingCategory>
 
-// One category per subsystem; the messages are the diagnostic lines
-// ("Class::step::detail").
+// One category per source folder (fishchart.platform, fishchart.shell, ...),
+// so a run can switch one area's diagnostics on alone; the messages are the
+// diagnostic lines ("Class::step::detail").
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 Q_DECLARE_LOGGING_CATEGORY(lcShell)
 Q_DECLARE_LOGGING_CATEGORY(lcServices)

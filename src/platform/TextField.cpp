@@ -1,7 +1,5 @@
 #include "TextField.h"
 
-#include "Stage.h"
-
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -11,7 +9,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -163,9 +160,10 @@ void TextField::rebuild() {
   // The format's colour is the text's default; the sheet may override it.
   m_doc->setDefaultStyleSheet(QStringLiteral("body { color: %1; } ").arg(cssColor(m_format.color)) + m_css);
   QTextOption option;
-  option.setAlignment(m_format.align == TextFormat::Center  ? Qt::AlignHCenter
-                      : m_format.align == TextFormat::Right ? Qt::AlignRight
-                                                            : Qt::AlignLeft);
+  option.setAlignment(m_format.align == TextFormat::Center    ? Qt::AlignHCenter
+                      : m_format.align == TextFormat::Right   ? Qt::AlignRight
+                      : m_format.align == TextFormat::Justify ? Qt::AlignJustify
+                                                              : Qt::AlignLeft);
   option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   m_doc->setDefaultTextOption(option);
   if (m_isHtml)

@@ -13,7 +13,7 @@ namespace platform {
 
 // The default look of a text field's text; sizes are design pixels.
 struct TextFormat {
-  enum Align { Left, Center, Right };
+  enum Align { Left, Center, Right, Justify };
   QString font = QStringLiteral("Verdana");
   qreal size = 12;
   quint32 color = 0x000000;

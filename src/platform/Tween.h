@@ -2,7 +2,6 @@
 
 #include <QEasingCurve>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 

@@ -9,9 +9,21 @@
 #include "platform/AppSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
+#include <QSet>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#if !defined(Q_OS_WIN)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -78,6 +90,7 @@ ManageFile::ManageFile(QObject *parent) : QObject(parent) {
     m_directory = QDir::cleanPath(appStorage + u"/../Library/Caches");
     DebugWindow::write(u"MF::initIOSConfiguration::Cache Path:: " + m_directory + u"\n");
   }
+  removeLeftovers();
 }
 
 QString ManageFile::safeName(const QString &text) {
@@ -105,6 +118,24 @@ bool ManageFile::IsFileExist(const QString &name) const {
   return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
+QString ManageFile::temporaryPath(const QString &path) {
+  return path + LEFTOVER_MARK + QString::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+bool ManageFile::isLeftover(const QString &fileName) { return fileName.contains(LEFTOVER_MARK); }
+
+void ManageFile::removeLeftovers() {
+  QDirIterator it(m_directory, {u'*' + LEFTOVER_MARK + u'*'}, QDir::Files | QDir::Hidden | QDir::System,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QString path = it.next();
+    if (!isLeftover(it.fileName()))
+      continue;
+    DebugWindow::write(u"MF::removeLeftover::" + path + u"\n");
+    QFile::remove(path);
+  }
+}
+
 bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
   auto fail = [](const QString &error) {
     DebugWindow::write(u"MF::onFileWriteError_EH::" + error + u"\n");
@@ -115,9 +146,19 @@ bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
   QFileInfo info(path);
   if (!QDir().mkpath(info.absolutePath()))
     return fail(u"cannot create the folder " + info.absolutePath());
+#if defined(Q_OS_WIN)
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly))
     return fail(file.errorString());
+#else
+  // The new content goes to a file of our own naming beside the old one, is
+  // synced, and only then renamed over it: after a crash or a power loss the
+  // name holds the old or the new content, and a leftover is cleared at the
+  // next start.
+  QFile file(temporaryPath(path));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return fail(file.errorString());
+#endif
   // A full disk can take a short write and still report success at commit,
   // so every byte is accounted for before the old file is replaced.
   qint64 written = 0;
@@ -129,12 +170,36 @@ bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
   }
   if (written != bytes.size() || !file.flush()) {
     QString error = file.errorString();
+#if defined(Q_OS_WIN)
     file.cancelWriting();
     file.commit();
+#else
+    file.remove();
+#endif
     return fail(error.isEmpty() || error == u"Unknown error" ? QStringLiteral("short write") : error);
   }
+#if defined(Q_OS_WIN)
   if (!file.commit())
     return fail(file.errorString());
+#else
+  if (::fsync(file.handle()) != 0) {
+    QString error = QString::fromLocal8Bit(std::strerror(errno));
+    file.remove();
+    return fail(error);
+  }
+  file.close();
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    QString error = QString::fromLocal8Bit(std::strerror(errno));
+    file.remove();
+    return fail(error);
+  }
+  // The rename itself lasts through a power loss once the folder is synced.
+  int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+#endif
   return true;
 }
 
@@ -225,4 +290,23 @@ void ManageFile::removeDirectory() {
     last = entry.filePath();
   }
   DebugWindow::write(u"MF::removeDirectory::" + last + u"\n");
+}
+
+int ManageFile::removeImagesExcept(const QStringList &keep) {
+  QString images = fullPath(regionFolder() + u"/images");
+  QSet<QString> kept;
+  for (const QString &name : keep) {
+    QString path = fullPath(name);
+    if (QFileInfo(path).absolutePath() == images)
+      kept.insert(QFileInfo(path).fileName());
+  }
+  int removed = 0;
+  const QFileInfoList files = QDir(images).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QFileInfo &file : files) {
+    if (kept.contains(file.fileName()))
+      continue;
+    DebugWindow::write(u"MF::removeImage::" + file.filePath() + u"\n");
+    removed += QFile::remove(file.filePath());
+  }
+  return removed;
 }

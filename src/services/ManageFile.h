@@ -26,7 +26,12 @@
 // outside the store directory.
 //
 // Writes are atomic: a file holds either its old or its new content. A write
-// that fails (full disk, short write, no rights) keeps the old file.
+// that fails (full disk, short write, no rights) keeps the old file. The new
+// content is written to a temporary file beside the old one (its name holds
+// LEFTOVER_MARK, which no store name can hold since '~' is always encoded),
+// synced to disk, renamed over the old name, and the folder synced, so a
+// power loss leaves the old or the new content. A temporary file left by a
+// process killed before its rename is removed when the store opens.
 //
 // Ownership: the start-up chain makes one instance per run (inst) as a child
 // of its session object.
@@ -50,13 +55,24 @@ public:
   QByteArray readFile(const QString &name);
   // Deletes the current region's "images" folder with everything in it.
   void removeDirectory();
+  // Deletes every file of the current region's "images" folder whose name is
+  // not among keep (relative store names); returns how many went. An online
+  // chart load calls it once the load is done, so an image stays stored
+  // until the document stops listing it and a failed load loses nothing.
+  int removeImagesExcept(const QStringList &keep);
 
   // "R" + the current regionId, as one safe part.
   static QString regionFolder();
   // A service-given text as one name part (see above).
   static QString safeName(const QString &text);
 
+  static inline const QString LEFTOVER_MARK = QStringLiteral(".~w");
+  // A fresh temporary path for a write of path.
+  static QString temporaryPath(const QString &path);
+  static bool isLeftover(const QString &fileName);
+
 private:
+  void removeLeftovers();
   bool writeAtomically(const QString &path, const QByteArray &bytes);
   QString m_directory;
 };

@@ -1,5 +1,6 @@
 #include "MapRequest.h"
 
+#include "ImageUrlLoader.h"
 #include "InternetConnection.h"
 #include "ManageFile.h"
 #include "Paths.h"
@@ -28,6 +29,12 @@ DisplayObject *chartRoot() {
   DisplayObject *background = root->childByName(QStringLiteral("BackGroundUI"));
   return background ? background : root;
 }
+
+// Family code and section of each dated layer, in the order they are handed.
+const std::pair<QString, QString> DATED_SECTIONS[] = {{QStringLiteral("SST"), QStringLiteral("sstlayers")},
+                                                      {QStringLiteral("CHL"), QStringLiteral("chllayers")},
+                                                      {QStringLiteral("CFSST"), QStringLiteral("cfsstimage")},
+                                                      {QStringLiteral("BiteZone"), QStringLiteral("bitezone")}};
 
 QString storeName() { return ManageFile::regionFolder() + u'/' + Paths::OFFLINE_MAP_REQUEST_FILENAME; }
 } // namespace
@@ -143,12 +150,35 @@ void MapRequest::loadBuoysLocation() {
 }
 
 void MapRequest::loadSSTAndCHLLayers() {
-  emit dateLayersData(QStringLiteral("SST"), section(QStringLiteral("sstlayers")));
-  emit dateLayersData(QStringLiteral("CHL"), section(QStringLiteral("chllayers")));
-  emit dateLayersData(QStringLiteral("CFSST"), section(QStringLiteral("cfsstimage")));
-  emit dateLayersData(QStringLiteral("BiteZone"), section(QStringLiteral("bitezone")));
-  if (!Global::OfflineMode)
+  for (const auto &[family, name] : DATED_SECTIONS)
+    emit dateLayersData(family, section(name));
+  if (!Global::OfflineMode) {
+    // The chart's images are in: only now do images the document no longer
+    // lists leave the store.
+    if (ManageFile::inst && m_accepted)
+      ManageFile::inst->removeImagesExcept(storedImageNames(MapXml));
     emit startOfflineStorage();
+  }
+}
+
+QStringList MapRequest::storedImageNames(const QDomDocument &document) {
+  QStringList names;
+  QDomElement root = document.documentElement();
+  QDomElement layers = root.firstChildElement(QStringLiteral("map")).firstChildElement(QStringLiteral("layers"));
+  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("layer")))
+    names << ImageUrlLoader::baseImageName(e.attribute(QStringLiteral("id")), e.attribute(QStringLiteral("name")));
+  const QString images = ManageFile::regionFolder() + u"/images/";
+  for (const auto &[family, name] : DATED_SECTIONS) {
+    QDomElement dates = root.firstChildElement(name);
+    for (QDomElement e = dates.firstChildElement(QStringLiteral("date")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("date"))) {
+      QString file = u"L_" + family + e.attribute(QStringLiteral("id")) + u".png";
+      // Both spellings a writer may use: as given, or made safe first.
+      names << images + file << images + ManageFile::safeName(file);
+    }
+  }
+  return names;
 }
 
 void MapRequest::loadBathymetryLocation() {

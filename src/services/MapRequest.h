@@ -44,6 +44,10 @@ public:
 
   AlertBox *alertBox() const;
 
+  // The store names of every image a document lists: each chart layer's base
+  // image and each dated image of the four dated sections.
+  static QStringList storedImageNames(const QDomDocument &document);
+
 signals:
   void configureMapArea();
   void hotBytesData(const QDomElement &section);

@@ -26,4 +26,14 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/services/RequestPage.h
   ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.cpp
   ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.h
+  ${CMAKE_SOURCE_DIR}/src/services/AnimationDataRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/AnimationDataRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/HelpRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/HelpRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/ReportsRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ReportsRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/SecondaryRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/SecondaryRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/TideDataRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/TideDataRequest.h
 )

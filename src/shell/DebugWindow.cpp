@@ -1,7 +1,7 @@
 #include "DebugWindow.h"
 
 #include "DefaultFormat.h"
-#include "Global.h"
+#include "Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Log.h"
@@ -32,10 +32,7 @@ DebugWindow::DebugWindow(DisplayObject *parent) : DisplayObject(parent) {
   m_close->setPos(platform::Stage::WIDTH - 10 - m_close->width(), 10);
   m_close->setMouseChildren(false);
   auto close = [this](const platform::PointerEvent &) { hide(); };
-  if (Global::isMobileMode())
-    connect(m_close, &DisplayObject::touchTap, this, close);
-  else
-    connect(m_close, &DisplayObject::click, this, close);
+  shell::onTap(m_close, this, close);
   DisplayObject::hide();
 }
 

@@ -1,6 +1,5 @@
 #include "Events.h"
 
-#include <QHash>
 #include <QList>
 
 namespace {

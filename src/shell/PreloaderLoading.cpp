@@ -1,6 +1,6 @@
 #include "PreloaderLoading.h"
 
-#include "Global.h"
+#include "Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Stage.h"
@@ -34,10 +34,7 @@ Loading::Loading(platform::DisplayObject *parent) : DisplayObject(parent) {
   if (m_retry) {
     m_retry->hide();
     m_retry->setMouseChildren(false);
-    if (Global::isMobileMode())
-      connect(m_retry, &DisplayObject::touchTap, this, &Loading::onRetry_TEH);
-    else
-      connect(m_retry, &DisplayObject::click, this, &Loading::onRetry_TEH);
+    shell::onTap(m_retry, this, &Loading::onRetry_TEH);
   }
   connect(this, &DisplayObject::addedToStage, this, &Loading::placeOnScreen);
   if (scene())

@@ -1,6 +1,7 @@
 #include "AlertBox.h"
 
 #include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/TextField.h"
@@ -30,10 +31,7 @@ DisplayObject *AlertBox::button(const QString &name, void (AlertBox::*tapped)())
   b->setMouseChildren(false);
   b->setButtonMode(true);
   auto handler = [this, tapped](const PointerEvent &) { emit(this->*tapped)(); };
-  if (Global::isMobileMode())
-    connect(b, &DisplayObject::touchTap, this, handler);
-  else
-    connect(b, &DisplayObject::click, this, handler);
+  shell::onTap(b, this, handler);
   return b;
 }
 

@@ -1,6 +1,6 @@
 #include "MyRadioButton.h"
 
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/TextField.h"
@@ -29,10 +29,7 @@ void MyRadioButton::onAddedToStage() {
   if (m_txtLabel)
     m_txtLabel->setText(m_label);
   setButtonMode(true);
-  if (Global::isMobileMode())
-    connect(this, &DisplayObject::touchTap, this, &MyRadioButton::onTap);
-  else
-    connect(this, &DisplayObject::click, this, &MyRadioButton::onTap);
+  shell::onTap(this, this, &MyRadioButton::onTap);
 }
 
 void MyRadioButton::setLabelText(const QString &text) {

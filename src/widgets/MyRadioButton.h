@@ -2,8 +2,6 @@
 
 #include "platform/DisplayObject.h"
 
-#include <QPointer>
-
 namespace platform {
 class TextField;
 }

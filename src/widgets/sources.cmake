@@ -6,4 +6,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/widgets/MyRadioButton.h
   ${CMAKE_SOURCE_DIR}/src/widgets/RectangleBox.cpp
   ${CMAKE_SOURCE_DIR}/src/widgets/RectangleBox.h
+  ${CMAKE_SOURCE_DIR}/src/widgets/SwipeScrollbar.cpp
+  ${CMAKE_SOURCE_DIR}/src/widgets/SwipeScrollbar.h
 )

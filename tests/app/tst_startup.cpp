@@ -6,7 +6,6 @@
 #include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/FlashVariable.h"
-#include "shell/LayerLoading.h"
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Clock.h"
@@ -48,7 +47,7 @@ struct Recorder {
       log << QStringLiteral("region");
       return region = named(QStringLiteral("Region"));
     };
-    p.createPanels = [this](DisplayObject *background) {
+    p.createChartScreen = [this](DisplayObject *background) {
       log << QStringLiteral("panels");
       background->addChild(named(QStringLiteral("MapHeader")));
     };
@@ -209,7 +208,6 @@ private slots:
     QCOMPARE(first->pos(), QPointF(-3, 41));
     QVERIFY(!first->mouseEnabled());
     QCOMPARE(first->childAt(0)->name(), QStringLiteral("MapHeader"));
-    QCOMPARE(first->childAt(first->numChildren() - 1), common::Loading::inst.data());
     QCOMPARE(rec.log.mid(rec.log.size() - 2), (QStringList{QStringLiteral("panels"), QStringLiteral("maprequest")}));
     QCOMPARE(main->childIndex(loading), main->numChildren() - 1);
 

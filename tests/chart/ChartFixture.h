@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "chart/ChartBitmapCache.h"
+#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
@@ -62,14 +63,10 @@ struct ChartFixture : testing::StageFixture {
     screen = new platform::DisplayObject(root());
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
-    DisplayOptions::inst = new DisplayOptions(screen);
-    PointerPosition::inst = new PointerPosition(screen);
-    ZoomMap::inst = new ZoomMap(screen);
-    MapArea::inst = new MapArea(screen, screen);
-    MapArea::inst->init();
-    MapArea::inst->setButtonContainer(DisplayOptions::inst->Container());
+    ChartScreen::build(screen);
   }
   ~ChartFixture() {
+    ChartScreen::clear();
     delete screen;
     driver.settle();
   }

@@ -4,6 +4,7 @@
 #include "chart/GridLines.h"
 
 #include "shell/Global.h"
+#include "shell/LayerLoading.h"
 
 #include "platform/TextField.h"
 
@@ -17,6 +18,7 @@ private slots:
   void textHelpers();
   void coordinates();
   void loading();
+  void screenStack();
   void offlineMissingImage();
   void replacedImagesEndInTheirRecords();
   void grid_data();
@@ -144,6 +146,28 @@ void ChartTest::loading() {
   QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "GridArea", "BoatArea", "MainAreaBMP", "BuoysArea",
                                "BythymetryArea", "HoteByteArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
+}
+
+void ChartTest::screenStack() {
+  ChartFixture f;
+  auto names = [&f] {
+    QStringList out;
+    for (DisplayObject *c : f.screen->children())
+      out << c->name();
+    return out;
+  };
+  // While the chart loads the panels lie beneath it and take no touch meant
+  // for it; the layer loading bar is above the chart.
+  QCOMPARE(names(), QStringList({"TopHeader", "MapHeader", "PointerPosition", "ZoomMap", "RightMenu", "DisplayOptions",
+                                 "DateMenu", "WelCome", "SunMoon", "MainContainerArea", "LatitudeArea", "LatitudeArea2",
+                                 "LongitudeArea", "LongitudeArea2", "TouchLayer", "LayerLoading"}));
+  QCOMPARE(common::Loading::inst->parentObject(), f.screen);
+  f.configure(LATLONG_ONLY);
+  QVERIFY(f.map()->isComplete());
+  QCOMPARE(names(),
+           QStringList({"SunMoon", "MainContainerArea", "LatitudeArea", "LatitudeArea2", "LongitudeArea",
+                        "LongitudeArea2", "TouchLayer", "LayerLoading", "TraceCursor", "TopHeader", "MapHeader",
+                        "PointerPosition", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "WelCome"}));
 }
 
 void ChartTest::offlineMissingImage() {

@@ -36,6 +36,7 @@ private slots:
   void panFramesBlitOnePicture();
   void panPastThePreparedPartDrawsNoLayer();
   void labelsStayOnTheirEdges();
+  void registeredFollowersPanAndRedraw();
 };
 
 void NavigationTest::panLimits_data() {
@@ -313,6 +314,35 @@ void NavigationTest::labelsStayOnTheirEdges() {
   QCOMPARE(latStrip->x(), latX);
   QCOMPARE(longStrip->x(), p.x() * 4 + 215.5);
   QCOMPARE(latStrip->y(), p.y() * 4 + f.window().height() / 2 + 3);
+}
+
+void NavigationTest::registeredFollowersPanAndRedraw() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  // An overlay's markers keep their size on screen; a tool's own container
+  // follows the pan.
+  auto *marker = new DisplayObject(f.map()->HoteByteArea());
+  QList<qreal> scales;
+  f.map()->followers().add(f.map()->HoteByteArea(), [&](qreal scale) {
+    scales << scale;
+    marker->setScaleXY(1 / scale);
+  });
+  auto *tool = new DisplayObject(f.map()->MainContainerArea());
+  f.map()->followers().add(tool);
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QCOMPARE(scales, QList<qreal>{4.0});
+  QCOMPARE(marker->scaleX(), 0.25);
+  QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  f.driver.touch(0, QStringLiteral("move"), c + QPointF(-70, -50));
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(-70, -50));
+  QVERIFY(f.map()->MainArea()->x() < 0);
+  QCOMPARE(tool->pos(), f.map()->MainArea()->pos());
+  QCOMPARE(f.map()->HoteByteArea()->pos(), f.map()->MainArea()->pos());
+  // The boat keeps its own redraw alongside.
+  QCOMPARE(f.map()->BoatIcon()->scaleX(), 0.25);
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)

@@ -1,8 +1,7 @@
 #pragma once
 
-// The chart screen of the chart tests with the dated-layer panels on it:
-// legend header, date menu, right menu, layers panel, temperature readout
-// and the layer loading bar, wired as the chart-screen builder wires them.
+// The chart screen of the chart tests (with the legend header, date menu,
+// right menu and layers panel) and the temperature readout, for region 123.
 
 #include "ChartFixture.h"
 
@@ -24,29 +23,19 @@ struct LayersFixture : charttest::ChartFixture {
     FlashVariable::inst->regionId = QStringLiteral("123");
     platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
     server.route(QStringLiteral("/chart/"), testhttp::Route(QByteArray("ok")));
+    // The screen is built with the chart fixture; the readout, made by the
+    // start-up chain in the app, joins it here.
     Temperature::inst = new Temperature(&session);
-    TopHeader::inst = new TopHeader(screen);
-    RightMenu::inst = new RightMenu(screen);
-    DateMenu::inst = new DateMenu(screen);
-    common::Loading::inst = new common::Loading(screen);
-    QObject::connect(ManageLayer::inst, &ManageLayer::displayLegend, TopHeader::inst, &TopHeader::displayLegend);
     QObject::connect(map(), &MapArea::sstRange, Temperature::inst, &Temperature::setSSTTempLine);
     QObject::connect(map(), &MapArea::cfsstRange, Temperature::inst, &Temperature::setCFSSTTempLine);
     QObject::connect(map(), &MapArea::sampledLayer, Temperature::inst, &Temperature::bitmapDataForSelected);
     QObject::connect(map(), &MapArea::initTemperature, Temperature::inst, &Temperature::init);
-    // As the chart-screen builder does: the canvas raises the panels in their
-    // order, and the legend header opens on the SST layer.
-    QObject::connect(map(), &MapArea::completed, TopHeader::inst,
-                     [] { TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true); });
+    // Stacked as after a load, so the panels are over the chart before one.
+    ChartScreen::arrange(screen, true);
   }
   ~LayersFixture() { Global::OfflineMode = false; }
 
-  // The navigation is made with the chart; its lookups go to the readout.
-  void configureLayers(const QString &layers) {
-    configure(layers);
-    if (nav())
-      QObject::connect(nav(), &LatLangLabel::temperatureLookup, Temperature::inst, &Temperature::findTemprature);
-  }
+  void configureLayers(const QString &layers) { configure(layers); }
 
   // The four dated sections bound as the map-data request binds them.
   void bindDates(const QString &sst, const QString &chl = {}, const QString &cfsst = {}, const QString &bite = {}) {

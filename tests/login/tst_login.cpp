@@ -4,6 +4,7 @@
 #include "services/Paths.h"
 
 #include <QDomDocument>
+#include <QLineEdit>
 
 using logintest::field;
 using testhttp::Mode;
@@ -234,7 +235,7 @@ private slots:
     fx->driver.settle();
     QCOMPARE(pw->text(), typed);
     QVERIFY(pw->displayAsPassword());
-    QCOMPARE(pw->defaultTextFormat().size, LoginScreen::EDIT_TEXT_SIZE);
+    QCOMPARE(pw->defaultTextFormat().size, LoginScreen::TEXT_SIZE);
   }
 
   void userFieldPlaceholder() {
@@ -243,11 +244,55 @@ private slots:
     un->setFocus();
     fx->driver.settle();
     QCOMPARE(un->text(), QString());
-    QCOMPARE(un->defaultTextFormat().size, LoginScreen::EDIT_TEXT_SIZE);
+    QCOMPARE(un->defaultTextFormat().size, LoginScreen::TEXT_SIZE);
     un->clearFocus();
     fx->driver.settle();
     QCOMPARE(un->text(), LoginScreen::USERNAME_PLACEHOLDER);
     QCOMPARE(un->defaultTextFormat().size, LoginScreen::TEXT_SIZE);
+  }
+
+  // Typed text is drawn as large as the placeholder it replaces: the same
+  // word, typed into the focused field, is as wide as the placeholder's ink
+  // was (width, not height, so that the caret does not count).
+  void typedTextKeepsThePlaceholderSize_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("user name") << QStringLiteral("unTxt") << QStringLiteral("Username");
+    // Unmasked for the comparison: the placeholder shows stars.
+    QTest::newRow("password") << QStringLiteral("pwTxt") << QStringLiteral("********");
+  }
+  void typedTextKeepsThePlaceholderSize() {
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    open();
+    platform::TextField *f = field(screen, name);
+    QRect area = f->getBounds().toAlignedRect();
+    auto inkWidth = [&] {
+      fx->driver.settle();
+      QImage shot = fx->stage.grab(QSize(platform::Stage::WIDTH, platform::Stage::HEIGHT)).copy(area);
+      int background = shot.pixelColor(1, 1).lightness();
+      int left = shot.width(), right = -1;
+      for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+          if (std::abs(shot.pixelColor(x, y).lightness() - background) > 96) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      return right - left + 1;
+    };
+    int placeholder = inkWidth();
+    QVERIFY(placeholder >= 20);
+    f->setFocus();
+    fx->driver.settle();
+    f->setDisplayAsPassword(false);
+    auto *edit = qobject_cast<QLineEdit *>(f->inputWidget());
+    QVERIFY(edit);
+    edit->setText(typed);
+    edit->setCursorPosition(0);
+    QCOMPARE(edit->font().pixelSize(), int(LoginScreen::TEXT_SIZE));
+    int whileTyping = inkWidth();
+    QVERIFY2(std::abs(whileTyping - placeholder) <= 3,
+             qPrintable(QStringLiteral("typed %1 px wide, placeholder %2 px").arg(whileTyping).arg(placeholder)));
   }
 
   void resetRestoresPlaceholders() {

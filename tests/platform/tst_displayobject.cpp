@@ -166,6 +166,73 @@ private slots:
     Clock::instance().advance(Clock::FRAME_INTERVAL_MS * 3);
     QCOMPARE(spinner->currentFrame(), frame);
   }
+
+  // A white square with a hard black outline, then with a red inner edge
+  // and a shadow, on the screen at twice the design size.
+  void effectsAreDrawnOnceIntoThePicture() {
+    testing::StageFixture f;
+    const QSize size(960, 640);
+    const QImage empty = f.stage.grab(size);
+    auto *square = new DisplayObject(f.root());
+    square->graphics().beginFill(0xFFFFFF);
+    square->graphics().drawRect(0, 0, 40, 40);
+    square->graphics().endFill();
+    square->setPos(100, 100);
+    square->setFilters({BitmapFilter::glow(0x000000, 1, 2, 2, 500)});
+    QImage shot = f.stage.grab(size);
+    // The outline lies just outside the edge, one design pixel thick; the
+    // square stays white and the screen further out is untouched.
+    QCOMPARE(QColor(shot.pixel(199, 240)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(QColor(shot.pixel(240, 281)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(QColor(shot.pixel(210, 240)).rgb(), qRgb(255, 255, 255));
+    QCOMPARE(shot.pixel(190, 240), empty.pixel(190, 240));
+    QCOMPARE(square->bitmapCacheRenders(), 1);
+    // Moving it blits the same picture.
+    square->setPos(110, 100);
+    shot = f.stage.grab(size);
+    QCOMPARE(QColor(shot.pixel(219, 240)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(square->bitmapCacheRenders(), 1);
+
+    square->setFilters(
+        {BitmapFilter::glow(0xFF0000, 1, 4, 4, 300, 2, true), BitmapFilter::dropShadow(4, 45, 0x000000, 1, 0, 0, 1)});
+    shot = f.stage.grab(size);
+    QCOMPARE(square->bitmapCacheRenders(), 2);
+    const QColor edge(shot.pixel(221, 240)), middle(shot.pixel(260, 240));
+    QVERIFY2(edge.red() == 255 && edge.green() < 100, qPrintable(edge.name()));
+    QCOMPARE(middle.rgb(), qRgb(255, 255, 255));
+    // The shadow, 4 pixels down and to the right at 45 degrees: below the
+    // bottom edge, beside it on the right, nothing above the top.
+    const qreal d = 4 * std::sqrt(0.5) * 2;
+    QCOMPARE(QColor(shot.pixel(260, int(280 + d / 2))).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(QColor(shot.pixel(int(300 + d / 2), 260)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(shot.pixel(260, 197), empty.pixel(260, 197));
+  }
+
+  // An effect on a child of a cached object is drawn into that object's
+  // picture, and a counter-scaled child keeps its outline's screen size.
+  void effectsInsideAPictureKeepTheirScreenSize() {
+    testing::StageFixture f;
+    const QSize size(480, 320);
+    auto *holder = new DisplayObject(f.root());
+    holder->setCacheAsBitmap(true);
+    holder->setScaleXY(4);
+    holder->graphics().beginFill(0x808080);
+    holder->graphics().drawRect(0, 0, 60, 60);
+    holder->graphics().endFill();
+    auto *dot = new DisplayObject(holder);
+    dot->setScaleXY(0.25);
+    dot->setPos(25, 25);
+    dot->graphics().beginFill(0xFFFFFF);
+    dot->graphics().drawRect(0, 0, 20, 20);
+    dot->graphics().endFill();
+    dot->setFilters({BitmapFilter::glow(0x000000, 1, 2, 2, 500)});
+    const QImage shot = f.stage.grab(size);
+    QCOMPARE(holder->bitmapCacheRenders(), 1);
+    QCOMPARE(dot->bitmapCacheRenders(), 0);
+    QCOMPARE(QColor(shot.pixel(99, 110)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(QColor(shot.pixel(101, 110)).rgb(), qRgb(255, 255, 255));
+    QCOMPARE(QColor(shot.pixel(97, 110)).rgb(), qRgb(0x80, 0x80, 0x80));
+  }
 };
 
 FISHCHART_TEST_MAIN(TestDisplayObject)

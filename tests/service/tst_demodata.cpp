@@ -167,14 +167,21 @@ private slots:
       QVERIFY(lat > r.south && lat < r.north && lon > r.west && lon < r.east);
       QVERIFY(!Coast::of(region).isLand(lat, lon));
       QVERIFY(QFileInfo::exists(full.path() + QStringLiteral("/public/") + childText(b, "link")));
+      QVERIFY(childText(b, "report").contains(u"<b>") && childText(b, "tooltip").contains(u"<br/>"));
     }
     const auto depth = kids(root.firstChildElement("bathymetry"), "item");
     QVERIFY(depth.size() >= 8);
+    int numberFonts = 0, wordFonts = 0;
     for (const auto &f : depth) {
       QVERIFY2(hasAll(f, {"name", "latitude", "longitude", "font"}, &missing), qPrintable(missing));
       const double lat = boundDegrees(f.attribute("latitude"));
       QVERIFY(lat > r.south && lat < r.north);
+      bool number = false;
+      f.attribute("font").toInt(&number);
+      (number ? numberFonts : wordFonts) += 1;
     }
+    // Sizes as numbers, and words where the chart takes its default size.
+    QVERIFY(numberFonts > 0 && wordFonts > 0);
 
     for (const char *section : {"sstlayers", "chllayers", "cfsstimage", "bitezone"}) {
       const auto dates = kids(root.firstChildElement(QLatin1StringView(section)), "date");
@@ -216,14 +223,18 @@ private slots:
       }
       const auto items = kids(load(doc(root, r.id, "reports.xml")), "item");
       QCOMPARE(items.size(), 3);
+      // Each picture has its marker; the last report has one marker more
+      // than pictures, so readers meet that case on every region.
+      QList<qsizetype> extraMarkers;
       for (const auto &i : items) {
         QVERIFY(!childText(i, "title").isEmpty());
         const auto images = kids(i.firstChildElement("images"), "image");
         QVERIFY(!images.isEmpty());
-        QCOMPARE(childText(i, "content").count(QStringLiteral("[image]")), images.size());
+        extraMarkers << childText(i, "content").count(QStringLiteral("[image]")) - images.size();
         for (const auto &img : images)
           QVERIFY(!QImage(root + QStringLiteral("/public/") + img.text()).isNull());
       }
+      QCOMPARE(extraMarkers, QList<qsizetype>({0, 0, 1}));
       for (int layer = 2; layer <= 5; ++layer) {
         const QDomElement anim = load(root + QStringLiteral("/animation/%1.xml").arg(r.id * 100 + layer));
         const auto days = kids(anim, "day");

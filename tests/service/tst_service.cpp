@@ -1,3 +1,4 @@
+#include "Running.h"
 #include "Support.h"
 #include "fishchart/demo/Generator.h"
 #include "fishchart/service/Server.h"
@@ -23,44 +24,6 @@ using fishchart::service::ServerOptions;
 
 namespace {
 
-// A server of its own on a free port, with its access log kept.
-struct Running {
-  explicit Running(const QString &dataDir, std::function<void(ServerOptions &)> tweak = {}) {
-    ServerOptions o;
-    o.dataDir = dataDir.toStdString();
-    o.readTimeoutSeconds = 1;
-    o.writeTimeoutSeconds = 1;
-    o.accessLog = [this](const std::string &line) {
-      std::lock_guard lock(mutex);
-      log.push_back(line);
-    };
-    if (tweak)
-      tweak(o);
-    server = std::make_unique<Server>(o);
-    std::string error;
-    started = server->start(&error);
-    if (!started)
-      qWarning("server did not start: %s", error.c_str());
-  }
-  // The server's threads write to the log: stop them before the log goes.
-  ~Running() { server.reset(); }
-  httplib::Client client() const {
-    httplib::Client c("127.0.0.1", server->port());
-    c.set_url_encode(false); // the paths of the tests are sent byte for byte
-    c.set_read_timeout(10, 0);
-    return c;
-  }
-  std::string path(const std::string &rel) const { return "/chart/" + rel; }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex);
-    return log;
-  }
-  std::unique_ptr<Server> server;
-  bool started = false;
-  std::mutex mutex;
-  std::vector<std::string> log;
-};
-
 httplib::Params form(std::initializer_list<std::pair<const char *, const char *>> fields) {
   httplib::Params p;
   for (auto &[k, v] : fields)
@@ -81,26 +44,14 @@ private:
   QMap<QString, QByteArray> demoHashes;
 
   // A data directory of its own, for tests that change users or files.
-  QString ownData(QTemporaryDir &dir) {
-    const QString d = dir.path();
-    for (const QString &f : {QStringLiteral("regions.xml"), QStringLiteral("config.xml")})
-      QFile::copy(demoDir + u'/' + f, d + u'/' + f);
-    QDir().mkpath(d + QStringLiteral("/regions/1"));
-    QFile::copy(demoDir + QStringLiteral("/regions/1/mapdata.xml"), d + QStringLiteral("/regions/1/mapdata.xml"));
-    QDir().mkpath(d + QStringLiteral("/public"));
-    return d;
-  }
+  QString ownData(QTemporaryDir &dir) { return copyOfDemoData(demoDir, dir.path()); }
 
 private slots:
   void initTestCase() {
     QVERIFY(demo.isValid());
     demoDir = demo.path();
-    fishchart::demo::Options small;
-    small.imageWidth = 96;
-    small.frameWidth = 48;
-    small.framesPerDay = 2;
     QString error;
-    QVERIFY2(fishchart::demo::generate(demoDir.toStdString(), QDate(2025, 6, 15), small, &error), qPrintable(error));
+    QVERIFY2(makeSmallDemo(demoDir, 2, &error), qPrintable(error)); // two frames a day
     demoHashes = fileHashes(demoDir);
   }
 

@@ -3,6 +3,9 @@
 
 #include "platform/Http.h"
 
+#include <QFile>
+#include <QThread>
+
 #include <memory>
 
 using platform::Http;
@@ -44,8 +47,8 @@ private slots:
     QTest::newRow("empty body") << Route() << HttpReply::Error::None << QByteArray();
     QTest::newRow("delayed") << Route(Mode::Delay, doc).delay(50) << HttpReply::Error::None << doc;
     QTest::newRow("no length") << Route(Mode::NoLength, doc) << HttpReply::Error::None << doc;
-    QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Network << QByteArray();
-    QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Status << QByteArray();
     // Qt itself notices the early close; a short body is never handed out.
     QTest::newRow("truncated") << Route(Mode::Truncated, doc).after(500) << HttpReply::Error::Network << QByteArray();
     QTest::newRow("dropped") << Route(Mode::Drop, doc).after(500) << HttpReply::Error::Network << QByteArray();
@@ -53,6 +56,18 @@ private slots:
                                      << QByteArray();
     QTest::newRow("huge, not announced") << Route(Mode::Huge).huge(200LL * 1024 * 1024, false)
                                          << HttpReply::Error::TooLarge << QByteArray();
+    // Only a 2xx body is data: every other status fails, whatever its body,
+    // and so does a 2xx that says it has no content.
+    QTest::newRow("204") << Route().withStatus(204) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("201") << Route(doc).withStatus(201) << HttpReply::Error::None << doc;
+    QTest::newRow("300 with a body") << Route(doc).withStatus(300) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("304") << Route().withStatus(304) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("302 without a location") << Route(doc).withStatus(302) << HttpReply::Error::Network << QByteArray();
+    QTest::newRow("redirect loop") << Route(Mode::Redirect).to("/doc") << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("404 with a document") << Route(doc).withStatus(404) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("418") << Route(doc).withStatus(418) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("503") << Route(doc).withStatus(503) << HttpReply::Error::Status << QByteArray();
+    QTest::newRow("100-class") << Route(doc).withStatus(199) << HttpReply::Error::Status << QByteArray();
     // Refused before anything is asked of the new address.
     QTest::newRow("redirect to file") << Route(Mode::Redirect).to("file:///etc/passwd") << HttpReply::Error::Network
                                       << QByteArray();
@@ -75,6 +90,41 @@ private slots:
     QCOMPARE(reply->ok(), error == HttpReply::Error::None);
     QCOMPARE(reply->body(), body);
     QCOMPARE(finishedCount, 1);
+  }
+
+  // A reply that streams without end while the user-interface thread is
+  // busy: the transfer ends at its cap and resident memory grows by little
+  // more than the cap (the peak is reset just before and read just after).
+  // It runs as a test entry of its own, with the address sanitizer's hold
+  // on freed blocks turned off, so only what the process keeps is counted.
+  void endlessReplyStaysWithinItsCap() {
+    if (qEnvironmentVariableIsEmpty("FISHCHART_MEASURE_MEMORY"))
+      QSKIP("measured in the tst_http_memory entry");
+    auto kib = [](const char *field) {
+      QFile status(QStringLiteral("/proc/self/status"));
+      if (!status.open(QIODevice::ReadOnly))
+        return qint64(-1);
+      for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+          return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
+      return qint64(-1);
+    };
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+      QSKIP("the peak resident size cannot be reset here");
+    clear.close();
+    server->route(QStringLiteral("/login"), Route(Mode::Huge).huge(64LL * 1024 * 1024 * 1024, false));
+    HttpOptions options;
+    options.maxBytes = 8LL * 1024 * 1024;
+    const qint64 before = kib("VmRSS:");
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/login")), options));
+    // Busy with something else while Qt's network thread goes on reading.
+    QThread::msleep(1500);
+    QVERIFY(finish(reply.get(), 5000));
+    const qint64 peak = kib("VmHWM:");
+    QCOMPARE(reply->error(), HttpReply::Error::TooLarge);
+    qInfo("resident before %lld KiB, peak %lld KiB, growth %lld KiB", before, peak, peak - before);
+    QVERIFY2(peak - before < options.maxBytes / 1024 + 8 * 1024, qPrintable(QString::number(peak - before)));
   }
 
   void redirectToHttpIsFollowed() {

@@ -130,6 +130,36 @@ private slots:
     QCOMPARE(contentOf(fx->store + u"/R1/images/a.png"), big);
   }
 
+  // A process killed between writing a temporary file and renaming it
+  // leaves that file behind; the next store that opens clears it, and
+  // nothing else.
+  void leftoverTemporaryFilesAreCleared() {
+    const QStringList kept{QStringLiteral("config.xml"), QStringLiteral("R12/images/1sstlayer.png"),
+                           QStringLiteral("R12/html_images/a.b.png"), QStringLiteral("R12/images/~w.png")};
+    for (const QString &name : kept)
+      QVERIFY(mf()->saveFile(name, "kept"));
+    QStringList leftovers;
+    for (const QString &name : {QStringLiteral("config.xml"), QStringLiteral("R12/images/1sstlayer.png"),
+                                QStringLiteral("R12/html_images/new.png")}) {
+      QString path = ManageFile::temporaryPath(mf()->fullPath(name));
+      QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(mf()->fullPath(name)).absolutePath());
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("half a file");
+      leftovers << path;
+    }
+    ManageFile reopened;
+    for (const QString &path : leftovers) {
+      QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
+      QVERIFY(fx->console().contains(u"MF::removeLeftover::" + path + u"\n"));
+    }
+    for (const QString &name : kept)
+      QCOMPARE(contentOf(mf()->fullPath(name)), QByteArray("kept"));
+    // Writes leave no temporary file of their own.
+    QVERIFY(mf()->saveFile(QStringLiteral("config.xml"), "new"));
+    QCOMPARE(QDir(fx->store).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("config.xml")});
+  }
+
   void removeDirectory_data() {
     QTest::addColumn<bool>("withImages");
     QTest::newRow("images folder present") << true;

@@ -379,7 +379,7 @@ QByteArray mapDocument(const RegionData &rd, QDate date) {
     w.writeAttribute(QStringLiteral("name"), f.name);
     w.writeAttribute(QStringLiteral("latitude"), boundText(f.lat, true));
     w.writeAttribute(QStringLiteral("longitude"), boundText(f.lon, false));
-    w.writeAttribute(QStringLiteral("font"), QString::number(f.font));
+    w.writeAttribute(QStringLiteral("font"), f.fontWord.isEmpty() ? QString::number(f.font) : f.fontWord);
     w.writeEndElement();
   }
   w.writeEndElement();
@@ -558,10 +558,11 @@ QByteArray reportsDocument(const RegionData &rd, QDate date, const QStringList &
                       "incoming tide around the points and the jetties; the moving water brings the bait in.</p>")
            .arg(r.tideStation, tideTurns(r, date)),
        {pictures[2]});
+  // One marker more than pictures: readers lay the text out without one.
   item(QStringLiteral("Outlook"),
        QStringLiteral("<p><b>The next few days out of %1</b></p><p>The cloud-free picture shows the warm water "
                       "holding its shape; expect the break to drift a few miles a day.</p>[image]<p>Tomorrow's "
-                      "tides: %2.</p>")
+                      "tides: %2.</p>[image]<p>Check the chart again in the morning before you head out.</p>")
            .arg(r.city, tideTurns(r, date.addDays(1))),
        {pictures[3]});
   w.writeEndElement();

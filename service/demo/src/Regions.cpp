@@ -35,8 +35,8 @@ std::vector<Region> makeRegions() {
   sc.chlBase = -0.75;
   sc.chlCoast = 1.2;
   sc.fronts = {{{{{34.05, -119.40}, {33.55, -118.85}, {33.10, -118.55}, {32.45, -118.25}}}, 2.2, 0.4, 5, 14, 90, 7}};
-  sc.features = {{QStringLiteral("Santa Catalina Island"), 33.385, -118.420, 18},
-                 {QStringLiteral("San Clemente Island"), 32.900, -118.500, 18},
+  sc.features = {{QStringLiteral("Santa Catalina Island"), 33.385, -118.420, 18, QStringLiteral("large")},
+                 {QStringLiteral("San Clemente Island"), 32.900, -118.500, 18, QStringLiteral("large")},
                  {QStringLiteral("Santa Barbara Island"), 33.475, -119.035, 12},
                  {QStringLiteral("Tanner Bank"), 32.700, -119.120, 16},
                  {QStringLiteral("Osborn Bank"), 33.360, -119.030, 14},
@@ -109,12 +109,16 @@ std::vector<Region> makeRegions() {
        14},
       // colder Virginia shelf water meeting the Carolina shelf off Cape Hatteras
       {{{{35.60, -75.48}, {35.35, -75.20}, {35.22, -74.95}}}, 2.5, -1.0, 4, 6, 60, 5}};
-  oc.features = {
-      {QStringLiteral("Diamond Shoals"), 35.150, -75.300, 16}, {QStringLiteral("The Point"), 35.370, -74.850, 14},
-      {QStringLiteral("Wimble Shoals"), 35.550, -75.420, 14},  {QStringLiteral("Pamlico Sound"), 35.300, -76.000, 18},
-      {QStringLiteral("Cape Hatteras"), 35.240, -75.530, 14},  {QStringLiteral("Ocracoke Island"), 35.110, -75.940, 12},
-      {QStringLiteral("Roanoke Island"), 35.880, -75.660, 12}, {QStringLiteral("Oregon Inlet"), 35.770, -75.530, 12},
-      {QStringLiteral("Hatteras Inlet"), 35.195, -75.750, 12}, {QStringLiteral("Ocracoke Inlet"), 35.065, -76.020, 12}};
+  oc.features = {{QStringLiteral("Diamond Shoals"), 35.150, -75.300, 16},
+                 {QStringLiteral("The Point"), 35.370, -74.850, 14},
+                 {QStringLiteral("Wimble Shoals"), 35.550, -75.420, 14},
+                 {QStringLiteral("Pamlico Sound"), 35.300, -76.000, 18},
+                 {QStringLiteral("Cape Hatteras"), 35.240, -75.530, 14},
+                 {QStringLiteral("Ocracoke Island"), 35.110, -75.940, 12, QStringLiteral("large")},
+                 {QStringLiteral("Roanoke Island"), 35.880, -75.660, 12},
+                 {QStringLiteral("Oregon Inlet"), 35.770, -75.530, 12},
+                 {QStringLiteral("Hatteras Inlet"), 35.195, -75.750, 12},
+                 {QStringLiteral("Ocracoke Inlet"), 35.065, -76.020, 12}};
   oc.buoys = {{QStringLiteral("41025"), QStringLiteral("Diamond Shoals"), 35.010, -75.454},
               {QStringLiteral("44095"), QStringLiteral("Oregon Inlet"), 35.750, -75.330}};
   oc.species = {{QStringLiteral("Yellowfin Tuna"), QStringLiteral("Tuna"), 35, 90},
@@ -168,7 +172,7 @@ std::vector<Region> makeRegions() {
                  {QStringLiteral("Massachusetts Bay"), 42.330, -70.750, 16},
                  {QStringLiteral("Nantucket Sound"), 41.500, -70.300, 16},
                  {QStringLiteral("Martha's Vineyard"), 41.400, -70.620, 14},
-                 {QStringLiteral("Nantucket Island"), 41.280, -70.050, 14},
+                 {QStringLiteral("Nantucket Island"), 41.280, -70.050, 14, QStringLiteral("large")},
                  {QStringLiteral("Monomoy Island"), 41.590, -69.990, 12},
                  {QStringLiteral("Great South Channel"), 41.450, -69.650, 14},
                  {QStringLiteral("Peaked Hill Bars"), 42.090, -70.150, 12},

@@ -16,6 +16,9 @@ struct Feature {
   QString name;
   double lat, lon;
   int font;
+  // Written as the font instead of the number when set: services send words
+  // there too, which the chart reads as its default size.
+  QString fontWord = {};
 };
 
 struct Buoy {

@@ -10,15 +10,22 @@ namespace fishchart::service {
 struct ServerOptions {
   std::filesystem::path dataDir;
   std::string host = "127.0.0.1";
-  int port = 0;          // 0 picks a free port
-  std::string publicUrl; // where image addresses point; empty: the site URL
-  int readTimeoutSeconds = 5;
-  int writeTimeoutSeconds = 5;
+  int port = 0;                // 0 picks a free port
+  std::string publicUrl;       // where image addresses point; empty: the site URL
+  int readTimeoutSeconds = 5;  // from a request's first byte to its last, headers and body
+  int writeTimeoutSeconds = 5; // a reply that makes no progress for this long is dropped
   std::size_t maxBodyBytes = 16 * 1024;
   int failedLoginsPerMinute = 5;
   // One line per request, without a line break; the path only, never a query.
   // Empty: no access log.
   std::function<void(const std::string &line)> accessLog;
+  int keepAliveSeconds = 5;        // waiting for the next request on a connection
+  int connectionSeconds = 60;      // a connection's whole life; the request past it is its last
+  int requestsPerConnection = 100; // the last one's reply closes the connection
+  int maxConnections = 1000;       // past it, the oldest idle connection makes room
+  int workers = 8;                 // threads that answer requests
+  int loginWorkers = 2;            // threads that check passwords (each check takes tens of MB)
+  int loginQueue = 8;              // logins waiting for a check; more get "busy" at once
 };
 
 // The reference web service over one data directory (layout in docs/service.md).

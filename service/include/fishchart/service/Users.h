@@ -17,6 +17,10 @@ bool validUserName(const std::string &name);
 bool addUser(const std::filesystem::path &dataDir, const std::string &name, const std::string &password,
              std::string *error);
 
+// Makes what password checks need once (the hash unknown names are checked
+// against); later checks then all cost the same. Checks call it themselves.
+void preparePasswordChecks();
+
 // True when the file holds the user with that password.
 bool verifyUser(const std::filesystem::path &dataDir, const std::string &name, const std::string &password);
 

@@ -1,0 +1,17 @@
+#include "Composition.h"
+
+#include "overlays/BuoysLocation.h"
+#include "overlays/BythemetryLocation.h"
+#include "overlays/HotByteLocation.h"
+#include "reports/HoteByteReport.h"
+
+// The overlays live for the whole run; each chart screen plugs them in
+// (ChartOverlays). The hot-bite report owns the markers' numbering.
+void composeOverlays(StartupParts &parts) {
+  parts.createSharedInstances.push_back([](QObject *session) {
+    HotByteLocation::inst = new HotByteLocation(session);
+    BuoysLocation::inst = new BuoysLocation(session);
+    BythemetryLocation::inst = new BythemetryLocation(session);
+    HoteByteReport::inst = new HoteByteReport(session);
+  });
+}

@@ -1,0 +1,131 @@
+#include "GPSLocation.h"
+
+#include "PositionSources.h"
+
+#include "chart/MapArea.h"
+#include "chart/PointerPosition.h"
+#include "shell/DebugWindow.h"
+
+#include "platform/AppSettings.h"
+#include "platform/TextField.h"
+
+namespace {
+
+// The whole part of a decimal text, cut at its point; "0" if it is no number.
+QString wholePart(const QString &text) {
+  QString whole = text.section(u'.', 0, 0);
+  bool ok = false;
+  whole.toLongLong(&ok);
+  return ok ? whole : QStringLiteral("0");
+}
+
+QString decimalText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
+
+// The fraction digits of a decimal text, or empty.
+QString fraction(const QString &text) { return text.contains(u'.') ? text.section(u'.', 1, 1) : QString(); }
+
+} // namespace
+
+GPSLocation::GPSLocation(QObject *parent, SourceFactory factory) : QObject(parent), m_factory(std::move(factory)) {
+  if (!m_factory)
+    m_factory = [](QObject *owner) { return createPositionSource(platform::AppSettings::positionSource(), owner); };
+  m_timer.setInterval(RELISTEN_MS);
+  connect(&m_timer, &platform::Timer::timeout, this, &GPSLocation::onTimer_EH);
+  m_staleTimer.setSingleShot(true);
+  m_staleTimer.setInterval(STALE_MS);
+  connect(&m_staleTimer, &platform::Timer::timeout, this, [this] { setStale(true); });
+}
+
+void GPSLocation::init() {
+  m_watcher = m_factory(this);
+  if (!m_watcher) {
+    DebugWindow::write(QStringLiteral("GPSLocation::init::no location service"));
+    return;
+  }
+  listen();
+  m_timer.start();
+}
+
+void GPSLocation::listen() {
+  m_watcher->setUpdateInterval(UPDATE_INTERVAL_MS);
+  connect(m_watcher, &QGeoPositionInfoSource::errorOccurred, this, &GPSLocation::onStatus_EH);
+  connect(m_watcher, &QGeoPositionInfoSource::positionUpdated, this, &GPSLocation::onPositionUpdated_EH);
+  if (!m_started) {
+    m_started = true;
+    m_watcher->startUpdates();
+  }
+}
+
+void GPSLocation::onTimer_EH() {
+  if (!m_watcher) {
+    m_watcher = m_factory(this);
+    if (!m_watcher)
+      return;
+  } else {
+    m_watcher->disconnect(this);
+  }
+  listen();
+}
+
+void GPSLocation::onStatus_EH(QGeoPositionInfoSource::Error error) {
+  m_started = false;
+  if (error == QGeoPositionInfoSource::AccessError) {
+    // Access denied: noted; without updates no boat is shown.
+    m_accessDenied = true;
+    DebugWindow::write(QStringLiteral("GPSLocation::status::access denied"));
+    return;
+  }
+  DebugWindow::write(QStringLiteral("GPSLocation::status::%1").arg(int(error)));
+}
+
+void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
+  const QGeoCoordinate c = info.coordinate();
+  if (!c.isValid())
+    return;
+  m_accessDenied = false;
+  geolocationUpdateHandler(decimalText(c.latitude()), decimalText(c.longitude()));
+  if (MapArea::inst && MapArea::inst->BoatIcon() && info.hasAttribute(QGeoPositionInfo::Direction))
+    MapArea::inst->BoatIcon()->setRotationDegrees(info.attribute(QGeoPositionInfo::Direction));
+  setStale(false);
+  m_staleTimer.start();
+}
+
+void GPSLocation::geolocationUpdateHandler(const QString &latitude, const QString &longitude) {
+  m_latitude = decimalToBound(latitude);
+  m_longitude = decimalToBound(longitude);
+  if (MapArea::inst)
+    MapArea::inst->updateBoatIconPosition(true, m_latitude, m_longitude);
+}
+
+void GPSLocation::setStale(bool stale) {
+  if (stale == m_stale)
+    return;
+  m_stale = stale;
+  if (stale)
+    DebugWindow::write(QStringLiteral("GPSLocation::stale::no fix for %1 ms").arg(STALE_MS));
+  if (MapArea::inst && MapArea::inst->BoatIcon())
+    if (platform::DisplayObject *look = MapArea::inst->BoatIcon()->childByName(QStringLiteral("mcBoat")))
+      look->gotoAndStop(stale ? 2 : 1);
+  if (PointerPosition::inst)
+    if (auto *field = PointerPosition::inst->child<platform::TextField>(QStringLiteral("txtGPSStatus"))) {
+      field->setText(stale ? LOST_TEXT : QString());
+      field->setVisibleFlag(stale);
+    }
+}
+
+QString GPSLocation::decimalToBound(const QString &decimal) {
+  QString text = decimal.startsWith(u'-') ? decimal.mid(1) : decimal;
+  QString degrees = QStringLiteral("0"), minutes = QStringLiteral("0"), seconds = QStringLiteral("0");
+  if (!text.isEmpty()) {
+    degrees = wholePart(text.section(u'.', 0, 0));
+    const QString f = fraction(text);
+    if (!f.isEmpty()) {
+      const QString m = decimalText(QString(QStringLiteral("0.") + f).toDouble() * 60);
+      minutes = wholePart(m);
+      const QString g = fraction(m);
+      if (!g.isEmpty())
+        seconds = wholePart(decimalText(QString(QStringLiteral("0.") + g).toDouble() * 60));
+    }
+  }
+  return QStringLiteral("N.") + degrees + u'.' + minutes + u'.' + seconds;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/Clock.h"
+
+#include <QGeoPositionInfoSource>
+#include <QPointer>
+
+#include <functional>
+
+// The boat's own position on the chart. Made and started by the chart
+// canvas at the end of every chart load: it watches a position source
+// (the device's location service, or the boat's instruments as the setting
+// positionSource says), turns every fix into two bound texts and has the
+// canvas place the boat there, turned to the course over ground. With no
+// fix for STALE_MS the boat is greyed and the readout says "GPS lost"
+// until the next fix.
+//
+// Ownership: one component per chart screen (inst), a child of the canvas;
+// it owns its watcher.
+class GPSLocation : public QObject {
+  Q_OBJECT
+public:
+  static inline QPointer<GPSLocation> inst;
+  static constexpr int UPDATE_INTERVAL_MS = 50;
+  static constexpr int RELISTEN_MS = 5000;
+  static constexpr int STALE_MS = 30000;
+  // The readout's text while the fix is stale.
+  static inline const QString LOST_TEXT = QStringLiteral("GPS lost");
+
+  // Makes the watcher, or none when the device has no location service.
+  using SourceFactory = std::function<QGeoPositionInfoSource *(QObject *parent)>;
+  // Without a factory the setting positionSource decides.
+  explicit GPSLocation(QObject *parent = nullptr, SourceFactory factory = {});
+
+  void init();
+  void geolocationUpdateHandler(const QString &latitude, const QString &longitude);
+  // Decimal degrees to a bound text: 32.7157 gives N.32.42.56.
+  static QString decimalToBound(const QString &decimal);
+
+  QGeoPositionInfoSource *watcher() const { return m_watcher; }
+  bool accessDenied() const { return m_accessDenied; }
+  bool isStale() const { return m_stale; }
+  QString latitudeText() const { return m_latitude; }
+  QString longitudeText() const { return m_longitude; }
+
+private:
+  void listen();
+  void onPositionUpdated_EH(const QGeoPositionInfo &info);
+  void onStatus_EH(QGeoPositionInfoSource::Error error);
+  void onTimer_EH();
+  void setStale(bool stale);
+
+  SourceFactory m_factory;
+  QPointer<QGeoPositionInfoSource> m_watcher;
+  platform::Timer m_timer;
+  platform::Timer m_staleTimer;
+  QString m_latitude;
+  QString m_longitude;
+  bool m_accessDenied = false;
+  bool m_started = false; // cleared by an error: the next listen starts the watcher again
+  bool m_stale = false;
+};

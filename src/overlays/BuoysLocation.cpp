@@ -1,0 +1,135 @@
+#include "BuoysLocation.h"
+
+#include "BuoysVO.h"
+#include "OverlayStyle.h"
+
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+#include "tooltips/TooltipInitializerBuoys.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Events.h"
+#include "shell/Global.h"
+
+using platform::DisplayObject;
+
+namespace {
+DisplayObject *container() { return MapArea::inst ? MapArea::inst->BuoysArea() : nullptr; }
+} // namespace
+
+BuoysLocation::BuoysLocation(QObject *parent) : QObject(parent) {}
+
+void BuoysLocation::init() {
+  m_slots.fill(nullptr);
+  Counter = 0;
+  if (!m_listening) {
+    Events::listenAnywhere(UIEvent::BUOYS_SELECTION, this, [this](const UIEvent &e) { onBuoysSelection_EH(e); });
+    m_listening = true;
+  }
+  drawLocation();
+  Data = QDomElement();
+}
+
+void BuoysLocation::drawLocation() {
+  DisplayObject *area = container();
+  if (!area)
+    return;
+  area->setMouseEnabled(false);
+  if (Data.isNull())
+    return;
+  for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
+       item = item.nextSiblingElement(QStringLiteral("item"))) {
+    auto *marker = new BuoysVO(item, area);
+    auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };
+    if (Global::isMobileMode())
+      connect(marker->hitArea(), &DisplayObject::touchBegin, this, open);
+    else
+      connect(marker->hitArea(), &DisplayObject::click, this, open);
+    place(marker);
+  }
+}
+
+void BuoysLocation::place(BuoysVO *marker) const {
+  const QPointF p = overlays::chartPoint(marker->Latitude, marker->Longitude);
+  const QPointF s = overlays::chartScale();
+  marker->setPos(p.x() - 2 / s.x() - s.x() / 18, p.y() - marker->height() / 4 - s.y() / 18);
+}
+
+QList<BuoysVO *> BuoysLocation::markers() const {
+  QList<BuoysVO *> list;
+  if (DisplayObject *area = container())
+    for (DisplayObject *c : area->children())
+      if (auto *m = qobject_cast<BuoysVO *>(c))
+        list << m;
+  return list;
+}
+
+void BuoysLocation::redraw() {
+  const QPointF s = overlays::chartScale();
+  for (BuoysVO *marker : markers()) {
+    marker->setScaleX(1 / s.x());
+    marker->setScaleY(1 / s.y());
+    place(marker);
+  }
+}
+
+BuoysVO *BuoysLocation::slot(int index) const {
+  return index >= 1 && index <= SLOTS ? m_slots[std::size_t(index - 1)].data() : nullptr;
+}
+
+QString BuoysLocation::cardText(const BuoysVO *marker) {
+  return QStringLiteral("<p align=\"left\"><b>") + marker->Label +
+         QStringLiteral("</b><br/><font color=\"#000000\" size=\"12\" face=\"Verdana, Arial, Helvetica, "
+                        "sans-serif\">") +
+         marker->Description +
+         QStringLiteral("</font><br/><br/><p align=\"center\"><font color=\"#0000ff\" size=\"12\" face=\"Verdana, "
+                        "Arial, Helvetica, sans-serif\" underline=\"true\"><b><a href=\"") +
+         marker->Link +
+         QStringLiteral("\" target=\"_blank\">Buoys History <br/>(opens in browser)</a></b></font></p></p>");
+}
+
+void BuoysLocation::openCard(BuoysVO *marker) {
+  if (Global::isMobileMode()) {
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->RenewTouchPoint();
+    BuoysSelected = true;
+  }
+  DebugWindow::write(QStringLiteral("BuoysLocation::openCard::") + marker->Label);
+  auto *holder = new TooltipInitializerBuoys(marker->hitArea(), cardText(marker));
+  if (DisplayObject *root = overlays::screenRoot())
+    root->addChild(holder);
+  else
+    delete holder;
+}
+
+void BuoysLocation::onBuoysSelection_EH(const UIEvent &event) {
+  auto *marker = qobject_cast<BuoysVO *>(event.data().value<QObject *>());
+  if (marker)
+    toggleBuoy(marker);
+}
+
+void BuoysLocation::toggleBuoy(BuoysVO *marker) {
+  if (marker->Checked) {
+    for (QPointer<BuoysVO> &s : m_slots)
+      if (s == marker)
+        s = nullptr;
+    if (marker->Ind >= 1 && marker->Ind <= SLOTS)
+      emit reportColumn(marker->Ind, NO_BUOY_TITLE, QString());
+    --Counter;
+    marker->Ind = 0;
+    marker->checkMark()->hide();
+    marker->Checked = false;
+  } else if (Counter < SLOTS) {
+    ++Counter;
+    for (int i = 0; i < SLOTS; ++i)
+      if (!m_slots[std::size_t(i)]) {
+        m_slots[std::size_t(i)] = marker;
+        marker->Ind = i + 1;
+        break;
+      }
+    marker->checkMark()->show();
+    marker->Checked = true;
+    emit reportColumn(marker->Ind, marker->Label, marker->Report);
+  }
+  emit noBuoyHint(Counter == 0);
+}

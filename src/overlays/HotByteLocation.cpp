@@ -1,0 +1,93 @@
+#include "HotByteLocation.h"
+
+#include "HotByteVO.h"
+#include "OverlayStyle.h"
+
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+#include "reports/HoteByteReport.h"
+#include "tooltips/TooltipInitializer.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/Global.h"
+
+using platform::DisplayObject;
+
+namespace {
+DisplayObject *container() { return MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr; }
+} // namespace
+
+HotByteLocation::HotByteLocation(QObject *parent) : QObject(parent) {}
+
+void HotByteLocation::init() {
+  drawLocation();
+  if (HoteByteReport::inst)
+    HoteByteReport::inst->initReport();
+  Data = QDomElement();
+}
+
+void HotByteLocation::drawLocation() {
+  DisplayObject *area = container();
+  if (!area)
+    return;
+  area->setMouseEnabled(false);
+  if (Data.isNull())
+    return;
+  for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
+       item = item.nextSiblingElement(QStringLiteral("item"))) {
+    auto *marker = new HotByteVO(item, area);
+    place(marker);
+    auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };
+    if (Global::isMobileMode())
+      connect(marker->icon(), &DisplayObject::touchBegin, this, open);
+    else
+      connect(marker->icon(), &DisplayObject::click, this, open);
+  }
+}
+
+void HotByteLocation::place(HotByteVO *marker) const {
+  const QPointF p = overlays::chartPoint(marker->Latitude, marker->Longitude);
+  const QPointF s = overlays::chartScale();
+  marker->setPos(p.x() - s.x() / 15, p.y() - s.y() / 15);
+}
+
+QList<HotByteVO *> HotByteLocation::markers() const {
+  QList<HotByteVO *> list;
+  if (DisplayObject *area = container())
+    for (DisplayObject *c : area->children())
+      if (auto *m = qobject_cast<HotByteVO *>(c))
+        list << m;
+  return list;
+}
+
+void HotByteLocation::redraw() {
+  const QPointF s = overlays::chartScale();
+  for (HotByteVO *marker : markers()) {
+    marker->setScaleX(1 / s.x());
+    marker->setScaleY(1 / s.y());
+    place(marker);
+  }
+}
+
+QString HotByteLocation::cardText(const HotByteVO *marker) {
+  return QStringLiteral("<p align=\"center\"><font color=\"#000000\" size=\"12\" face=\"Verdana, Arial, Helvetica, "
+                        "sans-serif\"><b>") +
+         marker->Title + QStringLiteral("</b><br><br>") + marker->Date +
+         QStringLiteral("<font color=\"#FF0000\" size=\"12\" face=\"Verdana, Arial, Helvetica, sans-serif\"><br> <p> "
+                        "Note:") +
+         marker->Description.left(NOTE_CHARS) + QStringLiteral(" </p> </font></b></p>");
+}
+
+void HotByteLocation::openCard(HotByteVO *marker) {
+  if (Global::isMobileMode()) {
+    if (LatLangLabel::inst)
+      LatLangLabel::inst->RenewTouchPoint();
+    HotByteSelected = true;
+  }
+  DebugWindow::write(QStringLiteral("HotByteLocation::openCard::") + marker->Title);
+  auto *holder = new TooltipInitializer(marker, cardText(marker));
+  if (DisplayObject *root = overlays::screenRoot())
+    root->addChild(holder);
+  else
+    delete holder;
+}

@@ -1,0 +1,62 @@
+#include "OverlayStyle.h"
+
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+
+#include "shell/DefaultFormat.h"
+#include "shell/LibraryMethod.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/Stage.h"
+
+namespace overlays {
+
+platform::TextFormat labelFormat() {
+  platform::TextFormat f = DefaultFormat::getHeaderTextFormat();
+  f.color = 0xFFFFFF;
+  f.size = 14;
+  f.bold = true;
+  return f;
+}
+
+platform::BitmapFilter labelGlow() { return platform::BitmapFilter::glow(0x000000, 1, 2, 2, 500); }
+
+platform::TextField *labelField(const QString &text) {
+  platform::TextField *field = DefaultFormat::getStandardTextField(text);
+  field->setDefaultTextFormat(labelFormat());
+  field->setSelectable(false);
+  field->setMouseEnabled(false);
+  field->setFilters({labelGlow()});
+  return field;
+}
+
+platform::DisplayObject *iconOrPlaceholder(const QString &icon) {
+  if (LibraryMethod::inst && LibraryMethod::inst->contains(icon))
+    return LibraryMethod::inst->getUI(icon);
+  platform::DisplayObject *placeholder = platform::Assets::create(QStringLiteral("UnknownIcon"));
+  placeholder->setName(icon);
+  return placeholder;
+}
+
+QPointF chartPoint(const QString &latitude, const QString &longitude) {
+  if (!LatLangLabel::inst)
+    return {};
+  return {LatLangLabel::inst->getXPositionByLongitude(longitude), LatLangLabel::inst->getYPositionByLatitude(latitude)};
+}
+
+QPointF chartScale() {
+  if (!MapArea::inst || !MapArea::inst->MainContainerArea())
+    return {1, 1};
+  const platform::DisplayObject *c = MapArea::inst->MainContainerArea();
+  return {c->scaleX() > 0 ? c->scaleX() : 1, c->scaleY() > 0 ? c->scaleY() : 1};
+}
+
+platform::DisplayObject *screenRoot() {
+  if (Global::stage)
+    return Global::stage;
+  return platform::Stage::instance() ? platform::Stage::instance()->root() : nullptr;
+}
+
+} // namespace overlays

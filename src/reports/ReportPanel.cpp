@@ -1,0 +1,97 @@
+#include "ReportPanel.h"
+
+#include "WelCome.h"
+#include "WrittenReports.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+
+using platform::DisplayObject;
+
+namespace {
+// The entries that are shown and answer taps, in the layout's order.
+const char *const SHOWN_ENTRIES[] = {"mcTideDataButton", "mcBuoyDataButton", "mcHotBiteReportsButton",
+                                     "mcWrittenButton"};
+const char *const HIDDEN_ENTRIES[] = {"mcRoutePlanningButton", "mcHelpButton", "mcAnimationtButton"};
+constexpr int ANIMATION_SELECTED_LOOK = 3;
+} // namespace
+
+ReportPanel::ReportPanel(DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("ReportPanel"));
+  platform::Assets::build(this, QStringLiteral("ReportPanelBG"));
+  setPos(START_X, START_Y);
+  for (const char *name : SHOWN_ENTRIES) {
+    DisplayObject *b = childByName(QString::fromLatin1(name));
+    if (!b)
+      continue;
+    b->gotoAndStop(1);
+    b->setButtonMode(true);
+    b->setMouseChildren(false);
+    if (Global::isMobileMode())
+      connect(b, &DisplayObject::touchTap, this, &ReportPanel::onEntryTapped_TEH);
+    else
+      connect(b, &DisplayObject::click, this, &ReportPanel::onEntryTapped_TEH);
+  }
+  for (const char *name : HIDDEN_ENTRIES)
+    if (DisplayObject *b = childByName(QString::fromLatin1(name))) {
+      b->gotoAndStop(1);
+      b->hide();
+    }
+}
+
+void ReportPanel::onEntryTapped_TEH(const platform::PointerEvent &event) {
+  if (event.currentTarget)
+    showReport(event.currentTarget);
+}
+
+void ReportPanel::showReport(DisplayObject *button) {
+  if (!button)
+    return;
+  if (m_selected)
+    m_selected->gotoAndStop(1);
+  emit hideAllPopup();
+  WelCome *panel = WelCome::inst;
+  if (panel)
+    panel->hideAll();
+  m_selected = button;
+  if (!panel)
+    return;
+  const QString name = button->name();
+  if (name == u"mcTideDataButton")
+    panel->ChartContainer()->show();
+  else if (name == u"mcWrittenButton")
+    panel->WrittenContainer()->show();
+  else if (name == u"mcBuoyDataButton")
+    panel->BuoyContainer()->show();
+  else if (name == u"mcHotBiteReportsButton")
+    panel->HoteBiteContainer()->show();
+  else if (name == u"mcRoutePlanningButton")
+    panel->RoutePlaningContainer()->show();
+  else if (name == u"mcAnimationtButton") {
+    panel->AnimationContainer()->show();
+    emit startAnimation();
+  } else if (name == u"mcHelpButton") {
+    panel->HelpContainer()->show();
+    emit loadHelp();
+  }
+  panel->show();
+}
+
+void ReportPanel::resetAll() {
+  m_selected = nullptr;
+  if (DisplayObject *b = button(QStringLiteral("mcAnimationtButton")))
+    b->gotoAndStop(1);
+}
+
+void ReportPanel::selectAnimationReportPanel() {
+  if (WelCome::inst)
+    WelCome::inst->hideAll();
+  DisplayObject *b = button(QStringLiteral("mcAnimationtButton"));
+  if (b)
+    b->gotoAndStop(ANIMATION_SELECTED_LOOK);
+  m_selected = b;
+  if (WelCome::inst)
+    WelCome::inst->AnimationContainer()->show();
+  emit startAnimation();
+}

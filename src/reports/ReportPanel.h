@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+
+class WelCome;
+
+// The right menu's list of report entries. Each shown entry opens one view
+// of the welcome panel (tide graph, buoy report, hot-bite report, written
+// reports); choosing an entry while the panel is open closes it.
+//
+// Ownership: the right menu makes it (inst) and slides it in and out.
+class ReportPanel : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<ReportPanel> inst;
+  static constexpr qreal START_X = 29;
+  static constexpr qreal START_Y = 332;
+
+  explicit ReportPanel(platform::DisplayObject *parent = nullptr);
+
+  // The show-report step for one of the entry buttons.
+  void showReport(platform::DisplayObject *button);
+  void resetAll();
+  void selectAnimationReportPanel();
+
+  platform::DisplayObject *button(const QString &name) const { return childByName(name); }
+  platform::DisplayObject *selectedEntry() const { return m_selected; }
+
+signals:
+  // The right menu closes all its pop-ups, this panel included.
+  void hideAllPopup();
+  void startAnimation();
+  void loadHelp();
+
+private:
+  void onEntryTapped_TEH(const platform::PointerEvent &event);
+
+  QPointer<platform::DisplayObject> m_selected;
+};

@@ -1,0 +1,241 @@
+#include "WelCome.h"
+
+#include "ArcGraph.h"
+#include "WrittenReports.h"
+
+#include "services/ReportsRequest.h"
+#include "services/TideDataRequest.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/Clock.h"
+#include "platform/Stage.h"
+#include "platform/Tween.h"
+
+#include <cmath>
+
+using platform::DisplayObject;
+using platform::PointerEvent;
+
+namespace {
+// Targets closer than this are one: the finger's x within the moving panel
+// carries rounding noise.
+constexpr qreal SAME_TARGET = 0.01;
+} // namespace
+
+WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("WelCome"));
+  platform::Assets::build(this, QStringLiteral("WelComeBG"));
+  m_chart = container("mcChart");
+  // The written reports take the place the layout keeps for them.
+  m_written = new WrittenReports;
+  if (DisplayObject *spot = childByName(QStringLiteral("mcWritten"))) {
+    m_written->setPos(spot->pos());
+    int index = childIndex(spot);
+    spot->removeFromParentAndDelete();
+    addChildAt(m_written, index);
+  } else {
+    addChild(m_written);
+  }
+  m_written->setName(QStringLiteral("mcWritten"));
+  m_buoy = container("mcBuoyData");
+  m_route = container("mcRoutePlaning");
+  m_hotBite = container("mcHotBiteReport");
+  m_help = container("mcHelp");
+  m_animation = container("mcAnimation");
+  m_welcome = container("mcWelcome");
+  m_containers = {m_chart, m_written, m_buoy, m_route, m_hotBite, m_help, m_animation, m_welcome};
+  connect(this, &DisplayObject::xChanged, this, &WelCome::updateMask);
+  connect(this, &DisplayObject::yChanged, this, &WelCome::updateMask);
+  connect(this, &DisplayObject::addedToStage, this, &WelCome::onAddedToStage_EH);
+}
+
+WelCome::~WelCome() {
+  disconnect(m_frame);
+  if (m_close)
+    m_close->removeFromParentAndDelete();
+}
+
+void WelCome::sendReportRequests(QObject *owner) {
+  if (TideDataRequest::inst)
+    TideDataRequest::inst->deleteLater();
+  auto *tides = new TideDataRequest(owner);
+  TideDataRequest::inst = tides;
+  connect(tides, &RegionDocumentRequest::loaded, owner, [] {
+    if (!inst)
+      return;
+    if (ArcGraph::inst)
+      ArcGraph::inst->removeFromParentAndDelete();
+    ArcGraph::inst = new ArcGraph;
+    inst->ChartContainer()->addChild(ArcGraph::inst);
+  });
+  tides->sendRequest();
+  if (ReportsRequest::inst)
+    ReportsRequest::inst->deleteLater();
+  auto *reports = new ReportsRequest(owner);
+  ReportsRequest::inst = reports;
+  connect(reports, &RegionDocumentRequest::loaded, owner, [] {
+    if (inst)
+      inst->WrittenContainer()->SetContent();
+  });
+  reports->sendRequest();
+}
+
+DisplayObject *WelCome::container(const char *name) {
+  QString n = QString::fromLatin1(name);
+  DisplayObject *c = childByName(n);
+  if (!c) {
+    c = new DisplayObject(this);
+    c->setName(n);
+  }
+  return c;
+}
+
+void WelCome::onAddedToStage_EH() {
+  if (m_placed)
+    return;
+  m_placed = true;
+  setPos(LEFT, TOP);
+  hideAll();
+  // The buoy and hot-bite reports start on their containers when they exist.
+  if (DisplayObject *screen = Global::stage                 ? Global::stage.data()
+                              : platform::Stage::instance() ? platform::Stage::instance()->root()
+                                                            : nullptr) {
+    m_close = platform::Assets::create(QStringLiteral("CloseReport"), screen);
+    m_close->setName(QStringLiteral("CloseReport"));
+    m_close->setButtonMode(true);
+    m_close->setMouseChildren(false);
+    m_close->setPos((platform::Stage::WIDTH - m_close->width()) / 2,
+                    platform::Stage::HEIGHT - m_close->height() - CLOSE_BOTTOM_GAP);
+    m_close->hide();
+    auto tapped = [this](const PointerEvent &) { hide(); };
+    if (Global::isMobileMode())
+      connect(m_close, &DisplayObject::touchTap, this, tapped);
+    else
+      connect(m_close, &DisplayObject::click, this, tapped);
+  }
+  if (Global::isMobileMode())
+    connect(this, &DisplayObject::touchBegin, this, &WelCome::onTouchBegin_TEH);
+  else
+    connect(this, &DisplayObject::mouseDown, this, &WelCome::onTouchBegin_TEH);
+  if (auto *stage = platform::Stage::instance()) {
+    if (Global::isMobileMode())
+      connect(stage, &platform::Stage::stageTouchEnd, this, &WelCome::onTouchEnd_TEH);
+    else
+      connect(stage, &platform::Stage::stageMouseUp, this, &WelCome::onTouchEnd_TEH);
+  }
+  updateMask();
+  DisplayObject::hide();
+}
+
+QRectF WelCome::maskRect() const {
+  return {LEFT, MASK_Y, qreal(platform::Stage::WIDTH), qreal(platform::Stage::HEIGHT + 10)};
+}
+
+void WelCome::updateMask() { setMaskRect(maskRect().translated(-pos())); }
+
+qreal WelCome::lowestX() const {
+  // The layout's own width: the mask does not count.
+  qreal own = width();
+  if (hasMask()) {
+    QRectF r = ownContentRect();
+    for (const DisplayObject *c : children())
+      r |= c->transform().mapRect(c->contentBounds()).translated(c->pos());
+    own = r.width();
+  }
+  return LEFT - (own - maskRect().width()) / 2 + 2;
+}
+
+void WelCome::show() {
+  if (visibleFlag()) {
+    hide();
+    return;
+  }
+  DisplayObject::show();
+  if (!m_close)
+    return;
+  qreal y;
+  if (m_written->visibleFlag())
+    y = this->y() + m_written->y();
+  else if (m_hotBite->visibleFlag())
+    y = this->y() + m_hotBite->y();
+  else
+    y = this->y() - m_chart->y();
+  m_close->setY(y);
+  if (auto *p = m_close->parentObject())
+    p->raiseToTop(m_close);
+  m_close->show();
+}
+
+void WelCome::hide() {
+  m_endX = 0;
+  if (m_slide)
+    m_slide->stop();
+  setX(LEFT);
+  if (m_close)
+    m_close->hide();
+  emit hidden();
+  DisplayObject::hide();
+  m_touchId = NO_TOUCH;
+  disconnect(m_frame);
+}
+
+void WelCome::hideAll() {
+  for (DisplayObject *c : m_containers)
+    c->hide();
+}
+
+void WelCome::setHighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+}
+
+qreal WelCome::fingerX() const {
+  auto *stage = platform::Stage::instance();
+  if (!stage)
+    return 0;
+  QPointF p = m_touchId == -1 ? stage->mousePos() : stage->pointerPos(m_touchId);
+  return mapFromScene(p).x();
+}
+
+void WelCome::onTouchBegin_TEH(const PointerEvent &event) {
+  m_touchId = event.touchId;
+  m_startX = mapFromScene(event.stagePos).x();
+  disconnect(m_frame);
+  m_frame = platform::Clock::instance().onFrame(this, [this] { onEnterFrame_EH(); });
+}
+
+void WelCome::onEnterFrame_EH() {
+  if (m_touchId == NO_TOUCH)
+    return;
+  m_endX = fingerX() - m_startX + x();
+  qreal lowest = lowestX(), highest = highestX(), target = x();
+  if (m_endX > lowest && m_endX < highest)
+    target = m_endX;
+  if (m_endX < lowest)
+    target = lowest;
+  if (m_endX > highest)
+    target = highest;
+  // The written reports scroll by themselves.
+  if (m_written->visibleFlag())
+    return;
+  // A new target replaces the running slide; the same one lets it run on,
+  // or a slide restarted every frame would never get past its first step.
+  if (m_slide && m_slide->isRunning() && std::abs(m_slideTarget - target) < SAME_TARGET)
+    return;
+  if (m_slide)
+    m_slide->stop();
+  if (std::abs(target - x()) < SAME_TARGET)
+    return;
+  m_slideTarget = target;
+  m_slide = platform::Tween::animate(this, platform::Tween::X, x(), target, SLIDE_MS);
+}
+
+void WelCome::onTouchEnd_TEH(const PointerEvent &event) {
+  if (m_touchId == NO_TOUCH || event.touchId != m_touchId)
+    return;
+  m_touchId = NO_TOUCH;
+  disconnect(m_frame);
+  m_startX = mapFromScene(event.stagePos).x();
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QMetaObject>
+#include <QPointer>
+
+namespace platform {
+class Tween;
+}
+class WrittenReports;
+
+// The sliding panel of the chart screen that hosts the report views: one
+// container per view (tide chart, written reports, buoy data, route
+// planning, hot-bite report, help, animation), shown inside a screen-wide
+// mask, dragged sideways when wider than the screen, with a close button of
+// its own on the screen root.
+//
+// Ownership: the chart-screen builder makes one per chart screen (inst) in
+// the chart screen's root container; the close button lies on the screen
+// root and goes with the panel.
+class WelCome : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<WelCome> inst;
+  static constexpr qreal LEFT = 3;
+  static constexpr qreal TOP = 143;
+  static constexpr qreal MASK_Y = -45;
+  static constexpr int SLIDE_MS = 500;
+  // The close button's top lies this far above the screen's bottom, less its height.
+  static constexpr qreal CLOSE_BOTTOM_GAP = 140;
+
+  explicit WelCome(platform::DisplayObject *parent = nullptr);
+  ~WelCome() override;
+
+  // Sends the tide and written-reports requests of a loaded chart, each as
+  // a new shared instance owned by owner: the tide graph is made in the
+  // chart container, the written reports fill themselves.
+  static void sendReportRequests(QObject *owner);
+
+  // Opens the panel when hidden, closes it when shown.
+  void show();
+  void hide();
+  void hideAll();
+  void setHighestDepth();
+
+  platform::DisplayObject *ChartContainer() const { return m_chart; }
+  WrittenReports *WrittenContainer() const { return m_written; }
+  platform::DisplayObject *BuoyContainer() const { return m_buoy; }
+  platform::DisplayObject *RoutePlaningContainer() const { return m_route; }
+  platform::DisplayObject *HoteBiteContainer() const { return m_hotBite; }
+  platform::DisplayObject *HelpContainer() const { return m_help; }
+  platform::DisplayObject *AnimationContainer() const { return m_animation; }
+  platform::DisplayObject *WelcomeContainer() const { return m_welcome; }
+
+  platform::DisplayObject *closeButton() const { return m_close; }
+  // The drag's bounds for the panel's x.
+  qreal lowestX() const;
+  qreal highestX() const { return LEFT; }
+  bool isFollowing() const { return m_touchId != NO_TOUCH; }
+  // The mask in the chart screen's root container.
+  QRectF maskRect() const;
+
+signals:
+  // The hot-bite and buoy reports drop their references, the category menu hides.
+  void hidden();
+
+private:
+  static constexpr int NO_TOUCH = -1000;
+
+  void onAddedToStage_EH();
+  void onTouchBegin_TEH(const platform::PointerEvent &event);
+  void onTouchEnd_TEH(const platform::PointerEvent &event);
+  void onEnterFrame_EH();
+  void updateMask();
+  qreal fingerX() const;
+  platform::DisplayObject *container(const char *name);
+
+  platform::DisplayObject *m_chart = nullptr;
+  WrittenReports *m_written = nullptr;
+  platform::DisplayObject *m_buoy = nullptr;
+  platform::DisplayObject *m_route = nullptr;
+  platform::DisplayObject *m_hotBite = nullptr;
+  platform::DisplayObject *m_help = nullptr;
+  platform::DisplayObject *m_animation = nullptr;
+  platform::DisplayObject *m_welcome = nullptr;
+  QList<platform::DisplayObject *> m_containers;
+  QPointer<platform::DisplayObject> m_close;
+  QPointer<platform::Tween> m_slide;
+  QMetaObject::Connection m_frame;
+  int m_touchId = NO_TOUCH;
+  qreal m_startX = 0;
+  qreal m_endX = 0;
+  qreal m_slideTarget = 0;
+  bool m_placed = false;
+};

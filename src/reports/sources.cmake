@@ -1,0 +1,13 @@
+# Sources of src/reports, listed by name: a file missing here fails the build instead of vanishing.
+list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.h
+  ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.h
+  ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.h
+  ${CMAKE_SOURCE_DIR}/src/reports/WelCome.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/WelCome.h
+  ${CMAKE_SOURCE_DIR}/src/reports/WrittenReports.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/WrittenReports.h
+)

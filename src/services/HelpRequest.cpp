@@ -1,0 +1,69 @@
+#include "HelpRequest.h"
+
+#include "ManageFile.h"
+#include "MapRequest.h"
+#include "Paths.h"
+#include "RequestPage.h"
+
+#include "shell/Events.h"
+#include "shell/Global.h"
+
+using platform::DisplayObject;
+
+namespace {
+DisplayObject *chartRoot() {
+  DisplayObject *root = Global::main ? Global::main->appRoot() : Global::stage.data();
+  if (!root)
+    return nullptr;
+  DisplayObject *background = root->childByName(QStringLiteral("BackGroundUI"));
+  return background ? background : root;
+}
+} // namespace
+
+HelpRequest::HelpRequest(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("HelpRequest")); }
+
+HelpRequest::~HelpRequest() {
+  if (m_request)
+    m_request->removeFromParentAndDelete();
+}
+
+QString HelpRequest::storeName() const {
+  return ManageFile::regionFolder() + u'/' + Paths::OFFLINE_HELP_SERVICE_FILENAME;
+}
+
+void HelpRequest::sendRequest() {
+  if (Global::OfflineMode) {
+    MapXml = ManageFile::inst ? ManageFile::inst->readXmlFile(storeName()) : std::nullopt;
+    finish();
+    return;
+  }
+  if (m_request)
+    m_request->removeFromParentAndDelete();
+  m_request = new RequestPage(Paths::HELP_REQUEST_PAGE(), {}, REQUEST_LABEL, UIEvent::XML_LOADED);
+  Events::listen(m_request, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
+  if (DisplayObject *root = chartRoot())
+    root->addChild(m_request);
+}
+
+void HelpRequest::onXmlLoaded_EH(const UIEvent &event) {
+  if (event.data().isValid()) {
+    MapXml = event.data().value<QDomDocument>();
+    if (ManageFile::inst)
+      ManageFile::inst->saveXMLFile(storeName(), MapXml);
+  } else {
+    MapXml.reset();
+  }
+  if (m_request) {
+    m_request->removeFromParent();
+    m_request->deleteLater();
+    m_request = nullptr;
+  }
+  finish();
+}
+
+void HelpRequest::finish() {
+  if (MapRequest::inst)
+    MapRequest::inst->loadMap();
+}
+
+void HelpRequest::loadHelp() { emit helpOverlayRequested(); }

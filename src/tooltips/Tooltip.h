@@ -1,0 +1,14 @@
+#pragma once
+
+#include "TooltipCard.h"
+
+// The hot-bite card: the species, the date and the note, justified.
+class Tooltip : public TooltipCard {
+  Q_OBJECT
+public:
+  Tooltip(const Args &args, platform::DisplayObject *item);
+
+protected:
+  // Both overlays' flags: the chart takes touches again.
+  void clearFlags() override;
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+
+#include "TooltipBuoys.h"
+
+// The holder of a buoy card, as TooltipInitializer; it also hides the
+// card's toggle when three other buoys are already in the report.
+class TooltipInitializerBuoys : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  TooltipInitializerBuoys(platform::DisplayObject *button, const QString &text);
+  TooltipBuoys *tooltip() const { return m_tooltip; }
+
+private:
+  void onAddedToStage_EH();
+  QPointer<platform::DisplayObject> m_button;
+  QString m_text;
+  QPointer<TooltipBuoys> m_tooltip;
+};

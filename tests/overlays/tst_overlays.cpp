@@ -1,0 +1,269 @@
+#include "OverlayFixture.h"
+
+#include "platform/TextField.h"
+
+using namespace overlaytest;
+using platform::DisplayObject;
+
+class OverlaysTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { Global::setRunMode(Global::MOBILE_MODE); }
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void hotBitesAreNumberedInContainerOrder();
+  void markersKeepTheirScreenSizeAndAnchor_data();
+  void markersKeepTheirScreenSizeAndAnchor();
+  void unknownIconGetsThePlaceholder();
+  void noSectionDrawsNothing();
+  void buoyMarkerLayout();
+  void depthLabelSizes_data();
+  void depthLabelSizes();
+  void depthLabelsZoomWithTheChart();
+  void tapOnADepthLabelReachesTheChart();
+  void panFramesRedrawNoOverlayPicture();
+};
+
+void OverlaysTest::hotBitesAreNumberedInContainerOrder() {
+  OverlayFixture f;
+  f.hotBites(hotBite("N.33.00", "W.118.00", "7", "Yellowtail", "Pelagics") +
+             hotBite("N.33.10", "W.118.10", "x", "Calico Bass", "Bass") +
+             hotBite("N.33.20", "W.118.20", "", "Bonito", "Pelagics"));
+  const QList<HotByteVO *> m = f.markers();
+  QCOMPARE(m.size(), 3);
+  // The container's own background comes first, the markers after it.
+  QCOMPARE(f.map()->HoteByteArea()->childIndex(m[0]), 1);
+  QStringList numbers;
+  for (HotByteVO *marker : m)
+    numbers << marker->findByName(QStringLiteral("label"))->dumpText();
+  QCOMPARE(numbers, QStringList({"1", "2", "3"}));
+  QCOMPARE(HoteByteReport::inst->CatArray, QStringList({"All", "Pelagics", "Bass"}));
+  QCOMPARE(HoteByteReport::inst->rows().size(), 3);
+  // The record keeps what the item said.
+  QCOMPARE(m[1]->Label, QStringLiteral("x"));
+  QCOMPARE(m[1]->Title, QStringLiteral("Calico Bass"));
+  // The section is dropped once drawn.
+  QVERIFY(HotByteLocation::inst->Data.isNull());
+  // The marker itself takes no touches; its icon does.
+  QVERIFY(!m[0]->mouseEnabled() && !f.map()->HoteByteArea()->mouseEnabled());
+  QCOMPARE(f.root()->hitTarget(m[0]->icon()->getBounds().center()), m[0]->icon());
+}
+
+void OverlaysTest::markersKeepTheirScreenSizeAndAnchor_data() {
+  QTest::addColumn<qreal>("scale");
+  QTest::newRow("zoom 1") << 1.0;
+  QTest::newRow("twice the size") << 2.0;
+  QTest::newRow("zoom 4") << 4.0;
+}
+
+void OverlaysTest::markersKeepTheirScreenSizeAndAnchor() {
+  QFETCH(qreal, scale);
+  OverlayFixture f;
+  f.hotBites(hotBite("N.33.15", "W.118.10"));
+  f.buoys(buoy("1", "46025 Santa Monica Basin", "N.33.20", "W.118.20"));
+  if (scale != 1)
+    f.zoomTo(scale);
+  HotByteVO *m = f.markers().at(0);
+  BuoysVO *b = f.buoyMarkers().at(0);
+  QCOMPARE(m->scaleX(), 1 / scale);
+  QCOMPARE(m->scaleY(), 1 / scale);
+  QCOMPARE(b->scaleX(), 1 / scale);
+  // On screen the icon stays 35 wide.
+  QVERIFY2(qAbs(m->icon()->getBounds().width() - 35) < 1e-6,
+           qPrintable(QString::number(m->icon()->getBounds().width())));
+  QVERIFY(qAbs(b->icon()->getBounds().width() - 24) < 1e-6);
+  const qreal x = f.nav()->getXPositionByLongitude(QStringLiteral("W.118.10"));
+  const qreal y = f.nav()->getYPositionByLatitude(QStringLiteral("N.33.15"));
+  QCOMPARE(m->pos(), QPointF(x - scale / 15, y - scale / 15));
+  const qreal bx = f.nav()->getXPositionByLongitude(QStringLiteral("W.118.20"));
+  const qreal by = f.nav()->getYPositionByLatitude(QStringLiteral("N.33.20"));
+  QCOMPARE(b->pos(), QPointF(bx - 2 / scale - scale / 18, by - b->height() / 4 - scale / 18));
+  // A pan carries the markers with the chart: their point stays on the same chart spot.
+  const QPointF before = m->getBounds(f.map()->MainArea()).center();
+  QPointF c = f.freeSpot();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  f.driver.touch(0, QStringLiteral("move"), c + QPointF(30, 20));
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(30, 20));
+  if (scale > 1)
+    QVERIFY(f.map()->MainArea()->pos() != QPointF());
+  QCOMPARE(f.map()->HoteByteArea()->pos(), f.map()->MainArea()->pos());
+  QCOMPARE(f.map()->BuoysArea()->pos(), f.map()->MainArea()->pos());
+  QCOMPARE(m->getBounds(f.map()->MainArea()).center(), before);
+}
+
+void OverlaysTest::unknownIconGetsThePlaceholder() {
+  OverlayFixture f;
+  f.hotBites(hotBite("N.33.00", "W.118.00", "1", "Dorado", "Pelagics", QString(), QStringLiteral("NoSuchIcon")));
+  f.buoys(buoy("1", "B", "N.33.10", "W.118.10").replace(QStringLiteral("YellowRound"), QStringLiteral("Nope")));
+  HotByteVO *m = f.markers().at(0);
+  // Visible, 35 wide and tappable like any other marker.
+  QCOMPARE(m->icon()->property("layout").toString(), QStringLiteral("UnknownIcon"));
+  QVERIFY(qAbs(m->icon()->width() - 35) < 1e-6);
+  f.tapMarker(m);
+  QCOMPARE(f.holders<TooltipInitializer>().size(), 1);
+  QCOMPARE(f.buoyMarkers().at(0)->icon()->property("layout").toString(), QStringLiteral("UnknownIcon"));
+}
+
+void OverlaysTest::noSectionDrawsNothing() {
+  OverlayFixture f;
+  f.hotBites(QString());
+  HotByteLocation::inst->Data = QDomElement();
+  HotByteLocation::inst->init();
+  BuoysLocation::inst->init();
+  BythemetryLocation::inst->init();
+  QCOMPARE(f.markers().size(), 0);
+  QCOMPARE(f.buoyMarkers().size(), 0);
+  QCOMPARE(BythemetryLocation::inst->labels().size(), 0);
+  QCOMPARE(HoteByteReport::inst->CatArray, QStringList({"All"}));
+}
+
+void OverlaysTest::buoyMarkerLayout() {
+  OverlayFixture f;
+  f.buoys(buoy("12", "46221 Santa Monica Bay", "N.33.30", "W.118.40"));
+  BuoysVO *b = f.buoyMarkers().at(0);
+  QCOMPARE(b->IdNumber, QStringLiteral("12"));
+  QCOMPARE(b->childAt(0), b->hitArea());
+  QCOMPARE(b->childAt(1), static_cast<DisplayObject *>(b->number()));
+  QCOMPARE(b->hitArea()->childAt(0), b->icon());
+  QCOMPARE(b->hitArea()->childAt(1), b->checkMark());
+  QCOMPARE(b->icon()->pos(), QPointF(-5, 0));
+  QVERIFY(!b->checkMark()->visibleFlag());
+  QCOMPARE(b->checkMark()->width(), b->icon()->width());
+  QCOMPARE(b->number()->pos(), QPointF(b->icon()->width() - 2, -2));
+  QCOMPARE(b->number()->text(), QStringLiteral("12"));
+  QCOMPARE(b->number()->defaultTextFormat().color, 0xFFFFFFu);
+  QVERIFY(b->number()->defaultTextFormat().bold);
+  QCOMPARE(b->number()->filters().size(), 1);
+  // The number and the icon take no touches: the hit area does.
+  QVERIFY(!b->number()->mouseEnabled() && !b->icon()->mouseEnabled());
+  QCOMPARE(f.root()->hitTarget(b->icon()->getBounds().center()), b->hitArea());
+}
+
+void OverlaysTest::depthLabelSizes_data() {
+  QTest::addColumn<QString>("font");
+  QTest::addColumn<qreal>("size");
+  QTest::newRow("12") << QStringLiteral("12") << 12.0;
+  QTest::newRow("letters") << QStringLiteral("large") << 20.0;
+  QTest::newRow("number then letters") << QStringLiteral("14pt") << 20.0;
+  QTest::newRow("empty is the number 0") << QString() << 0.0;
+}
+
+void OverlaysTest::depthLabelSizes() {
+  QFETCH(QString, font);
+  QFETCH(qreal, size);
+  OverlayFixture f;
+  f.depthLabels(
+      QStringLiteral("<item name=\"Tanner Bank\" latitude=\"N.32.42\" longitude=\"W.119.07\" font=\"%1\"/>").arg(font));
+  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  QCOMPARE(l->Fontsize, font);
+  QCOMPARE(l->nameField()->defaultTextFormat().size, size);
+  QCOMPARE(l->scaleX(), 0.2);
+  QCOMPARE(l->pos(), QPointF(f.nav()->getXPositionByLongitude(QStringLiteral("W.119.07")) - 3,
+                             f.nav()->getYPositionByLatitude(QStringLiteral("N.32.42")) - 1));
+  // The name is centred on the label's origin with its top at 5; a size of
+  // 0 leaves it in the tree but unseen, the dot still marks the place.
+  QCOMPARE(l->nameField()->x(), -l->nameField()->fieldWidth() / 2);
+  QCOMPARE(l->nameField()->y(), 5.0);
+  QCOMPARE(l->nameField()->visibleFlag(), size > 0);
+  QCOMPARE(l->nameField()->text(), QStringLiteral("Tanner Bank"));
+  QVERIFY(qAbs(l->dot()->width() - 5) < 1e-6);
+  if (size == 12) {
+    // About 2.4 chart units high at zoom 1: the line's height at the fifth.
+    const qreal h = l->nameField()->textHeight() * l->scaleY();
+    QVERIFY2(h > 2.4 && h < 3.6, qPrintable(QString::number(h)));
+  }
+}
+
+void OverlaysTest::depthLabelsZoomWithTheChart() {
+  OverlayFixture f;
+  f.depthLabels(QStringLiteral("<item name=\"Cortes Bank\" latitude=\"N.33.00\" longitude=\"W.118.10\" font=\"16\"/>"));
+  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  const QRectF before = l->getBounds();
+  f.zoomTo(2);
+  const QRectF after = l->getBounds();
+  QVERIFY2(qAbs(after.width() / before.width() - 2) < 1e-6, qPrintable(QString::number(after.width())));
+  QVERIFY(qAbs(after.height() / before.height() - 2) < 1e-6);
+  QCOMPARE(l->scaleX(), 0.2); // no counter-scaling
+}
+
+void OverlaysTest::tapOnADepthLabelReachesTheChart() {
+  OverlayFixture f;
+  f.depthLabels(QStringLiteral("<item name=\"Osborn Bank\" latitude=\"N.33.15\" longitude=\"W.118.10\" font=\"40\"/>"));
+  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  const QPointF p = l->nameField()->getBounds().center();
+  DisplayObject *hit = f.root()->hitTarget(p);
+  QVERIFY(hit && !l->containsObject(hit));
+  PointerPosition::inst->setLatitudeText(QString());
+  f.driver.touch(0, QStringLiteral("begin"), p);
+  QCOMPARE(f.nav()->touchCount(), 1);
+  QVERIFY(!PointerPosition::inst->LatitudeText().isEmpty());
+  f.driver.touch(0, QStringLiteral("end"), p);
+}
+
+// A pan with 100 hot-bite markers, buoys and depth labels on screen blits
+// their pictures: none is made again, and they all fit the pixmap cache.
+void OverlaysTest::panFramesRedrawNoOverlayPicture() {
+  OverlayFixture f;
+  QString bites, buoys, labels;
+  for (int i = 0; i < 100; ++i)
+    bites += hotBite(QStringLiteral("N.33.%1").arg(2 + (i / 10) * 5, 2, 10, QChar(u'0')),
+                     QStringLiteral("W.118.%1").arg(i % 10 * 5 + 5, 2, 10, QChar(u'0')), QString::number(i + 1));
+  for (int i = 0; i < 7; ++i)
+    buoys += buoy(QString::number(i + 1), QStringLiteral("B%1").arg(i), QStringLiteral("N.33.%1").arg(10 + i * 5),
+                  QStringLiteral("W.117.%1").arg(10 + i * 6));
+  for (int i = 0; i < 12; ++i)
+    labels += QStringLiteral("<item name=\"Bank %1\" latitude=\"N.33.%2\" longitude=\"W.118.%3\" font=\"16\"/>")
+                  .arg(i)
+                  .arg(5 + i * 4, 2, 10, QChar(u'0'))
+                  .arg(5 + i * 4, 2, 10, QChar(u'0'));
+  f.hotBites(bites);
+  f.buoys(buoys);
+  f.depthLabels(labels);
+  f.zoomTo(2);
+  // The window's own size: its repaints and the grabs share one picture per object.
+  const qreal viewScale = f.stage.view()->transform().m11();
+  const QSize frame(qRound(480 * viewScale), qRound(320 * viewScale));
+  f.stage.grab(frame);
+  QList<DisplayObject *> pictures;
+  for (HotByteVO *m : f.markers())
+    pictures << m;
+  for (BuoysVO *b : f.buoyMarkers())
+    pictures << b;
+  for (BythemetryVO *l : BythemetryLocation::inst->labels())
+    pictures << l->nameField() << l->dot();
+  auto renders = [&pictures] {
+    QList<int> n;
+    for (DisplayObject *o : std::as_const(pictures))
+      n << o->bitmapCacheRenders();
+    return n;
+  };
+  int shown = 0;
+  const QRectF window = f.map()->MainContainerArea()->getBounds().intersected(QRectF(0, 0, 480, 320));
+  for (HotByteVO *m : f.markers())
+    shown += window.intersects(m->getBounds());
+  QVERIFY2(shown >= 60, qPrintable(QString::number(shown)));
+  const QList<int> before = renders();
+  QPointF c = f.freeSpot();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 20; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 2, i));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 20));
+  QVERIFY(f.map()->MainArea()->x() != 0);
+  // A picture already made is blitted; one scrolled into view is made once.
+  const QList<int> after = renders();
+  int drawn = 0;
+  for (int i = 0; i < pictures.size(); ++i) {
+    drawn += before[i] > 0;
+    QVERIFY2(after[i] == before[i] || (before[i] == 0 && after[i] == 1), qPrintable(pictures[i]->name()));
+  }
+  QVERIFY(drawn >= shown);
+  qint64 bytes = 0;
+  for (DisplayObject *o : std::as_const(pictures))
+    bytes += o->bitmapCacheBytes();
+  QVERIFY(bytes > 0);
+  QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytes, qPrintable(QString::number(bytes)));
+}
+
+FISHCHART_TEST_MAIN(OverlaysTest)
+#include "tst_overlays.moc"

@@ -1,0 +1,168 @@
+#include "TestSupport.h"
+
+#include "reports/ArcGraph.h"
+
+#include "platform/TextField.h"
+
+#include <QDomDocument>
+
+#include <cmath>
+
+namespace {
+struct Reading {
+  int day; // 1 to 3
+  QString time;
+  QString value;
+};
+
+// A tide document with the readings given; days without one are left out
+// unless listed in days.
+QDomDocument tides(const QList<Reading> &readings, QList<int> days = {1, 2, 3}) {
+  QString xml = QStringLiteral("<tides>");
+  for (int d : days) {
+    xml += QStringLiteral("<date%1 label=\"Day %1\">").arg(d);
+    for (const Reading &r : readings)
+      if (r.day == d)
+        xml += QStringLiteral("<time value=\"%1\">%2</time>").arg(r.value, r.time);
+    xml += QStringLiteral("</date%1>").arg(d);
+  }
+  xml += QStringLiteral("</tides>");
+  QDomDocument doc;
+  doc.setContent(xml);
+  return doc;
+}
+
+bool near(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
+QString where(const QPointF &p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); }
+} // namespace
+
+using Labels = QList<ArcGraph::WindowLabel>;
+
+class TideGraphTest : public QObject {
+  Q_OBJECT
+private slots:
+  // Where a reading lies: readings over day 1, heights on the scale.
+  void readingPositions_data() {
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QPointF>("pos");
+    QTest::newRow("00:00") << 1 << "00:00"
+                           << "0" << QPointF(30, 101.875);
+    QTest::newRow("06:00") << 1 << "06:00"
+                           << "0" << QPointF(75.833, 101.875);
+    QTest::newRow("12:00") << 1 << "12:00"
+                           << "0" << QPointF(121.667, 101.875);
+    QTest::newRow("18:00") << 1 << "18:00"
+                           << "0" << QPointF(167.5, 101.875);
+    QTest::newRow("24:00") << 1 << "24:00"
+                           << "0" << QPointF(213.333, 101.875);
+    QTest::newRow("05:30, seconds ignored") << 1 << "05:30:59"
+                                            << "0" << QPointF(30 + 5.5 * 7.6389, 101.875);
+    QTest::newRow("day 3 at 12:00") << 3 << "12:00"
+                                    << "0" << QPointF(488.333, 101.875);
+    QTest::newRow("+6") << 1 << "00:00"
+                        << "6" << QPointF(30, 23.125);
+    QTest::newRow("-1") << 1 << "00:00"
+                        << "-1" << QPointF(30, 115);
+    // Not clamped: 13.125 above the +6 line, outside the grid.
+    QTest::newRow("7 ft") << 1 << "00:00"
+                          << "7" << QPointF(30, 23.125 - 13.125);
+  }
+  void readingPositions() {
+    QFETCH(int, day);
+    QFETCH(QString, time);
+    QFETCH(QString, value);
+    QFETCH(QPointF, pos);
+    ArcGraph graph;
+    graph.draw(tides({{day, time, value}}));
+    QCOMPARE(graph.points().size(), 1);
+    QPointF p = graph.points().first();
+    QVERIFY2(near(p.x(), pos.x()) && near(p.y(), pos.y()), qPrintable(where(p)));
+    // The dot itself lies there.
+    auto *dots = graph.childByName(QStringLiteral("dots"));
+    QCOMPARE(dots->numChildren(), 1);
+    QVERIFY2(near(dots->childAt(0)->x(), pos.x()) && near(dots->childAt(0)->y(), pos.y()),
+             qPrintable(where(dots->childAt(0)->pos())));
+  }
+
+  // The turning-point labels under the quarter days.
+  void windowLabels_data() {
+    QTest::addColumn<QList<Reading>>("readings");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QList<QPointF>>("positions");
+    // A rise to 05:00, then a fall: the peak labels the first window.
+    QTest::newRow("peak at 05:00") << QList<Reading>{{1, "00:00", "0.5"}, {1, "01:00", "1"},   {1, "02:00", "1.5"},
+                                                     {1, "03:00", "2"},   {1, "04:00", "2.5"}, {1, "05:00", "3"},
+                                                     {1, "06:00", "2.5"}, {1, "07:00", "2"}}
+                                   << QStringList{"05:00\n3", "06:00\n2.5"} << QList<QPointF>{{40, 112}, {85.833, 112}};
+    // 06:00 still belongs to the first window: it is the reading labelled.
+    QTest::newRow("06:00 in the first window")
+        << QList<Reading>{{1, "00:00", "1"}, {1, "06:00", "2.4"}, {1, "07:00", "1"}}
+        << QStringList{"06:00\n2.4", "06:00\n2.4"} << QList<QPointF>{{40, 112}, {85.833, 112}};
+    // The previous height starts at -3: two falling readings make the first a turning point.
+    QTest::newRow("first reading turns") << QList<Reading>{{1, "00:00", "4.0"}, {1, "01:00", "3.5"}}
+                                         << QStringList{"00:00\n4"} << QList<QPointF>{{40, 112}};
+    // 13:00 after 05:00 closes only the first window, 14:00 the second; a
+    // window without a turning point shows the last reading fed.
+    QTest::newRow("one window per reading")
+        << QList<Reading>{{1, "05:00", "-0.3"}, {1, "13:00", "2"}, {1, "14:00", "3"}}
+        << QStringList{"05:00\n-0.3", "05:00\n-0.3", "05:00\n-0.3"}
+        << QList<QPointF>{{40, 112}, {85.833, 112}, {131.667, 112}};
+    // A window that closes before any reading at all has nothing to show.
+    QTest::newRow("no reading before 06:00") << QList<Reading>{{1, "07:00", "1"}} << QStringList{} << QList<QPointF>{};
+    // Days carry the last turning point over; each day starts at its own x.
+    QTest::newRow("second day")
+        << QList<Reading>{{1, "00:00", "1"}, {1, "01:00", "2"}, {2, "00:00", "1"}, {2, "07:00", "0"}}
+        << QStringList{"01:00\n2", "00:00\n1", "00:00\n1"} << QList<QPointF>{{40, 112}, {223.333, 112}, {269.167, 112}};
+  }
+  void windowLabels() {
+    QFETCH(QList<Reading>, readings);
+    QFETCH(QStringList, texts);
+    QFETCH(QList<QPointF>, positions);
+    ArcGraph graph;
+    graph.draw(tides(readings));
+    QStringList got;
+    for (const auto &l : graph.windowLabels())
+      got << l.text;
+    QCOMPARE(got, texts);
+    for (int i = 0; i < positions.size(); ++i) {
+      QPointF p = graph.windowLabels()[i].pos;
+      QVERIFY2(near(p.x(), positions[i].x()) && near(p.y(), positions[i].y()), qPrintable(where(p)));
+    }
+    // Each label is a text on the graph at its place.
+    QList<platform::TextField *> fields;
+    for (auto *o : graph.childByName(QStringLiteral("labels"))->children())
+      if (o->name() == u"windowLabel")
+        fields << qobject_cast<platform::TextField *>(o);
+    QCOMPARE(fields.size(), texts.size());
+    for (int i = 0; i < fields.size(); ++i) {
+      QCOMPARE(fields[i]->text(), texts[i]);
+      QCOMPARE(fields[i]->defaultTextFormat().size, 9.0);
+    }
+  }
+
+  // A missing day is left empty and the others drawn; no document, or an
+  // empty one, draws the grid and its scale only.
+  void missingData() {
+    ArcGraph graph;
+    graph.draw(tides({{1, "00:00", "1"}, {3, "00:00", "2"}}, {1, 3}));
+    QCOMPARE(graph.points().size(), 2);
+    QVERIFY(near(graph.points()[1].x(), 396.667));
+    QCOMPARE(graph.dayHeadings(), QStringList({"Day 1", "", "Day 3"}));
+    for (const std::optional<QDomDocument> &doc : {std::optional<QDomDocument>(), std::optional(QDomDocument())}) {
+      ArcGraph empty;
+      empty.draw(doc);
+      QVERIFY(empty.points().isEmpty());
+      QVERIFY(empty.dayHeadings().isEmpty());
+      QStringList rows;
+      for (auto *o : empty.childByName(QStringLiteral("labels"))->children())
+        rows << qobject_cast<platform::TextField *>(o)->text();
+      QCOMPARE(rows, QStringList({"+6", "+5", "+4", "+3", "+2", "+1", "  0", "-1"}));
+      QVERIFY(!empty.childByName(QStringLiteral("grid"))->graphics().isEmpty());
+    }
+  }
+};
+
+FISHCHART_TEST_MAIN(TideGraphTest)
+#include "tst_tidegraph.moc"

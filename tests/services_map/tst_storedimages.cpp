@@ -1,0 +1,139 @@
+#include "ChartFixture.h"
+
+#include "services/MapRequest.h"
+#include "widgets/AlertBox.h"
+
+#include "shell/DebugWindow.h"
+#include "shell/FlashVariable.h"
+
+#include <QDir>
+#include <QFile>
+
+using testhttp::Mode;
+using testhttp::Route;
+
+namespace {
+const QString PROBE_PATH = QStringLiteral("/chart/");
+const QString MAP_PATH = QStringLiteral("/chart/service/mapdata_service.php");
+const QByteArray OLD = "old stored bytes";
+
+QStringList storedImages(const QString &store) {
+  return QDir(store + u"/R12/images").entryList(QDir::Files, QDir::Name);
+}
+QByteArray bytesOf(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+// An online chart load keeps every stored image until its replacement is in,
+// and drops only what the new document no longer lists, once it is done.
+class TestStoredImages : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<charttest::ChartFixture> fx;
+  std::unique_ptr<MapRequest> request;
+
+  void put(const QString &name, const QByteArray &bytes) {
+    QString path = fx->store.path() + u"/R12/images/" + name;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
+
+private slots:
+  void init() {
+    fx = std::make_unique<charttest::ChartFixture>();
+    Global::stage = fx->root();
+    auto *console = new DebugWindow;
+    fx->root()->addChild(console);
+    DebugWindow::inst = console;
+    FlashVariable::inst = new FlashVariable(&fx->session);
+    FlashVariable::inst->regionId = QStringLiteral("12");
+    platform::AppSettings::setSiteUrl(fx->server.urlText(QStringLiteral("/chart/")));
+    fx->server.route(PROBE_PATH, Route("ok"));
+    request = std::make_unique<MapRequest>();
+    MapRequest *r = request.get();
+    connect(r, &MapRequest::configureMapArea, fx->map(), [this, r] { fx->map()->configureMapArea(r->MapXml); });
+    connect(fx->map(), &MapArea::handOutSections, r, [r] {
+      r->loadHotByteLocation();
+      r->loadBuoysLocation();
+      r->loadSSTAndCHLLayers();
+      r->loadBathymetryLocation();
+    });
+  }
+  void cleanup() {
+    request.reset();
+    if (DebugWindow::inst)
+      DebugWindow::inst->removeFromParentAndDelete();
+    fx.reset();
+    Global::stage = nullptr;
+  }
+
+  void onlineLoadKeepsStoredImages_data() {
+    QTest::addColumn<Route>("firstImage");
+    QTest::addColumn<bool>("mapFails");
+    QTest::addColumn<bool>("firstReplaced");
+    QByteArray fresh = charttest::png(8, 8, Qt::red);
+    QTest::newRow("every image in") << Route(fresh).type("image/png") << false << true;
+    QTest::newRow("image: server error") << Route(Mode::ServerError, fresh) << false << false;
+    QTest::newRow("image: link dropped") << Route(Mode::Drop, fresh).after(40) << false << false;
+    QTest::newRow("image: cut short") << Route(Mode::Truncated, fresh).after(40) << false << false;
+    QTest::newRow("image: not a picture") << Route("<html/>") << false << false;
+    QTest::newRow("map data fails") << Route(fresh).type("image/png") << true << false;
+  }
+  void onlineLoadKeepsStoredImages() {
+    QFETCH(Route, firstImage);
+    QFETCH(bool, mapFails);
+    QFETCH(bool, firstReplaced);
+    QByteArray second = charttest::png(8, 8, Qt::blue);
+    fx->server.route(QStringLiteral("/img/first.png"), firstImage);
+    QString secondUrl = fx->serve(QStringLiteral("/img/second.png"), second);
+    QString layers =
+        charttest::LATLONG_ONLY + QStringLiteral("<layer id=\"1\" name=\"sstlayer\" active=\"true\">%1</layer>"
+                                                 "<layer id=\"2\" name=\"chllayer\" active=\"true\">%2</layer>")
+                                      .arg(fx->server.urlText(QStringLiteral("/img/first.png")), secondUrl);
+    QString doc = charttest::mapDocument(layers);
+    doc.replace(QStringLiteral("</root>"),
+                QStringLiteral("<sstlayers><date id=\"20261222\" path=\"http://127.0.0.1:1/a.png\">Tue</date>"
+                               "</sstlayers><chllayers/><cfsstimage><date id=\"7\" path=\"\">Mon</date></cfsstimage>"
+                               "<bitezone/></root>"));
+    fx->server.route(MAP_PATH, mapFails ? Route(Mode::ServerError) : Route(doc.toUtf8()));
+
+    // Stored by an earlier load: both layers, dates still listed and gone.
+    const QStringList before{QStringLiteral("1sstlayer.png"),  QStringLiteral("2chllayer.png"),
+                             QStringLiteral("9gone.png"),      QStringLiteral("L_SST20261222.png"),
+                             QStringLiteral("L_CFSST7.png"),   QStringLiteral("L_SST19990101.png"),
+                             QStringLiteral("L_BiteZone3.png")};
+    for (const QString &name : before)
+      put(name, OLD);
+
+    request->sendRequest();
+    for (int t = 0; t < 6000 && !fx->map()->isComplete() && !request->alertBox(); t += 16)
+      fx->driver.wait(16);
+    QVERIFY(fx->map()->isComplete() || request->alertBox());
+    fx->driver.wait(100);
+    const QString images = fx->store.path() + u"/R12/images/";
+    if (mapFails) {
+      QVERIFY(request->alertBox());
+      QStringList all = before;
+      all.sort();
+      QCOMPARE(storedImages(fx->store.path()), all);
+      for (const QString &name : before)
+        QCOMPARE(bytesOf(images + name), OLD);
+      return;
+    }
+    // Replaced where the new image came in, kept where it did not.
+    QCOMPARE(bytesOf(images + u"1sstlayer.png"), firstReplaced ? charttest::png(8, 8, Qt::red) : OLD);
+    QCOMPARE(bytesOf(images + u"2chllayer.png"), second);
+    QCOMPARE(bytesOf(images + u"L_SST20261222.png"), OLD);
+    // What the document no longer lists is gone.
+    QStringList expected{QStringLiteral("1sstlayer.png"), QStringLiteral("2chllayer.png"),
+                         QStringLiteral("L_CFSST7.png"), QStringLiteral("L_SST20261222.png")};
+    QCOMPARE(storedImages(fx->store.path()), expected);
+  }
+};
+
+FISHCHART_TEST_MAIN(TestStoredImages)
+#include "tst_storedimages.moc"
