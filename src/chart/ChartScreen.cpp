@@ -14,6 +14,8 @@
 #include "layers/TopHeader.h"
 #include "login/Region.h"
 #include "overlays/ChartOverlays.h"
+#include "reports/ReportPanel.h"
+#include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
@@ -37,15 +39,6 @@ struct Row {
   Raise raise;
   Make make; // null: made by the canvas or the navigation
 };
-
-// A panel that is not built yet: an empty container under its name, so that
-// the stacking order is already the real one.
-void placeholder(DisplayObject *root, const char *name) {
-  auto *panel = new DisplayObject;
-  panel->setName(QString::fromLatin1(name));
-  panel->setMouseEnabled(false);
-  root->addChild(panel);
-}
 
 template <typename Panel> void make(DisplayObject *root, const char *) {
   auto *panel = new Panel;
@@ -79,7 +72,7 @@ const Row STACK[] = {
     {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
     // The chart screen root's children.
-    {"SunMoon", In::Screen, Raise::InPlace, placeholder},
+    {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
     {"LatitudeArea", In::Screen, Raise::InPlace, nullptr},
     {"LatitudeArea2", In::Screen, Raise::InPlace, nullptr},
@@ -148,6 +141,14 @@ void wire(DisplayObject *root) {
       MapRequest::inst->loadBathymetryLocation();
     });
   }
+  if (SunMoon *sunMoon = SunMoon::inst)
+    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
+  if (RightMenu *menu = RightMenu::inst) {
+    ReportPanel::inst = new ReportPanel;
+    menu->attachReportPanel(ReportPanel::inst);
+    QObject::connect(ReportPanel::inst, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
+    menu->attachSunMoon(SunMoon::inst.data());
+  }
 }
 } // namespace
 
@@ -175,6 +176,8 @@ void ChartScreen::clear() {
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
+  SunMoon::inst = nullptr;
+  ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;
