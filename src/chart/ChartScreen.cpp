@@ -34,8 +34,8 @@ struct Row {
   Make make; // null: made by the canvas or the navigation
 };
 
-// A panel that is not built yet: an empty container under its name, so that
-// the stacking order is already the real one.
+// A panel with no component of its own: an empty container under its name
+// that takes no touches and keeps the panel's place in the stack.
 void placeholder(DisplayObject *root, const char *name) {
   auto *panel = new DisplayObject;
   panel->setName(QString::fromLatin1(name));

@@ -25,7 +25,6 @@ public:
   void setLongitudeText(const QString &text);
   QString TemperatureValue() const;
   void setTemperatureValue(const QString &text);
-  void setGPSLable(const QString &) {}
 
   void showHide(platform::DisplayObject *icon);
   bool isVisible() const { return x() == 3; }
