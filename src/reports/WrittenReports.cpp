@@ -6,7 +6,7 @@
 
 #include "shell/CssStyle.h"
 #include "shell/Events.h"
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/TextField.h"
@@ -56,10 +56,7 @@ WrittenReports::WrittenReports(DisplayObject *parent) : DisplayObject(parent) {
       t.holder->setName(QStringLiteral("cntnr"));
     }
     t.clip->setButtonMode(false);
-    if (Global::isMobileMode())
-      connect(t.clip, &DisplayObject::touchTap, this, &WrittenReports::onTabTapped_TEH);
-    else
-      connect(t.clip, &DisplayObject::click, this, &WrittenReports::onTabTapped_TEH);
+    shell::onTap(t.clip, this, &WrittenReports::onTabTapped_TEH);
   }
   // Until filled: the layout's titles, tab 1 in front.
   selectTab(1);
