@@ -209,6 +209,17 @@ QDomDocument mapDocument(const QStringList &urls) {
                      .arg(layers));
   return doc;
 }
+// Loads the region into the chart screen just built; the time it took, in ms.
+double loadRegion(const QStringList &urls) {
+  QEventLoop loop;
+  QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
+  QElapsedTimer t;
+  t.start();
+  MapArea::inst->configureMapArea(mapDocument(urls));
+  if (!MapArea::inst->isComplete())
+    loop.exec();
+  return t.nsecsElapsed() / 1e6;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -278,30 +289,14 @@ int main(int argc, char **argv) {
   std::vector<double> loads;
   for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
     ChartScreenFixture chart(f.root());
-    QEventLoop loop;
-    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
-    t.start();
-    MapArea::inst->configureMapArea(mapDocument(urls));
-    if (!MapArea::inst->isComplete())
-      loop.exec();
-    loads.push_back(t.nsecsElapsed() / 1e6);
+    loads.push_back(loadRegion(urls));
     f.driver.settle();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // The session whose frames are measured.
   ChartScreenFixture chart(f.root());
-  {
-    QEventLoop loop;
-    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
-    t.start();
-    MapArea::inst->configureMapArea(mapDocument(urls));
-    if (!MapArea::inst->isComplete())
-      loop.exec();
-    loads.push_back(t.nsecsElapsed() / 1e6);
-  }
+  loads.push_back(loadRegion(urls));
   MapArea *map = MapArea::inst;
   const QDomDocument overlays = overlayDocument();
   HotByteLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));

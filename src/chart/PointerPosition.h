@@ -28,7 +28,6 @@ public:
   // Why the value reads as it does: the image's date, or what lies there.
   QString ReasonText() const;
   void setReasonText(const QString &text);
-  void setGPSLable(const QString &) {}
 
   void showHide(platform::DisplayObject *icon);
   bool isVisible() const { return x() == 3; }
