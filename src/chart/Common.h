@@ -39,15 +39,6 @@ public:
   void setAreaSize(platform::DisplayObject *picture) const;
   static void setDisplayObjectCenter(platform::DisplayObject *holder, platform::DisplayObject *picture);
 
-  // One bound text split into its fields; missing or non-numeric fields are 0.
-  struct Bound {
-    QString letter;
-    int degrees = 0;
-    int minutes = 0;
-    int seconds = 0;
-  };
-  static Bound parseBound(const QString &text);
-
   static inline QString stLatLable, endLatLable, stLongLable, endLongLable;
   static inline int stLatDe = 0, stLatMin = 0, stLatSec = 0;
   static inline int endLatDe = 0, endLatMin = 0, endLatSec = 0;

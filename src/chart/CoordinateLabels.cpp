@@ -69,7 +69,7 @@ qreal CoordinateLabels::startPosition(Axis axis, bool fine, int M, qreal W, qrea
   return axis == Longitude ? W : H;
 }
 
-void CoordinateLabels::addLabel(qreal x, qreal y, const QString &html) {
+void CoordinateLabels::addLabel(qreal x, qreal y, qreal line, const QString &html) {
   platform::TextField *field = DefaultFormat::getSmallTextField();
   platform::TextFormat format = field->defaultTextFormat();
   format.color = Common::inst ? Common::inst->GridColor() : 0x000000;
@@ -82,6 +82,7 @@ void CoordinateLabels::addLabel(qreal x, qreal y, const QString &html) {
   field->setCacheAsBitmap(true);
   addChild(field);
   m_labels.append(field);
+  m_lines.append(line);
 }
 
 void CoordinateLabels::draw() {
@@ -110,11 +111,63 @@ void CoordinateLabels::draw() {
     else
       continue;
     if (lon)
-      addLabel(m_fine ? at + 22 : at, H - 10, html);
+      addLabel(m_fine ? at + 22 : at, H - 10, W - k * step, html);
     else
-      addLabel(11, at + 12, html);
+      addLabel(11, at + 12, H - k * step, html);
   }
   setPos(-width() / 2, -height() / 2);
+  measureOffsets();
+}
+
+void CoordinateLabels::alignToGrid(qreal gridOrigin) {
+  m_gridOrigin = gridOrigin;
+  if (m_drawn)
+    measureOffsets();
+}
+
+// The strip these labels lie in scales along the axis with the chart, and
+// its coordinates along the axis are chart coordinates. A label keeps the
+// distance from its line on screen that it has at scale 1, and never
+// reaches past the chart's far edge (right, bottom): one that would (the
+// label of a line on that edge) ends at its line instead.
+void CoordinateLabels::measureOffsets() {
+  if (!Common::inst)
+    return;
+  const bool lon = m_axis == Longitude;
+  const qreal L = lon ? Common::inst->AreaWidth() : Common::inst->AreaHeight();
+  const qreal origin = m_gridOrigin.value_or(-L / 2);
+  const qreal setAt = lon ? x() : y();
+  m_offsets.clear();
+  for (int i = 0; i < m_labels.size(); ++i) {
+    const platform::TextField *label = m_labels.at(i);
+    const QRectF own = label->contentBounds();
+    const qreal start = lon ? own.left() : own.top(), size = lon ? own.width() : own.height();
+    const qreal line = m_lines.at(i) + origin;
+    qreal d = (lon ? label->x() : label->y()) + setAt - line;
+    if (line + d + start + size > L / 2)
+      d = -(start + size);
+    m_offsets.append(d);
+  }
+  platform::DisplayObject *strip = parentObject();
+  place(strip ? (lon ? strip->scaleX() : strip->scaleY()) : 1);
+}
+
+void CoordinateLabels::place(qreal scale) {
+  const bool lon = m_axis == Longitude;
+  const qreal L = Common::inst ? (lon ? Common::inst->AreaWidth() : Common::inst->AreaHeight()) : 0;
+  const qreal origin = m_gridOrigin.value_or(-L / 2);
+  const qreal setAt = lon ? x() : y();
+  for (int i = 0; i < m_labels.size() && i < m_offsets.size(); ++i) {
+    platform::TextField *label = m_labels.at(i);
+    const qreal at = m_lines.at(i) + origin + m_offsets.at(i) / scale - setAt;
+    if (lon) {
+      label->setScaleX(1 / scale);
+      label->setX(at);
+    } else {
+      label->setScaleY(1 / scale);
+      label->setY(at);
+    }
+  }
 }
 
 void CoordinateLabels::redraw() {
@@ -122,11 +175,8 @@ void CoordinateLabels::redraw() {
     platform::DisplayObject *strip = parentObject();
     qreal s = strip ? (m_axis == Longitude ? strip->scaleX() : strip->scaleY()) : 1;
     quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+    place(s);
     for (platform::TextField *label : m_labels) {
-      if (m_axis == Longitude)
-        label->setScaleX(1 / s);
-      else
-        label->setScaleY(1 / s);
       platform::TextFormat format = label->defaultTextFormat();
       format.color = color;
       label->setDefaultTextFormat(format);

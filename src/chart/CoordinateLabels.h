@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <optional>
+
 namespace platform {
 class TextField;
 }
@@ -21,12 +23,17 @@ public:
 
   void draw();
   void redraw();
+  // Where the grid these labels belong to puts its drawing's origin along
+  // the axis, in chart coordinates: each label stays at its line from it.
+  void alignToGrid(qreal gridOrigin);
   const QList<platform::TextField *> &labels() const { return m_labels; }
   // Where the walk along the edge starts, by the edge's minutes.
   static qreal startPosition(Axis axis, bool fine, int minutes, qreal W, qreal H);
 
 private:
-  void addLabel(qreal x, qreal y, const QString &html);
+  void addLabel(qreal x, qreal y, qreal line, const QString &html);
+  void measureOffsets();
+  void place(qreal scale);
 
   Axis m_axis;
   bool m_fine;
@@ -34,6 +41,11 @@ private:
   QString m_diagnosticName;
   bool m_drawn = false;
   QList<platform::TextField *> m_labels;
+  // Per label: its line along the axis in the drawing's frame, and where the
+  // label starts from that line on screen (as drawn at scale 1).
+  QList<qreal> m_lines;
+  QList<qreal> m_offsets;
+  std::optional<qreal> m_gridOrigin;
 };
 
 class LongitudeLabel : public CoordinateLabels {

@@ -1,26 +1,27 @@
 #pragma once
 
 #include "CoordinateLabels.h"
+#include "Coordinates.h"
 #include "GridLines.h"
 
 #include "platform/DisplayObject.h"
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
+class ChartGesture;
 class MapArea;
 namespace platform {
 class Timer;
 }
 
-// The chart's navigation and coordinate component: conversions between
-// chart coordinates and latitude/longitude texts, one-finger pan inside the
-// pan limits, two-finger pinch levels for the zoom control, the mouse path
-// of the desktop mode, and the followers (grid, overlays, boat, label
-// strips) kept in step with the chart.
+// The chart's navigation and coordinate component: the conversions between
+// chart coordinates and latitude/longitude texts (Coordinates), what the
+// gestures (ChartGesture) do to the chart: pan inside the pan limits, pinch
+// levels for the zoom control, the readout and the drag marker, and the
+// followers (grid, overlays, boat, label strips) kept in step with it.
 //
 // Ownership: one per chart (inst), made by the canvas when it loads the
 // "latlong" layer; a child of the canvas. The grids, labels and the drag
@@ -30,14 +31,16 @@ class LatLangLabel : public QObject {
 public:
   static inline QPointer<LatLangLabel> inst;
 
-  // Later parts: whether a hot-bite or buoy card is open.
+  // Whether a hot-bite or buoy card is open: touches on the chart then start
+  // nothing.
   static inline std::function<bool()> cardOpen;
 
   LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
                const QString &endLat);
   ~LatLangLabel() override;
 
-  // Conversions (chart coordinates of MainArea).
+  // Conversions (chart coordinates of MainArea), as coordinates() gives them.
+  const Coordinates &coordinates() const { return m_coordinates; }
   QString getLatitudeString(qreal y) const;
   QString getLongitudeString(qreal x) const;
   QString latitudeText(qreal y) const;
@@ -59,7 +62,7 @@ public:
   void setZoomScale(qreal s) { m_zoomScale = s; }
   bool IsMove() const { return m_isMove; }
   void setIsMove(bool on) { m_isMove = on; }
-  int touchCount() const { return int(m_touches.size()); }
+  int touchCount() const;
   QPointF endPoint() const { return m_endPoint; }
   // The current pan limits b_x, b_y (never below 0: a chart smaller than
   // the window stays centred).
@@ -78,49 +81,22 @@ signals:
   void temperatureLookup(qreal x, qreal y);
 
 private:
-  struct TouchPoint {
-    int id;
-    QPointF start;
-    QPointF latest;
-  };
-  struct Axis {
-    int refDegree = 0; // D0 / L0
-    int edgeDegree = 0;
-    int edgeMinutes = 0;
-    qreal ref = 0;   // chart coordinate of the first whole-degree line
-    qreal sigma = 1; // seconds per pixel
-  };
-  QString axisText(const Axis &a, qreal s) const;
-  qreal position(const Axis &a, const QString &text) const;
-  qreal degrees(const Axis &a, qreal s) const;
-
   QPointF chartPoint(const QPointF &stagePos) const;
   void showReadout(const QPointF &chart);
   void placeMarker(const QPointF &stagePos);
-  void press(const platform::PointerEvent &event);
-  void onTouchBegin_TEH(const platform::PointerEvent &event);
-  void onTouchMove_TEH(const platform::PointerEvent &event);
-  void onTouchEnd_TEH(const platform::PointerEvent &event);
-  void onMouseDown_EH(const platform::PointerEvent &event);
-  void onMouseMove_EH();
-  void onMouseUp_EH(const platform::PointerEvent &event);
-  void startTemperatureTimer();
+  void onPressed(const QPointF &stagePos);
+  void onMoved(const QPointF &stagePos);
+  void onReleased(const QPointF &stagePos);
 
   QPointer<MapArea> m_map;
-  QString m_stLatLable, m_stLongLable;
-  int m_stLatDe = 0, m_stLongDe = 0;
-  Axis m_lat, m_long;
+  Coordinates m_coordinates;
   qreal m_W = 0, m_H = 0;
-  QList<TouchPoint> m_touches;
-  qreal m_pinchBase = 0;
+  ChartGesture *m_gesture = nullptr;
   qreal m_zoomScale = 1;
   bool m_isMove = false;
-  bool m_dragging = false;
-  QPointF m_dragObjectStart, m_dragPointerStart;
   QPointF m_startPoint, m_endPoint, m_pointerPoint;
   qreal m_longCreationX = 0, m_latCreationY = 0;
   platform::Timer *m_temperatureTimer = nullptr;
-  QMetaObject::Connection m_mouseFrame;
   QPointer<platform::DisplayObject> m_marker;
   QPointer<GridLines> m_grid, m_grid2;
   QPointer<CoordinateLabels> m_longLabel, m_longLabel2, m_latLabel, m_latLabel2;

@@ -22,13 +22,10 @@ void ManageLayer::showHideLayers(const QString &name, bool show) {
   if (name == u"latlong")
     for (platform::DisplayObject *o :
          {map->LongitudeArea(), map->LatitudeArea(), map->LongitudeArea2(), map->LatitudeArea2(), map->GridArea()})
-      o->setVisibleFlag(show);
+      map->setLayerShown(o, show);
   if (name == u"mapdetaillayer")
-    map->BythymetryArea()->setVisibleFlag(show);
-  if (record->Area)
-    record->Area->setVisibleFlag(show);
-  else
-    record->setVisibleFlag(show);
+    map->setLayerShown(map->BythymetryArea(), show);
+  map->setLayerShown(record->Area ? record->Area.data() : record, show);
   DebugWindow::write(QStringLiteral("ManageLayer::showHideLayers::"));
   emit displayLegend(name, show);
 }

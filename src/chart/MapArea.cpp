@@ -94,7 +94,7 @@ void MapArea::init() {
     bg->setMouseEnabled(true);
     bg->setOcclusionTest([this] { return windowCovered(); });
   }
-  m_container->setMask(MaskArea());
+  clipToWindow(m_container);
   // Under an opaque chart the window's background is not filled either.
   if (platform::Stage *stage = platform::Stage::instance())
     stage->setBackgroundCover(this, [this, stage]() -> QRectF {
@@ -104,7 +104,7 @@ void MapArea::init() {
       const DisplayObject *shown = m_mainArea->isVisible() ? static_cast<DisplayObject *>(m_mainArea) : m_mainAreaBMP;
       if (shown->effectiveOpacity() < 1)
         return {};
-      return m_container->sceneTransform().mapRect(MaskArea().boundingRect());
+      return m_container->sceneTransform().mapRect(m_container->maskPath().boundingRect());
     });
 
   m_originalArea = new DisplayObject(m_container);
@@ -153,6 +153,7 @@ void MapArea::init() {
   m_touchSurface->graphics().drawRect(-(s.width() + 100) / 2, -(s.height() + 100) / 2, 2 * s.width(), 2 * s.height());
   m_touchSurface->graphics().endFill();
   m_touchLayer->hide();
+  clipToWindow(m_touchLayer);
 
   m_boat = platform::Assets::create(QStringLiteral("BoatIcon"), m_boatArea);
   m_boat->setMouseEnabled(false);
@@ -383,7 +384,7 @@ MapAreaVO *MapArea::getSelectedMapArea() const {
 }
 
 bool MapArea::windowCovered() const {
-  const QRectF window = MaskArea().boundingRect();
+  const QRectF window = m_container->maskPath().boundingRect();
   if (m_mainArea->isVisible() && m_mainArea->scaleX() == 1 && m_mainArea->scaleY() == 1 &&
       m_mainArea->opaqueOver(window.translated(-m_mainArea->pos())))
     return true;
@@ -397,13 +398,41 @@ bool MapArea::windowCovered() const {
   return false;
 }
 
+QList<DisplayObject *> MapArea::hiddenByZoom() const {
+  return {m_bythymetryArea, m_latitudeArea, m_latitudeArea2, m_longitudeArea, m_longitudeArea2, m_mainArea};
+}
+
 void MapArea::setZoomLayerVisible(bool on) {
   m_hoteByteArea->setAlpha(on ? 0 : 1);
   m_buoysArea->setAlpha(on ? 0 : 1);
-  for (DisplayObject *o : {static_cast<DisplayObject *>(m_bythymetryArea), m_latitudeArea, m_latitudeArea2,
-                           m_longitudeArea, m_longitudeArea2, static_cast<DisplayObject *>(m_mainArea)})
-    o->setVisibleFlag(!on);
+  // Each container comes back as its own layer left it: one switched off
+  // before or during the zoom stays off.
+  if (on && m_shownAfterZoom.isEmpty())
+    for (DisplayObject *o : hiddenByZoom())
+      m_shownAfterZoom.insert(o, o->visibleFlag());
+  for (DisplayObject *o : hiddenByZoom())
+    if (m_shownAfterZoom.contains(o))
+      o->setVisibleFlag(on ? false : m_shownAfterZoom.value(o));
+  if (!on)
+    m_shownAfterZoom.clear();
   m_mainAreaBMP->setVisibleFlag(on);
+}
+
+void MapArea::setLayerShown(DisplayObject *container, bool show) {
+  if (!container)
+    return;
+  if (m_shownAfterZoom.contains(container))
+    m_shownAfterZoom[container] = show;
+  else
+    container->setVisibleFlag(show);
+}
+
+void MapArea::setChartScale(qreal scale) {
+  m_container->setScaleXY(scale);
+  m_touchLayer->setScaleXY(scale);
+  m_touchLayer->setPos(m_container->pos());
+  clipToWindow(m_container);
+  clipToWindow(m_touchLayer);
 }
 
 void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText) {

@@ -5,6 +5,7 @@
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
@@ -37,6 +38,12 @@ public:
   void loadLayerImage(const QString &name, const QString &path, const QString &storeName);
   MapAreaVO *getSelectedMapArea() const;
   void setZoomLayerVisible(bool on);
+  // Switches a container of a layer on or off; while a zoom hides it, it
+  // takes that state when the zoom ends.
+  void setLayerShown(platform::DisplayObject *container, bool show);
+  // The chart container and the touch surface take a committed zoom scale;
+  // both stay clipped to the window in design pixels.
+  void setChartScale(qreal scale);
   void updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText);
   void updateBoatIconSize();
 
@@ -70,8 +77,7 @@ public:
 
   // The window's size (the layout MapAreaBG2).
   static QSizeF windowSize();
-  // Clips a container that follows the chart to the window, in its own
-  // coordinates as they are now.
+  // Clips an object to the window, in its own coordinates as they are now.
   void clipToWindow(platform::DisplayObject *object) const;
   bool isComplete() const { return m_complete; }
   int processedCount() const { return m_processed; }
@@ -102,6 +108,7 @@ private:
   void onLayerImageLoaded_EH(const UIEvent &event);
   void placeImage(MapAreaVO *record, platform::Bitmap *picture);
   void complete();
+  QList<platform::DisplayObject *> hiddenByZoom() const;
   // Whether the chart (or the zoom snapshot) hides the whole window.
   bool windowCovered() const;
 
@@ -124,6 +131,9 @@ private:
   platform::DisplayObject *m_boat = nullptr;
   QPointer<platform::DisplayObject> m_buttonContainer;
   ChartFollowers m_followers;
+  // While a zoom shows its snapshot: the containers it hid and whether each
+  // is to be shown again.
+  QHash<platform::DisplayObject *, bool> m_shownAfterZoom;
 
   QDomElement m_map;
   QList<MapAreaVO *> m_layers;

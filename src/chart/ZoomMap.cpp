@@ -183,9 +183,7 @@ void ZoomMap::redrawMap() {
   MapArea *map = MapArea::inst;
   if (map && m_holder) {
     qreal applied = 1 + m_level * m_step;
-    map->MainContainerArea()->setScaleXY(applied);
-    map->TouchLayer()->setScaleXY(applied);
-    map->TouchLayer()->setPos(map->MainContainerArea()->pos());
+    map->setChartScale(applied);
     map->MainAreaBMP()->setScaleXY(1);
     if (LatLangLabel::inst)
       LatLangLabel::inst->redraw();

@@ -4,6 +4,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/chart/ChartBitmapCache.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.h
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartGesture.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/ChartGesture.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartSnapshot.cpp
@@ -12,6 +14,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/chart/Common.h
   ${CMAKE_SOURCE_DIR}/src/chart/CoordinateLabels.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/CoordinateLabels.h
+  ${CMAKE_SOURCE_DIR}/src/chart/Coordinates.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/Coordinates.h
   ${CMAKE_SOURCE_DIR}/src/chart/GridLines.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/GridLines.h
   ${CMAKE_SOURCE_DIR}/src/chart/LatLangLabel.cpp

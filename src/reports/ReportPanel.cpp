@@ -3,7 +3,7 @@
 #include "WelCome.h"
 #include "WrittenReports.h"
 
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 
@@ -28,10 +28,7 @@ ReportPanel::ReportPanel(DisplayObject *parent) : DisplayObject(parent) {
     b->gotoAndStop(1);
     b->setButtonMode(true);
     b->setMouseChildren(false);
-    if (Global::isMobileMode())
-      connect(b, &DisplayObject::touchTap, this, &ReportPanel::onEntryTapped_TEH);
-    else
-      connect(b, &DisplayObject::click, this, &ReportPanel::onEntryTapped_TEH);
+    shell::onTap(b, this, &ReportPanel::onEntryTapped_TEH);
   }
   for (const char *name : HIDDEN_ENTRIES)
     if (DisplayObject *b = childByName(QString::fromLatin1(name))) {

@@ -7,6 +7,7 @@
 #include "services/TideDataRequest.h"
 
 #include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
@@ -109,11 +110,7 @@ void WelCome::onAddedToStage_EH() {
     m_close->setPos((platform::Stage::WIDTH - m_close->width()) / 2,
                     platform::Stage::HEIGHT - m_close->height() - CLOSE_BOTTOM_GAP);
     m_close->hide();
-    auto tapped = [this](const PointerEvent &) { hide(); };
-    if (Global::isMobileMode())
-      connect(m_close, &DisplayObject::touchTap, this, tapped);
-    else
-      connect(m_close, &DisplayObject::click, this, tapped);
+    shell::onTap(m_close, this, [this](const PointerEvent &) { hide(); });
   }
   if (Global::isMobileMode())
     connect(this, &DisplayObject::touchBegin, this, &WelCome::onTouchBegin_TEH);

@@ -6,7 +6,7 @@
 
 #include "shell/CssStyle.h"
 #include "shell/Events.h"
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/TextField.h"
@@ -56,10 +56,7 @@ WrittenReports::WrittenReports(DisplayObject *parent) : DisplayObject(parent) {
       t.holder->setName(QStringLiteral("cntnr"));
     }
     t.clip->setButtonMode(false);
-    if (Global::isMobileMode())
-      connect(t.clip, &DisplayObject::touchTap, this, &WrittenReports::onTabTapped_TEH);
-    else
-      connect(t.clip, &DisplayObject::click, this, &WrittenReports::onTabTapped_TEH);
+    shell::onTap(t.clip, this, &WrittenReports::onTabTapped_TEH);
   }
   // Until filled: the layout's titles, tab 1 in front.
   selectTab(1);
@@ -110,6 +107,7 @@ void WrittenReports::clearTab(Tab &t) {
   t.content.clear();
   t.totalImages = t.loadedImages = 0;
   t.laidOut = false;
+  t.hasItem = false;
   t.answersTaps = false;
 }
 
@@ -123,6 +121,7 @@ void WrittenReports::setContent(const std::optional<QDomDocument> &document) {
     if (t.title)
       t.title->setText(item.firstChildElement(QStringLiteral("title")).text());
     t.content = item.firstChildElement(QStringLiteral("content")).text();
+    t.hasItem = true;
     t.answersTaps = true;
     if (t.mask) {
       t.scroller = new SwipeScrollbar(t.mask, t.holder);
@@ -202,7 +201,7 @@ void WrittenReports::selectTab(int number) {
   if (number < 1 || number > TAB_COUNT)
     return;
   // The former tab answers taps again, unless it never had a report.
-  if (m_selected >= 1 && m_selected != number && !m_tabs[m_selected - 1].content.isNull())
+  if (m_selected >= 1 && m_selected != number && m_tabs[m_selected - 1].hasItem)
     m_tabs[m_selected - 1].answersTaps = true;
   for (int n : STACK_ORDER[number - 1]) {
     Tab &t = m_tabs[n - 1];

@@ -25,6 +25,8 @@ private slots:
   void grid();
   void gridKeepsItsSizeOnScreen();
   void layerSwitching();
+  void labelsSitAtTheirLines_data();
+  void labelsSitAtTheirLines();
 };
 
 void ChartTest::textHelpers_data() {
@@ -281,6 +283,74 @@ void ChartTest::layerSwitching() {
   f.driver.tap(depth->getBounds().center());
   QVERIFY(!f.map()->BythymetryArea()->visibleFlag());
   QVERIFY(!f.map()->LayerArray().at(1)->visibleFlag());
+}
+
+void ChartTest::labelsSitAtTheirLines_data() {
+  QTest::addColumn<int>("level");
+  for (int level : {0, 1, 3, 9})
+    QTest::addRow("scale %d", level + 1) << level;
+}
+
+void ChartTest::labelsSitAtTheirLines() {
+  QFETCH(int, level);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  LatLangLabel *nav = f.nav();
+  // Where each label lies from its line on screen: one label per line,
+  // bottom to top and right to left.
+  auto offsets = [nav] {
+    QList<qreal> out;
+    for (bool fine : {false, true}) {
+      GridLines *grid = fine ? nav->grid2() : nav->grid();
+      CoordinateLabels *lat = fine ? nav->latitudeLabel2() : nav->latitudeLabel();
+      CoordinateLabels *lon = fine ? nav->longitudeLabel2() : nav->longitudeLabel();
+      const QList<DisplayObject *> lines = grid->lines();
+      const int h = grid->horizontalCount();
+      if (lat->labels().size() != h || lon->labels().size() != lines.size() - h)
+        return QList<qreal>();
+      for (int i = 0; i < h; ++i)
+        out << lat->labels()[i]->getBounds().top() - lines[i]->getBounds().top();
+      for (int i = h; i < lines.size(); ++i)
+        out << lon->labels()[i - h]->getBounds().left() - lines[i]->getBounds().left();
+    }
+    return out;
+  };
+  const QList<qreal> atScale1 = offsets();
+  QVERIFY(!atScale1.isEmpty());
+  if (level) {
+    ZoomMap::inst->ResizeMap(level);
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  const QList<qreal> zoomed = offsets();
+  QCOMPARE(zoomed.size(), atScale1.size());
+  for (int i = 0; i < zoomed.size(); ++i)
+    QVERIFY2(
+        qAbs(zoomed[i] - atScale1[i]) < 1,
+        qPrintable(QStringLiteral("label %1: %2 from its line, %3 at scale 1").arg(i).arg(zoomed[i]).arg(atScale1[i])));
+  // The label of the line on the chart's right edge is inside the window
+  // once the chart is panned to its right end.
+  const QPointF from(420, f.centre().y());
+  for (int drag = 0; drag < 6; ++drag) {
+    f.driver.mouse(QStringLiteral("down"), from);
+    for (int i = 1; i <= 10; ++i) {
+      f.driver.mouse(QStringLiteral("move"), from - QPointF(41 * i, 0));
+      f.driver.wait(16);
+    }
+    f.driver.mouse(QStringLiteral("up"), from - QPointF(410, 0));
+  }
+  QCOMPARE(f.map()->MainArea()->x(), -f.nav()->panLimits().x());
+  CoordinateLabels *lon = level + 1 >= 3.8 ? nav->longitudeLabel2() : nav->longitudeLabel();
+  QCOMPARE(lon->labels().first()->text().trimmed(), QStringLiteral("W117°"));
+  const QRectF edge = lon->labels().first()->getBounds();
+  const QRectF window =
+      f.map()->MainContainerArea()->sceneTransform().mapRect(f.map()->MainContainerArea()->maskPath().boundingRect());
+  QVERIFY2(edge.left() >= window.left() && edge.right() <= window.right() + 0.5,
+           qPrintable(QStringLiteral("%1 to %2 in %3 to %4")
+                          .arg(edge.left())
+                          .arg(edge.right())
+                          .arg(window.left())
+                          .arg(window.right())));
 }
 
 FISHCHART_TEST_MAIN(ChartTest)

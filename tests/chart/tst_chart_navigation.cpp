@@ -37,6 +37,11 @@ private slots:
   void panPastThePreparedPartDrawsNoLayer();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
+  void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
+  void chartStaysInsideTheWindow_data();
+  void chartStaysInsideTheWindow();
+  void switchedOffLayerStaysOffAfterZoom_data();
+  void switchedOffLayerStaysOffAfterZoom();
 };
 
 void NavigationTest::panLimits_data() {
@@ -343,6 +348,173 @@ void NavigationTest::registeredFollowersPanAndRedraw() {
   QCOMPARE(f.map()->HoteByteArea()->pos(), f.map()->MainArea()->pos());
   // The boat keeps its own redraw alongside.
   QCOMPARE(f.map()->BoatIcon()->scaleX(), 0.25);
+}
+
+void NavigationTest::mouseDragReadsEveryFrameAndEndsOnLeavingTheChart() {
+  Global::setRunMode(Global::PC_MODE);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ZoomMap::inst->ResizeMap(1);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  int lookups = 0;
+  connect(f.nav(), &LatLangLabel::temperatureLookup, this, [&lookups] { ++lookups; });
+  const QPointF c = f.centre();
+  f.driver.mouse(QStringLiteral("down"), c);
+  QCOMPARE(lookups, 1);
+  QVERIFY(f.nav()->IsMove());
+  f.driver.mouse(QStringLiteral("move"), c + QPointF(30, 10));
+  f.driver.wait(160);
+  // The value under the pointer is asked for on every frame the button is
+  // held; the chart followed the mouse (scale 2: half the screen distance).
+  QVERIFY2(lookups >= 10, qPrintable(QString::number(lookups)));
+  QCOMPARE(f.map()->MainArea()->pos(), QPointF(15, 5));
+  // Onto the zoom control, which lies over the chart: the drag ends there.
+  const QPointF plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"))->getBounds().center();
+  f.driver.mouse(QStringLiteral("move"), plus);
+  f.driver.wait(32);
+  QVERIFY(!f.nav()->IsMove());
+  const int atOut = lookups;
+  const QPointF pos = f.map()->MainArea()->pos();
+  f.driver.mouse(QStringLiteral("move"), c + QPointF(-40, -20));
+  f.driver.wait(160);
+  QCOMPARE(lookups, atOut);
+  QCOMPARE(f.map()->MainArea()->pos(), pos);
+  f.driver.mouse(QStringLiteral("up"), c + QPointF(-40, -20));
+  // A release ends a drag as well.
+  f.driver.mouse(QStringLiteral("down"), c);
+  f.driver.mouse(QStringLiteral("up"), c);
+  const int atUp = lookups;
+  f.driver.wait(160);
+  QCOMPARE(lookups, atUp);
+  QVERIFY(!f.nav()->IsMove());
+}
+
+void NavigationTest::chartStaysInsideTheWindow_data() {
+  QTest::addColumn<int>("level");
+  QTest::addColumn<bool>("mouse");
+  for (int level : {0, 1, 3, 9})
+    for (bool mouse : {false, true})
+      QTest::addRow("scale %d, %s", level + 1, mouse ? "mouse" : "touch") << level << mouse;
+}
+
+void NavigationTest::chartStaysInsideTheWindow() {
+  QFETCH(int, level);
+  QFETCH(bool, mouse);
+  if (mouse)
+    Global::setRunMode(Global::PC_MODE);
+  ChartFixture f;
+  const QString url = f.serve(QStringLiteral("/green.png"), png(64, 64, Qt::green));
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\">%1</layer>").arg(url));
+  // The strip right of the window (x 425 to 480) never shows the chart.
+  auto chartInStrip = [&f]() -> int {
+    const QImage shot = f.stage.grab(QSize(platform::Stage::WIDTH, platform::Stage::HEIGHT));
+    auto green = [&shot](int x, int y) {
+      const QColor c = shot.pixelColor(x, y);
+      return c.green() > 150 && c.red() < 80 && c.blue() < 80;
+    };
+    if (!green(200, 150))
+      return -1; // the chart is not drawn at all: nothing to compare
+    for (int y = 44; y < platform::Stage::HEIGHT; ++y)
+      if (green(450, y) || green(430, y))
+        return y;
+    return 0;
+  };
+  if (level) {
+    ZoomMap::inst->ResizeMap(level);
+    QCOMPARE(chartInStrip(), 0); // the zoom snapshot
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
+  QCOMPARE(chartInStrip(), 0);
+  // A zoom step at this scale shows the snapshot inside the window as well.
+  ZoomMap::inst->ResizeMap(level);
+  QVERIFY(f.map()->MainAreaBMP()->visibleFlag());
+  QCOMPARE(chartInStrip(), 0);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  // A press there reaches neither the pan nor the readout.
+  const QPointF strip(450, 250);
+  PointerPosition::inst->setLatitudeText(QString());
+  const QPointF before = f.map()->MainArea()->pos();
+  if (mouse) {
+    f.driver.mouse(QStringLiteral("down"), strip);
+    f.driver.mouse(QStringLiteral("move"), strip - QPointF(60, 40));
+    f.driver.wait(48);
+    QVERIFY(!f.nav()->IsMove());
+    f.driver.mouse(QStringLiteral("up"), strip - QPointF(60, 40));
+  } else {
+    f.driver.touch(0, QStringLiteral("begin"), strip);
+    QCOMPARE(f.nav()->touchCount(), 0);
+    f.driver.touch(0, QStringLiteral("move"), strip - QPointF(60, 40));
+    f.driver.touch(0, QStringLiteral("end"), strip - QPointF(60, 40));
+    // Nor does a second finger there join a pan that began on the chart.
+    f.driver.touch(0, QStringLiteral("begin"), f.centre());
+    f.driver.touch(1, QStringLiteral("begin"), strip);
+    QCOMPARE(f.nav()->touchCount(), 1);
+    f.driver.touch(1, QStringLiteral("end"), strip);
+    f.driver.touch(0, QStringLiteral("end"), f.centre());
+    PointerPosition::inst->setLatitudeText(QString());
+  }
+  QCOMPARE(f.map()->MainArea()->pos(), before);
+  QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
+}
+
+void NavigationTest::switchedOffLayerStaysOffAfterZoom_data() {
+  QTest::addColumn<QString>("layer");
+  QTest::addColumn<QString>("zoom");
+  for (const char *layer : {"latlong", "mapdetaillayer"})
+    for (const char *zoom : {"pinch", "plus", "minus"})
+      QTest::addRow("%s off, %s", layer, zoom) << QString::fromLatin1(layer) << QString::fromLatin1(zoom);
+}
+
+void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
+  QFETCH(QString, layer);
+  QFETCH(QString, zoom);
+  ChartFixture f;
+  f.configure(QStringLiteral("<layer id=\"1\" name=\"latlong\" title=\"Grid\" active=\"true\" radiobutton=\"true\" "
+                             "selected=\"true\"></layer>"
+                             "<layer id=\"2\" name=\"mapdetaillayer\" title=\"Depth\" active=\"true\" "
+                             "radiobutton=\"true\" selected=\"true\"></layer>"));
+  MapArea *map = f.map();
+  const QList<DisplayObject *> grid = {map->GridArea(), map->LatitudeArea(), map->LatitudeArea2(), map->LongitudeArea(),
+                                       map->LongitudeArea2()};
+  const QList<DisplayObject *> depth = {map->BythymetryArea()};
+  const QList<DisplayObject *> off = layer == u"latlong" ? grid : depth;
+  const QList<DisplayObject *> on = layer == u"latlong" ? depth : grid;
+  if (zoom == u"minus") {
+    ZoomMap::inst->ResizeMap(2);
+    ZoomMap::inst->ShowActualMap();
+    f.driver.wait(1000);
+  }
+  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  for (DisplayObject *o : off)
+    QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  DisplayObject *plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"));
+  DisplayObject *minus = ZoomMap::inst->childByName(QStringLiteral("mcMinus"));
+  if (zoom == u"pinch") {
+    const QPointF c = f.centre();
+    f.driver.touch(0, QStringLiteral("begin"), c - QPointF(50, 0));
+    f.driver.touch(1, QStringLiteral("begin"), c + QPointF(50, 0));
+    f.driver.touch(1, QStringLiteral("move"), c + QPointF(150, 0));
+    f.driver.touch(1, QStringLiteral("end"), c + QPointF(150, 0));
+    f.driver.touch(0, QStringLiteral("end"), c - QPointF(50, 0));
+  } else {
+    f.driver.tap((zoom == u"plus" ? plus : minus)->getBounds().center());
+  }
+  QVERIFY(map->MainAreaBMP()->visibleFlag());
+  f.driver.wait(1000);
+  QCOMPARE(map->MainContainerArea()->scaleX(), 2.0);
+  QVERIFY(!map->MainAreaBMP()->visibleFlag() && map->MainArea()->visibleFlag());
+  for (DisplayObject *o : off)
+    QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  for (DisplayObject *o : on)
+    QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
+  // Switched on again, the layer shows at once.
+  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  for (DisplayObject *o : off)
+    QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
