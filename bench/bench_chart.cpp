@@ -19,9 +19,15 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
+#include "overlays/BuoysLocation.h"
+#include "overlays/BythemetryLocation.h"
+#include "overlays/HotByteLocation.h"
+#include "reports/HoteByteReport.h"
 #include "services/ManageFile.h"
 
 #include "shell/Global.h"
+#include "shell/LibraryMethod.h"
+#include "shell/LoadLibrary.h"
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
@@ -141,6 +147,12 @@ struct ChartScreenFixture {
     Common::inst = new Common(&session);
     ManageLayer::inst = new ManageLayer(&session);
     ManageFile::inst = new ManageFile(&session);
+    LibraryMethod::inst = new LibraryMethod(&session);
+    LoadLibrary icons;
+    HotByteLocation::inst = new HotByteLocation(&session);
+    BuoysLocation::inst = new BuoysLocation(&session);
+    BythemetryLocation::inst = new BythemetryLocation(&session);
+    HoteByteReport::inst = new HoteByteReport(&session);
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
@@ -151,6 +163,37 @@ struct ChartScreenFixture {
     delete screen;
   }
 };
+
+// The overlays' sections: numbered hot-bite markers spread over the chart,
+// buoys and depth labels, as the map-data request hands them out.
+QDomDocument overlayDocument() {
+  QString bites, buoys, labels;
+  const QStringList icons = {"Day1", "Day2", "Day3", "Day45"};
+  auto text = [](int degrees, int minutes) {
+    return QStringLiteral("%1.%2").arg(degrees).arg(minutes, 2, 10, QChar(u'0'));
+  };
+  for (int k = 0; k < MARKERS; ++k) {
+    const int lat = 32 * 60 + 32 + (k * 53) % 86, lon = 117 * 60 + 2 + (k * 37) % 136;
+    bites += QStringLiteral("<item label=\"%1\" species=\"Yellowtail\" category=\"Pelagics\" latitude=\"N.%2\" "
+                            "longitude=\"W.%3\" icon=\"%4\" date=\"06/15/2025\">Steady pick on live bait.</item>")
+                 .arg(k + 1)
+                 .arg(text(lat / 60, lat % 60), text(lon / 60, lon % 60), icons[k % 4]);
+  }
+  for (int k = 0; k < 7; ++k)
+    buoys += QStringLiteral("<item number=\"%1\" label=\"B%1\" latitude=\"N.33.%2\" longitude=\"W.118.%2\" "
+                            "icon=\"YellowRound\"><tooltip>Buoy</tooltip><report>Report</report>"
+                            "<link>https://example.org/</link></item>")
+                 .arg(k + 1)
+                 .arg(5 + k * 7, 2, 10, QChar(u'0'));
+  for (int k = 0; k < 12; ++k)
+    labels += QStringLiteral("<item name=\"Bank %1\" latitude=\"N.%2\" longitude=\"W.%3\" font=\"16\"/>")
+                  .arg(k)
+                  .arg(text(32 + (k % 2), 35 + k * 2), text(117 + (k % 2), 10 + k * 4));
+  QDomDocument doc;
+  doc.setContent(QStringLiteral("<root><hotbytes>%1</hotbytes><buoys>%2</buoys><bathymetry>%3</bathymetry></root>")
+                     .arg(bites, buoys, labels));
+  return doc;
+}
 
 QDomDocument mapDocument(const QStringList &urls) {
   QString layers = QStringLiteral("<layer id=\"0\" name=\"latlong\" active=\"true\"></layer>");
@@ -252,15 +295,13 @@ int main(int argc, char **argv) {
   ChartScreenFixture chart(f.root());
   loads.push_back(loadRegion(urls));
   MapArea *map = MapArea::inst;
-  for (int k = 0; k < MARKERS; ++k) {
-    auto *marker = new platform::DisplayObject(map->HoteByteArea());
-    marker->graphics().lineStyle(1, 0xFFFFFF);
-    marker->graphics().beginFill(0xD7263D);
-    marker->graphics().drawCircle(0, 0, 3);
-    marker->graphics().endFill();
-    marker->setPos(-200 + (k * 37) % 400, -130 + (k * 53) % 260);
-    marker->setCacheAsBitmap(true);
-  }
+  const QDomDocument overlays = overlayDocument();
+  HotByteLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));
+  HotByteLocation::inst->init();
+  BuoysLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("buoys"));
+  BuoysLocation::inst->init();
+  BythemetryLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("bathymetry"));
+  BythemetryLocation::inst->init();
   double layerMb = 0;
   for (MapAreaVO *record : map->LayerArray())
     for (platform::DisplayObject *c : record->children())
@@ -414,22 +455,48 @@ int main(int argc, char **argv) {
     rep("marker hidden");
     return 0;
   }
-  std::vector<double> pan1 = drags(2);
-  commitMax = std::max(commitMax, commit(3));
-  std::vector<double> pan4 = sameWay(4, false);
-  for (double ms : sameWay(8, true))
-    pan4.push_back(ms);
-  commitMax = std::max(commitMax, commit(9));
-  // Corner to corner at scale 10: the chart crosses ten windows each way.
-  std::vector<double> pan10 = sameWay(12, false);
-  for (double ms : sameWay(24, true))
-    pan10.push_back(ms);
-  for (double ms : sameWay(12, false))
-    pan10.push_back(ms);
-  const double baseBlit = percentile95(blits);
-  ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(pan1), baseBlit, 2.0, QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(pan4), baseBlit, 2.0, QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(pan10), baseBlit, 2.0, QStringLiteral("ms"));
+  // The pan figures: drags at scale 1, strokes at 4 and corner to corner at 10.
+  struct Pans {
+    std::vector<double> at1, at4, at10;
+  };
+  auto pans = [&] {
+    Pans p;
+    p.at1 = drags(2);
+    commitMax = std::max(commitMax, commit(3));
+    p.at4 = sameWay(4, false);
+    for (double ms : sameWay(8, true))
+      p.at4.push_back(ms);
+    commitMax = std::max(commitMax, commit(9));
+    // Corner to corner at scale 10: the chart crosses ten windows each way.
+    p.at10 = sameWay(12, false);
+    for (double ms : sameWay(24, true))
+      p.at10.push_back(ms);
+    for (double ms : sameWay(12, false))
+      p.at10.push_back(ms);
+    return p;
+  };
+  // First without the overlays, then with them: their figures must not be worse.
+  std::vector<platform::DisplayObject *> overlayAreas = {map->HoteByteArea(), map->BuoysArea(), map->BythymetryArea()};
+  for (platform::DisplayObject *o : overlayAreas)
+    o->hide();
+  const Pans bare = pans();
+  commit(0);
+  for (platform::DisplayObject *o : overlayAreas)
+    o->show();
+  const size_t blitsBare = blits.size();
+  const Pans with = pans();
+  std::vector<double> pan10 = with.at10;
+  const double baseBlit = percentile95(std::vector<double>(blits.begin() + long(blitsBare), blits.end()));
+  const double baseBare = percentile95(std::vector<double>(blits.begin(), blits.begin() + long(blitsBare)));
+  ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(with.at1), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(with.at4), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(with.at10), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 1 without overlays"), percentile95(bare.at1), baseBare, 2.0,
+            QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 4 without overlays"), percentile95(bare.at4), baseBare, 2.0,
+            QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 10 without overlays"), percentile95(bare.at10), baseBare, 2.0,
+            QStringLiteral("ms"));
   out() << "pan frame max at scale 10: " << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1)
         << " ms (no target)" << Qt::endl;
   out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)

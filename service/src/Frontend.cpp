@@ -63,7 +63,8 @@ int msUntil(Clock::time_point t, Clock::time_point now) {
 } // namespace
 
 struct Frontend::Connection {
-  enum class State { Reading, Busy, Writing, Lingering };
+  // Waiting: a whole request that waits until slow readers have taken enough of their replies.
+  enum class State { Reading, Waiting, Busy, Writing, Lingering };
   std::uint64_t id = 0;
   int fd = -1;
   Peer peer;
@@ -76,7 +77,8 @@ struct Frontend::Connection {
   Clock::time_point replyDeadline; // of the whole reply being written
   bool requestStarted = false;
   bool closeAfterReply = false;
-  bool refused = false; // the client may still be sending what was refused
+  bool refused = false;   // the client may still be sending what was refused
+  bool continued = false; // "100 Continue" sent for the request being read
   int requests = 0;
   std::size_t lingered = 0;
 };
@@ -265,12 +267,23 @@ void Frontend::run() {
       }
       c.out = std::move(d.out);
       c.sent = d.sent;
+      pendingBytes_ += c.out.size() - c.sent;
       c.closeAfterReply = c.closeAfterReply || !d.keepOpen;
       c.state = Connection::State::Writing;
       const auto now = Clock::now();
       c.deadline = now + std::chrono::seconds(limits_.writeSeconds);
       c.replyDeadline = now + std::chrono::seconds(limits_.replySeconds);
       writeTo(c);
+    }
+
+    // Requests held back while replies piled up go on once there is room again.
+    while (!waiting_.empty() && pendingBytes_ <= limits_.maxPendingReplyBytes) {
+      const auto it = connections_.find(waiting_.front());
+      waiting_.pop_front();
+      if (it != connections_.end() && it->second->state == Connection::State::Waiting) {
+        it->second->state = Connection::State::Reading;
+        frame(*it->second);
+      }
     }
 
     // Deadlines.
@@ -288,7 +301,7 @@ void Frontend::run() {
     }
     for (const auto id : expired) {
       Connection &c = *connections_.at(id);
-      if (c.state == Connection::State::Reading && c.requestStarted)
+      if ((c.state == Connection::State::Reading && c.requestStarted) || c.state == Connection::State::Waiting)
         refuse(c, 408, {}, {}); // too slow: say so, then close
       else
         close(id);
@@ -304,6 +317,7 @@ void Frontend::run() {
       case Connection::State::Reading:
       case Connection::State::Lingering: events = POLLIN; break;
       case Connection::State::Writing: events = POLLOUT; break;
+      case Connection::State::Waiting:
       case Connection::State::Busy: continue;
       }
       fds.push_back({c->fd, events, 0});
@@ -426,6 +440,7 @@ void Frontend::frame(Connection &c) {
   int count = 0;
   std::size_t length = 0;
   bool hasLength = false, badLength = false, transferEncoding = false;
+  std::size_t expectAt = 0, expectEnd = 0;
   for (;;) {
     const std::size_t e = c.in.find('\n', pos);
     if (e == std::string::npos) {
@@ -455,6 +470,9 @@ void Frontend::frame(Connection &c) {
         length = v;
       } else if (sameName(name, "Transfer-Encoding")) {
         transferEncoding = true;
+      } else if (sameName(name, "Expect") && sameName(value, "100-continue")) {
+        expectAt = pos;
+        expectEnd = e + 1;
       }
     }
     pos = e + 1;
@@ -465,8 +483,22 @@ void Frontend::frame(Connection &c) {
     return refuse(c, 411, method, target);
   if (length > limits_.maxBodyBytes)
     return refuse(c, 413, method, target);
-  if (c.in.size() < headEnd + length)
+  if (c.in.size() < headEnd + length) {
+    if (expectEnd && !c.continued) { // the client waits for a word before it sends the body
+      static constexpr std::string_view Continue = "HTTP/1.1 100 Continue\r\n\r\n";
+      c.continued = ::send(c.fd, Continue.data(), Continue.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+    }
     return;
+  }
+  if (pendingBytes_ > limits_.maxPendingReplyBytes) {
+    c.state = Connection::State::Waiting;
+    waiting_.push_back(c.id);
+    return;
+  }
+  if (expectEnd) { // answered here, so the library does not answer it again
+    c.in.erase(expectAt, expectEnd - expectAt);
+    headEnd -= expectEnd - expectAt;
+  }
   dispatch(c, headEnd + length, c.in.substr(0, headEnd));
 }
 
@@ -481,6 +513,7 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
   job.last = c.closeAfterReply;
   c.state = Connection::State::Busy;
   c.requestStarted = false;
+  c.continued = false;
   if (handlers_.isLogin && handlers_.isLogin(head)) {
     if (logins_->load() >= std::size_t(limits_.loginWorkers + limits_.loginQueue))
       job.login = LoginAdmission::Busy;
@@ -500,6 +533,7 @@ void Frontend::refuse(Connection &c, int status, const std::string &method, cons
   c.refused = true;
   c.out = handlers_.refuse ? handlers_.refuse(status, method, target, c.peer) : std::string();
   c.sent = 0;
+  pendingBytes_ += c.out.size();
   if (c.out.empty())
     return close(c.id);
   c.state = Connection::State::Writing;
@@ -517,6 +551,7 @@ void Frontend::writeTo(Connection &c) {
     if (n <= 0)
       return close(c.id);
     c.sent += std::size_t(n);
+    pendingBytes_ -= std::size_t(n);
     c.deadline = Clock::now() + std::chrono::seconds(limits_.writeSeconds);
   }
   c.out.clear();
@@ -557,6 +592,7 @@ void Frontend::close(std::uint64_t id) {
   const auto it = connections_.find(id);
   if (it == connections_.end())
     return;
+  pendingBytes_ -= it->second->out.size() - it->second->sent;
   ::close(it->second->fd);
   connections_.erase(it);
 }

@@ -30,6 +30,8 @@ struct FrontendLimits {
   int maxHeaderCount = 100;              // 431 past it
   std::size_t maxBodyBytes = 16 * 1024;  // 413 past it
   int maxConnections = 1000;
+  // Replies made but not yet taken by their clients; past it, new requests wait (and time out).
+  std::size_t maxPendingReplyBytes = 256u * 1024 * 1024;
   int workers = 8;
   int loginWorkers = 2;
   int loginQueue = 8; // logins waiting for a password check; more are answered "busy" at once
@@ -117,6 +119,8 @@ private:
   std::unordered_map<std::uint64_t, std::unique_ptr<Connection>> connections_; // loop thread only
   std::uint64_t nextId_ = 1;
   std::chrono::steady_clock::time_point acceptPausedUntil_; // loop thread only
+  std::size_t pendingBytes_ = 0;                            // of replies not yet sent; loop thread only
+  std::deque<std::uint64_t> waiting_;                       // connections in Waiting; loop thread only
 
   std::mutex doneMutex_;
   std::deque<Done> done_;

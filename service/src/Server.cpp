@@ -472,6 +472,7 @@ bool Server::start(std::string *error) {
   limits.requestsPerConnection = std::max(1, d->options.requestsPerConnection);
   limits.maxBodyBytes = d->options.maxBodyBytes;
   limits.maxConnections = std::max(1, d->options.maxConnections);
+  limits.maxPendingReplyBytes = d->options.maxPendingReplyBytes;
   limits.workers = std::max(1, d->options.workers);
   limits.loginWorkers = std::max(1, d->options.loginWorkers);
   limits.loginQueue = std::max(0, d->options.loginQueue);

@@ -1,5 +1,6 @@
 #include "Composition.h"
 
+#include "services/AnimationDataRequest.h"
 #include "services/InternetConnection.h"
 #include "services/ManageFile.h"
 #include "services/Paths.h"
@@ -21,6 +22,8 @@ void composeServices(StartupParts &parts) {
     *session = s;
     ManageFile::inst = new ManageFile(s);
     LibraryMethod::inst = new LibraryMethod(s);
+    // The animation player's request; the player comes with the tools.
+    AnimationDataRequest::inst = new AnimationDataRequest(s);
   });
 
   parts.makeProbe = [] {

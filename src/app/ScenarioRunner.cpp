@@ -142,7 +142,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       return fail(error, QStringLiteral("no node %1").arg(path));
     if (!n.shown)
       return fail(error, QStringLiteral("node %1 is not visible").arg(path));
-    m_driver.tap(n.bounds().center());
+    m_driver.tapName(path);
     return true;
   }
   if (command == u"type") {

@@ -10,6 +10,7 @@
 #include "layers/DisplayOptions.h"
 #include "login/Region.h"
 #include "overlays/ChartOverlays.h"
+#include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
@@ -75,7 +76,7 @@ const Row STACK[] = {
     {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
     // The chart screen root's children.
-    {"SunMoon", In::Screen, Raise::InPlace, placeholder},
+    {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
     {"LatitudeArea", In::Screen, Raise::InPlace, nullptr},
     {"LatitudeArea2", In::Screen, Raise::InPlace, nullptr},
@@ -143,6 +144,8 @@ void wire(DisplayObject *root) {
       MapRequest::inst->loadBathymetryLocation();
     });
   }
+  if (SunMoon *sunMoon = SunMoon::inst)
+    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
 }
 } // namespace
 
@@ -167,6 +170,7 @@ void ChartScreen::clear() {
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
+  SunMoon::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;

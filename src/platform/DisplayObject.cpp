@@ -286,6 +286,7 @@ DisplayObject *DisplayObject::addChildAt(DisplayObject *child, int index) {
   index = std::clamp(index, 0, numChildren());
   m_children.insert(index, child);
   child->setParentItem(this);
+  child->updatePaintedByAncestor();
   restack();
   return child;
 }
@@ -305,6 +306,7 @@ DisplayObject *DisplayObject::removeChild(DisplayObject *child) {
   if (!child || !m_children.removeOne(child))
     return child;
   child->setParentItem(nullptr);
+  child->updatePaintedByAncestor();
   if (child->scene())
     child->scene()->removeItem(child);
   restack();
@@ -441,6 +443,8 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   m_cacheDirty = true;
   if (!drawsFromPicture())
     dropCachedPictures();
+  for (DisplayObject *c : std::as_const(m_children))
+    c->updatePaintedByAncestor();
   update();
 }
 
@@ -467,6 +471,8 @@ void DisplayObject::setFilters(const QList<BitmapFilter> &filters) {
   m_cacheDirty = true;
   if (!drawsFromPicture())
     dropCachedPictures();
+  for (DisplayObject *c : std::as_const(m_children))
+    c->updatePaintedByAncestor();
   invalidateAncestorCaches();
   update();
 }
@@ -718,7 +724,16 @@ void DisplayObject::setPaintsDescendants(bool on) {
   if (on == m_paintsDescendants)
     return;
   m_paintsDescendants = on;
+  for (DisplayObject *c : std::as_const(m_children))
+    c->updatePaintedByAncestor();
   update();
+}
+
+void DisplayObject::updatePaintedByAncestor() {
+  // What an ancestor's picture draws the scene need not visit for painting.
+  setFlag(ItemHasNoContents, paintedByAncestor());
+  for (DisplayObject *c : std::as_const(m_children))
+    c->updatePaintedByAncestor();
 }
 
 bool DisplayObject::paintedByAncestor() const {

@@ -24,6 +24,7 @@ struct PointerEvent {
   DisplayObject *target = nullptr;
   DisplayObject *currentTarget = nullptr;
   mutable bool stopped = false;
+  qreal wheelNotches = 0; // mouse wheel: notches turned, positive away from the user
 
   QPointF localPos() const; // in currentTarget's coordinates
   void stopPropagation() const { stopped = true; }
@@ -182,6 +183,8 @@ public:
   void setPaintsDescendants(bool on);
   bool paintsDescendants() const { return m_paintsDescendants; }
   bool paintedByAncestor() const;
+  // Keeps the scene from preparing the painting of what an ancestor draws.
+  void updatePaintedByAncestor();
 
   Graphics &graphics() { return m_graphics; }
 
@@ -231,6 +234,7 @@ signals:
   void mouseMove(const platform::PointerEvent &event);
   void mouseUp(const platform::PointerEvent &event);
   void click(const platform::PointerEvent &event);
+  void mouseWheel(const platform::PointerEvent &event);
   void addedToStage();
   void removedFromStage();
   void frameChanged(int frame);

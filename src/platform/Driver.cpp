@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPointingDevice>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <optional>
@@ -252,11 +254,19 @@ void Driver::wait(qint64 ms) {
   auto &clock = Clock::instance();
   qint64 left = ms;
   settle();
+  QElapsedTimer real;
   while (left > 0) {
     qint64 step = std::min<qint64>(left, Clock::FRAME_INTERVAL_MS);
+    real.start();
     clock.advance(step);
     left -= step;
     settle();
+    // A slow transfer that still trickles in is not waited for; virtual time
+    // keeps pace with real time instead, so its time-outs fire as they would.
+    while (NetworkActivity::slowActiveWithin(STALL_MS) > 0 && real.elapsed() < step) {
+      QThread::msleep(1);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
   }
 }
 
@@ -296,6 +306,15 @@ void Driver::mouse(const QString &phase, const QPointF &pos) {
   settle();
 }
 
+void Driver::wheel(const QPointF &pos, qreal notches) {
+  QPointF local = toViewport(pos);
+  QWidget *viewport = m_stage->view()->viewport();
+  QWheelEvent event(local, viewport->mapToGlobal(local), QPoint(), QPoint(0, qRound(notches * 120)), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QCoreApplication::sendEvent(viewport, &event);
+  settle();
+}
+
 void Driver::tap(const QPointF &pos) {
   if (inputMode() == InputMode::Touch) {
     touch(0, QStringLiteral("begin"), pos);
@@ -306,11 +325,53 @@ void Driver::tap(const QPointF &pos) {
   }
 }
 
+namespace {
+// A point of the screen where a tap reaches node (or one of its children),
+// its centre when that is free; none when something covers all of it.
+std::optional<QPointF> uncoveredPoint(DisplayObject *root, DisplayObject *node) {
+  const QRectF bounds = node->getBounds().intersected(root->getBounds());
+  if (bounds.isEmpty())
+    return std::nullopt;
+  auto reaches = [&](const QPointF &p) {
+    DisplayObject *hit = root->hitTarget(p);
+    return hit && (node->containsObject(hit) || hit->containsObject(node));
+  };
+  if (reaches(bounds.center()))
+    return bounds.center();
+  constexpr int STEPS = 8;
+  for (int j = 1; j < STEPS; ++j)
+    for (int i = 1; i < STEPS; ++i) {
+      const QPointF p(bounds.left() + bounds.width() * i / STEPS, bounds.top() + bounds.height() * j / STEPS);
+      if (reaches(p))
+        return p;
+    }
+  return std::nullopt;
+}
+} // namespace
+
 bool Driver::tapName(const QString &path) {
   bool found = false;
   DumpNode n = findNode(path, &found);
   if (!found || !n.shown)
     return false;
+  // Of several visible nodes of that name, the first one a finger can reach.
+  const int slash = int(path.lastIndexOf(u'/'));
+  const QString name = path.mid(slash + 1);
+  DisplayObject *parent = slash > 0 ? find(path.left(slash)) : m_stage->root();
+  std::queue<DisplayObject *> todo;
+  todo.push(parent ? parent : m_stage->root());
+  while (!todo.empty()) {
+    DisplayObject *o = todo.front();
+    todo.pop();
+    for (DisplayObject *c : o->children()) {
+      if (c->name() == name && c->isVisible())
+        if (std::optional<QPointF> p = uncoveredPoint(m_stage->root(), c)) {
+          tap(*p);
+          return true;
+        }
+      todo.push(c);
+    }
+  }
   tap(n.bounds().center());
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTouchEvent>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -97,6 +98,7 @@ void Stage::dispatch(DisplayObject *target, Kind kind, const PointerEvent &base,
     case Kind::Move: touch ? emit o->touchMove(event) : emit o->mouseMove(event); break;
     case Kind::End: touch ? emit o->touchEnd(event) : emit o->mouseUp(event); break;
     case Kind::Tap: touch ? emit o->touchTap(event) : emit o->click(event); break;
+    case Kind::Wheel: emit o->mouseWheel(event); break;
     }
     if (event.stopped)
       break;
@@ -137,6 +139,12 @@ void Stage::pointerDown(int touchId, const QPointF &pos) {
   PointerEvent event{touchId, pos, target, nullptr};
   touch ? emit stageTouchBegin(event) : emit stageMouseDown(event);
   dispatch(target, Kind::Begin, event, touch);
+}
+
+void Stage::wheel(const QPointF &pos, qreal notches) {
+  PointerEvent event{-1, pos, m_root->hitTarget(pos), nullptr};
+  event.wheelNotches = notches;
+  dispatch(event.target, Kind::Wheel, event, false);
 }
 
 void Stage::pointerMove(int touchId, const QPointF &pos) {
@@ -227,6 +235,12 @@ bool StageView::viewportEvent(QEvent *event) {
       m_stage->pointerDown(-1, pos);
     // Input widgets inside the scene (text fields) still get their clicks.
     return QGraphicsView::viewportEvent(event);
+  }
+  case QEvent::Wheel: {
+    auto *wheel = static_cast<QWheelEvent *>(event);
+    m_stage->wheel(viewportTransform().inverted().map(wheel->position()), wheel->angleDelta().y() / 120.0);
+    event->accept();
+    return true;
   }
   default: return QGraphicsView::viewportEvent(event);
   }

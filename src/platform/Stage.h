@@ -60,6 +60,8 @@ public:
   void pointerDown(int touchId, const QPointF &pos);
   void pointerMove(int touchId, const QPointF &pos);
   void pointerUp(int touchId, const QPointF &pos);
+  // The mouse wheel over a point, in notches (positive away from the user).
+  void wheel(const QPointF &pos, qreal notches);
 
 signals:
   // Every pointer on the whole surface, whatever it hits.
@@ -75,7 +77,7 @@ signals:
 
 private:
   friend class StageView;
-  enum class Kind { Begin, Move, End, Tap };
+  enum class Kind { Begin, Move, End, Tap, Wheel };
   void dispatch(DisplayObject *target, Kind kind, const PointerEvent &event, bool touch);
   void moveDrags(int touchId, const QPointF &pos);
 

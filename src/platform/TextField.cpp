@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QUrl>
 
@@ -37,6 +39,29 @@ protected:
 private:
   std::function<void(bool)> m_onFocus;
 };
+
+// The HTML subset gives a font's size in pixels (<font size="12">), where
+// QTextDocument reads the HTML levels 1 to 7: write it as a pixel size.
+QString withPixelFontSizes(const QString &html) {
+  static const QRegularExpression fontTag(QStringLiteral("<font\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression size(QStringLiteral("\\bsize\\s*=\\s*[\"']?\\s*(\\d+(?:\\.\\d+)?)\\s*[\"']?"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  QString out;
+  qsizetype last = 0;
+  for (auto it = fontTag.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch tag = it.next();
+    QString text = tag.captured(0);
+    const QRegularExpressionMatch s = size.match(text);
+    if (s.hasMatch())
+      text.replace(s.capturedStart(0), s.capturedLength(0),
+                   QStringLiteral("style=\"font-size:%1px\"").arg(s.captured(1)));
+    out += QStringView(html).mid(last, tag.capturedStart(0) - last);
+    out += text;
+    last = tag.capturedEnd(0);
+  }
+  out += QStringView(html).mid(last);
+  return out;
+}
 
 QString cssColor(quint32 rgb) { return QStringLiteral("#%1").arg(rgb & 0xFFFFFF, 6, 16, QLatin1Char('0')); }
 } // namespace
@@ -167,7 +192,7 @@ void TextField::rebuild() {
   option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   m_doc->setDefaultTextOption(option);
   if (m_isHtml)
-    m_doc->setHtml(m_html);
+    m_doc->setHtml(withPixelFontSizes(m_html));
   else
     m_doc->setPlainText(m_password ? QString(m_plain.size(), QChar(u'*')) : m_plain);
   relayout();

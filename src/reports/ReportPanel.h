@@ -10,6 +10,12 @@ class WelCome;
 // of the welcome panel (tide graph, buoy report, hot-bite report, written
 // reports); choosing an entry while the panel is open closes it.
 //
+// Its layout lies left of and above its origin: resting at (29, 332) in the
+// right menu, whose origin is the screen's top edge at x 409, it shows to the
+// left of the menu's buttons, its bottom at screen y 300, above the layer loading bar; slid
+// its own width to the right it lies behind the buttons, out of the menu's
+// clip.
+//
 // Ownership: the right menu makes it (inst) and slides it in and out.
 class ReportPanel : public platform::DisplayObject {
   Q_OBJECT

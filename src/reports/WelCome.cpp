@@ -110,8 +110,7 @@ void WelCome::onAddedToStage_EH() {
     m_close->setPos((platform::Stage::WIDTH - m_close->width()) / 2,
                     platform::Stage::HEIGHT - m_close->height() - CLOSE_BOTTOM_GAP);
     m_close->hide();
-    auto tapped = [this](const PointerEvent &) { hide(); };
-    shell::onTap(m_close, this, tapped);
+    shell::onTap(m_close, this, [this](const PointerEvent &) { hide(); });
   }
   if (Global::isMobileMode())
     connect(this, &DisplayObject::touchBegin, this, &WelCome::onTouchBegin_TEH);

@@ -107,6 +107,7 @@ void WrittenReports::clearTab(Tab &t) {
   t.content.clear();
   t.totalImages = t.loadedImages = 0;
   t.laidOut = false;
+  t.hasItem = false;
   t.answersTaps = false;
 }
 
@@ -120,6 +121,7 @@ void WrittenReports::setContent(const std::optional<QDomDocument> &document) {
     if (t.title)
       t.title->setText(item.firstChildElement(QStringLiteral("title")).text());
     t.content = item.firstChildElement(QStringLiteral("content")).text();
+    t.hasItem = true;
     t.answersTaps = true;
     if (t.mask) {
       t.scroller = new SwipeScrollbar(t.mask, t.holder);
@@ -199,7 +201,7 @@ void WrittenReports::selectTab(int number) {
   if (number < 1 || number > TAB_COUNT)
     return;
   // The former tab answers taps again, unless it never had a report.
-  if (m_selected >= 1 && m_selected != number && !m_tabs[m_selected - 1].content.isNull())
+  if (m_selected >= 1 && m_selected != number && m_tabs[m_selected - 1].hasItem)
     m_tabs[m_selected - 1].answersTaps = true;
   for (int n : STACK_ORDER[number - 1]) {
     Tab &t = m_tabs[n - 1];

@@ -66,6 +66,7 @@ private:
     int loadedImages = 0;
     QList<ImageHTMLUrlLoader *> images;
     QPointer<SwipeScrollbar> scroller;
+    bool hasItem = false;
     bool answersTaps = false;
     bool laidOut = false;
   };

@@ -4,8 +4,12 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.h
   ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.h
+  ${CMAKE_SOURCE_DIR}/src/reports/MoonPhase.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/MoonPhase.h
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.h
+  ${CMAKE_SOURCE_DIR}/src/reports/SunMoon.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/SunMoon.h
   ${CMAKE_SOURCE_DIR}/src/reports/WelCome.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/WelCome.h
   ${CMAKE_SOURCE_DIR}/src/reports/WrittenReports.cpp

@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/Stage.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::DisplayObject;
@@ -55,8 +56,10 @@ void SwipeScrollbar::onAddedToStage_EH() {
   m_started = true;
   if (Global::isMobileMode())
     connect(m_content, &DisplayObject::touchBegin, this, &SwipeScrollbar::onTouchBegin_TEH);
-  else
+  else {
     connect(m_content, &DisplayObject::mouseDown, this, &SwipeScrollbar::onTouchBegin_TEH);
+    connect(m_content, &DisplayObject::mouseWheel, this, &SwipeScrollbar::onWheel_EH);
+  }
   // Moves and the end are followed on the whole screen: the finger may leave the content.
   if (auto *stage = platform::Stage::instance()) {
     if (Global::isMobileMode()) {
@@ -92,6 +95,14 @@ void SwipeScrollbar::onTouchEnd_TEH(const PointerEvent &event) {
   if (elapsed < FLICK_MS)
     m_velocity = elapsed > 0 ? (m_beginFingerY - event.stagePos.y()) / qreal(elapsed) * 100 : 0;
   m_touchId = NO_TOUCH;
+}
+
+void SwipeScrollbar::onWheel_EH(const PointerEvent &event) {
+  if (!m_content)
+    return;
+  event.stopPropagation();
+  m_velocity = 0;
+  setContentY(std::clamp(m_content->y() + event.wheelNotches * WHEEL_STEP, lowerBound(), qreal(0)));
 }
 
 void SwipeScrollbar::onEnterFrame_EH() {

@@ -8,7 +8,8 @@
 // Scrolls a tall content vertically under a mask: the finger drags it, a
 // quick swipe flicks it on with a speed that loses a eleventh each frame,
 // and content pulled past either end springs back. Content shorter than its
-// mask rests at the top. In the desktop mode the mouse drags the same way.
+// mask rests at the top. In the desktop mode the mouse drags the same way
+// and the wheel scrolls within the ends.
 //
 // It draws nothing; it starts once added to the tree. The mask clip is not
 // drawn: it clips the content (both lie in the same parent).
@@ -21,6 +22,8 @@ public:
   // A touch that ends sooner than this after it began flicks.
   static constexpr int FLICK_MS = 500;
   static constexpr qreal FRICTION = 1.1;
+  // Pixels a notch of the mouse wheel scrolls (desktop mode).
+  static constexpr qreal WHEEL_STEP = 40;
 
   SwipeScrollbar(platform::DisplayObject *mask, platform::DisplayObject *content,
                  platform::DisplayObject *parent = nullptr);
@@ -40,6 +43,7 @@ private:
   void onTouchBegin_TEH(const platform::PointerEvent &event);
   void onTouchMove_TEH(const platform::PointerEvent &event);
   void onTouchEnd_TEH(const platform::PointerEvent &event);
+  void onWheel_EH(const platform::PointerEvent &event);
   void onEnterFrame_EH();
   void setContentY(qreal y);
   void clipContent();

@@ -361,16 +361,17 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(source.isConnected(), 5000);
     QByteArray bad = rmc("120001", "3315.000", "11806.000");
     bad[bad.size() - 3] = bad[bad.size() - 3] == '0' ? '1' : '0';
-    // A fix split across two writes, a wrong checksum, a cut line, a void fix, a fix.
+    // A fix split across two writes, a wrong checksum, a cut line, a void fix, a line
+    // too long to be a sentence, a fix.
     const QByteArray first = rmc("120000", "3315.000", "11806.000");
     peer->write(first.left(20));
     peer->flush();
     QTRY_VERIFY_WITH_TIMEOUT(peer->bytesToWrite() == 0, 5000);
     QCoreApplication::processEvents();
     peer->write(first.mid(20) + bad + "$GPRMC,120002,A,33\r\n" + rmc("120003", "3315.000", "11806.000", "1", "V") +
-                rmc("120004", "3316.000", "11806.000"));
+                "$" + QByteArray(1000, 'x') + "\r\n" + rmc("120004", "3316.000", "11806.000"));
     QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 2, 5000);
-    QCOMPARE(source.droppedCount(), 3);
+    QCOMPARE(source.droppedCount(), 4);
     QCOMPARE(updates.last().at(0).value<QGeoPositionInfo>().coordinate().latitude(), 33 + 16.0 / 60);
 
     // The plotter restarts: the source reconnects after the first back-off.

@@ -1,7 +1,8 @@
 // End to end against real peers on 127.0.0.1: gpsd (through gpsfake) and a
 // Signal K server, both fed the demo track. They run in real time, so every
 // wait is bounded; the sources' reconnects run on the virtual clock, which
-// the tests advance.
+// the tests advance. The bounds are generous: a loaded machine starts the
+// Signal K server in tens of seconds instead of two or three.
 
 #include "GpsTestSupport.h"
 #include "TestSupport.h"
@@ -85,18 +86,24 @@ private slots:
     source.startUpdates();
     QElapsedTimer t;
     t.start();
-    while (!source.isConnected() && t.elapsed() < 10000) {
+    while (!source.isConnected() && t.elapsed() < 30000) {
       QTest::qWait(20);
       if (source.retryDelay())
         platform::Clock::instance().advance(source.retryDelay());
     }
     QVERIFY2(source.isConnected(), "gpsd did not come up");
-    QTRY_VERIFY_WITH_TIMEOUT(updates.size() >= 3, 10000);
+    // A report from a GGA alone carries no course; the RMC's that follow do.
+    auto withCourse = [&updates] {
+      return updates.size() >= 3 &&
+             updates.last().at(0).value<QGeoPositionInfo>().hasAttribute(QGeoPositionInfo::Direction);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(withCourse(), 30000);
     for (const QList<QVariant> &u : updates) {
       const QGeoPositionInfo info = u.at(0).value<QGeoPositionInfo>();
       QVERIFY2(onTrack(info.coordinate()), qPrintable(info.coordinate().toString()));
-      QVERIFY(info.hasAttribute(QGeoPositionInfo::Direction));
     }
+    const double course = updates.last().at(0).value<QGeoPositionInfo>().attribute(QGeoPositionInfo::Direction);
+    QVERIFY2(course == 300 || course == 330, qPrintable(QString::number(course)));
     QCOMPARE(source.droppedCount(), 0);
     peer.stop(SIGINT); // gpsfake takes its gpsd down with it
     QVERIFY(peer.process.state() == QProcess::NotRunning);
@@ -149,7 +156,13 @@ private slots:
     QElapsedTimer t;
     t.start();
     int next = 0;
-    while (updates.size() < 2 && t.elapsed() < 20000) {
+    // The values of one sentence come as one delta; the first answer to the
+    // subscription may carry the position alone.
+    auto withCourse = [&updates] {
+      return !updates.isEmpty() &&
+             updates.last().at(0).value<QGeoPositionInfo>().hasAttribute(QGeoPositionInfo::Direction);
+    };
+    while (!withCourse() && t.elapsed() < 90000) {
       QTest::qWait(50);
       if (source.retryDelay())
         platform::Clock::instance().advance(source.retryDelay());
@@ -159,13 +172,12 @@ private slots:
         input->write(lines.at(next % lines.size()) + "\n");
       ++next;
     }
-    QVERIFY2(updates.size() >= 2, qPrintable(QString::fromUtf8(peer.process.readAll().right(2000))));
+    QVERIFY2(withCourse(), qPrintable(QString::fromUtf8(peer.process.readAll().right(2000))));
     for (const QList<QVariant> &u : updates) {
       const QGeoPositionInfo info = u.at(0).value<QGeoPositionInfo>();
       QVERIFY2(onTrack(info.coordinate()), qPrintable(info.coordinate().toString()));
     }
     const QGeoPositionInfo last = updates.last().at(0).value<QGeoPositionInfo>();
-    QVERIFY(last.hasAttribute(QGeoPositionInfo::Direction));
     QVERIFY(qAbs(last.attribute(QGeoPositionInfo::Direction) - 300) < 1e-6);
     peer.stop();
     QVERIFY(peer.process.state() == QProcess::NotRunning);

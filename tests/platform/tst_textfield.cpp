@@ -55,6 +55,28 @@ private slots:
     }
   }
 
+  // A font's size in the HTML subset is in pixels, not the HTML levels 1 to 7.
+  void htmlFontSizesArePixels_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<qreal>("pixels");
+    QTest::newRow("quoted") << QStringLiteral("<font size=\"12\" color=\"#000000\">Hi</font>") << 12.0;
+    QTest::newRow("unquoted, upper case") << QStringLiteral("<FONT SIZE=30>Hi</FONT>") << 30.0;
+    QTest::newRow("no size: the default") << QStringLiteral("<font color=\"#ff0000\">Hi</font>") << 10.0;
+  }
+  void htmlFontSizesArePixels() {
+    QFETCH(QString, html);
+    QFETCH(qreal, pixels);
+    TextField field;
+    TextFormat format;
+    format.size = 10;
+    field.setDefaultTextFormat(format);
+    field.setHtmlText(html);
+    QCOMPARE(field.text(), QStringLiteral("Hi"));
+    // One line: its height follows the font's pixel size.
+    QVERIFY2(field.textHeight() >= pixels && field.textHeight() < pixels * 1.5,
+             qPrintable(QString::number(field.textHeight())));
+  }
+
   void suppliedImagesAreUsed() {
     TextField field;
     field.setAutoSize(TextField::FromLeft);

@@ -327,7 +327,7 @@ private slots:
     auto *entries = new ReportPanel;
     chartRoot->addChild(entries);
     QCOMPARE(entries->pos(), QPointF(29, 332));
-    entries->setPos(300, 20);
+    entries->setPos(300, 250);
     QSignalSpy popups(entries, &ReportPanel::hideAllPopup);
     for (const char *hidden : {"mcRoutePlanningButton", "mcHelpButton", "mcAnimationtButton"})
       QVERIFY(!entries->button(QString::fromLatin1(hidden))->visibleFlag());

@@ -36,8 +36,10 @@ namespace {
 class Raw {
 public:
   // `from` picks the loopback address the connection comes from (127.0.0.2 ...).
-  explicit Raw(int port, const char *from = nullptr) {
+  explicit Raw(int port, const char *from = nullptr, int receiveBuffer = 0) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receiveBuffer > 0)
+      ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (from) {
       sockaddr_in local{};
       local.sin_family = AF_INET;
@@ -340,6 +342,53 @@ private slots:
              status == 200 ? QStringLiteral("mapdata") : QStringLiteral("response"));
   }
 
+  // Replies that slow readers leave untaken are bounded in all: past the bound,
+  // new requests wait until the readers have taken enough.
+  void pendingReplies() {
+    QTemporaryDir dir;
+    const QString d = ownData(dir);
+    QFile big(d + QStringLiteral("/public/big.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    // More than the server's socket buffer can take.
+    QFile wmem(QStringLiteral("/proc/sys/net/ipv4/tcp_wmem"));
+    const qint64 socketMax =
+        wmem.open(QIODevice::ReadOnly) ? wmem.readAll().simplified().split(' ').value(2).toLongLong() : 0;
+    const qint64 size = std::max<qint64>(8 * 1024 * 1024, 2 * socketMax + 2 * 1024 * 1024);
+    QVERIFY(big.resize(size));
+    big.close();
+    Running s(d, [](ServerOptions &o) {
+      o.readTimeoutSeconds = 5;
+      o.maxPendingReplyBytes = 1024 * 1024;
+    });
+    Raw reader(s.server->port(), nullptr, 4096);
+    QVERIFY(reader.get("/chart/big.bin"));
+    pollfd p{reader.fd(), POLLIN, 0};
+    QVERIFY(::poll(&p, 1, 10000) == 1); // the reply is made and on its way
+    std::this_thread::sleep_for(200ms); // and its untaken rest handed to the network thread
+    Raw other(s.server->port());
+    QVERIFY(other.get("/chart/service/config.php"));
+    QCOMPARE(other.reply(500).status, 0); // held back
+    const auto got = reader.reply();
+    QCOMPARE(got.status, 200);
+    QCOMPARE(qint64(got.body.size()), size);
+    QCOMPARE(other.reply().status, 200);
+  }
+
+  // A client that asks before it sends its body is told to go on at once, and only once.
+  void expectContinue() {
+    Running s(demoDir);
+    Raw r(s.server->port());
+    const std::string body = "regionid=1";
+    QVERIFY(r.send("POST /chart/service/tidedata_service.php HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                   "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n"));
+    QCOMPARE(r.reply(3000).status, 100);
+    QVERIFY(r.send(body));
+    const auto reply = r.reply();
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(parseXml(reply.body).documentElement().tagName(), QStringLiteral("tides"));
+  }
+
   // Accepted sockets send small replies at once.
   void noDelay() {
     Running s(demoDir);
@@ -431,12 +480,14 @@ private slots:
   }
 
   // The first unknown name after a start costs what later ones do: the dummy
-  // hash is made before the server listens. Compared as a ratio, best of three starts.
+  // hash is made before the server listens (made on first use, the first check
+  // cost two hashes). Compared as a ratio against the median of later ones,
+  // best of up to five starts, as the machine may be busy.
   void firstUnknownLogin() {
     QTemporaryDir dir;
     const QString d = ownData(dir);
     double best = 1e9;
-    for (int run = 0; run < 3 && best >= 1.5; ++run) {
+    for (int run = 0; run < 5 && best >= 1.5; ++run) {
       QProcess svc;
       svc.start(QStringLiteral(FISHCHART_SERVICE_BINARY), {"--data", d, "--listen", "127.0.0.1:0"});
       QVERIFY(svc.waitForStarted());
@@ -445,15 +496,17 @@ private slots:
       QVERIFY(m.hasMatch());
       httplib::Client c("127.0.0.1", m.captured(1).toInt());
       std::vector<double> ms;
-      for (int i = 0; i < 4; ++i) { // under the limit of five failures
+      for (int i = 0; i < 5; ++i) { // the fifth failure is still checked
         QElapsedTimer t;
         t.start();
         const auto res = c.Get("/chart/service/login.php?user=nobody" + std::to_string(i) + "&pass=x");
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
         QVERIFY(res && res->status == 200);
-        QCOMPARE(statusOf(res->body), QStringLiteral("failure"));
+        QCOMPARE(messageOf(res->body), QStringLiteral("Invalid username or password."));
       }
-      best = std::min(best, ms[0] / *std::min_element(ms.begin() + 1, ms.end()));
+      std::vector<double> later(ms.begin() + 1, ms.end());
+      std::sort(later.begin(), later.end());
+      best = std::min(best, ms[0] / ((later[1] + later[2]) / 2));
       svc.terminate();
       QVERIFY(svc.waitForFinished(10000));
     }

@@ -138,6 +138,16 @@ private slots:
     QCOMPARE(f.content->y(), -60.0);
     f.driver.mouse(QStringLiteral("up"), {ScrollFixture::FINGER_X, 220});
     QVERIFY(!f.scroller->isFollowing());
+    f.driver.wait(1000);
+    // The wheel scrolls a notch at a time and stops at either end.
+    f.driver.wheel({ScrollFixture::FINGER_X, 250}, -1);
+    QCOMPARE(f.content->y(), -60.0 - SwipeScrollbar::WHEEL_STEP);
+    f.driver.wheel({ScrollFixture::FINGER_X, 250}, -5);
+    QCOMPARE(f.content->y(), -200.0);
+    f.driver.wheel({ScrollFixture::FINGER_X, 250}, 2);
+    QCOMPARE(f.content->y(), -200.0 + 2 * SwipeScrollbar::WHEEL_STEP);
+    f.driver.wheel({ScrollFixture::FINGER_X, 250}, 10);
+    QCOMPARE(f.content->y(), 0.0);
   }
 };
 

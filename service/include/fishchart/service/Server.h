@@ -23,9 +23,11 @@ struct ServerOptions {
   int connectionSeconds = 60;      // a connection's whole life; the request past it is its last
   int requestsPerConnection = 100; // the last one's reply closes the connection
   int maxConnections = 1000;       // past it, the oldest idle connection makes room
-  int workers = 8;                 // threads that answer requests
-  int loginWorkers = 2;            // threads that check passwords (each check takes tens of MB)
-  int loginQueue = 8;              // logins waiting for a check; more get "busy" at once
+  // Replies made but not yet taken by slow readers; past it, new requests wait.
+  std::size_t maxPendingReplyBytes = 256u * 1024 * 1024;
+  int workers = 8;      // threads that answer requests
+  int loginWorkers = 2; // threads that check passwords (each check takes tens of MB)
+  int loginQueue = 8;   // logins waiting for a check; more get "busy" at once
 };
 
 // The reference web service over one data directory (layout in docs/service.md).

@@ -1,0 +1,125 @@
+// The report views on a chart screen as the app builds it: a loaded chart
+// sends the tide and written-reports requests; their replies, online or
+// from the store, end in the tide graph and the written reports.
+
+#include "ChartFixture.h"
+
+#include "reports/ArcGraph.h"
+#include "reports/WelCome.h"
+#include "reports/WrittenReports.h"
+#include "services/ReportsRequest.h"
+#include "services/TideDataRequest.h"
+
+#include "shell/FlashVariable.h"
+#include "shell/LayerLoading.h"
+
+using namespace charttest;
+using testhttp::Route;
+
+namespace {
+const QString TIDE_PATH = QStringLiteral("/chart/service/tidedata_service.php");
+const QString REPORTS_PATH = QStringLiteral("/chart/service/get_reports.php");
+
+QByteArray tideDocument() {
+  QString xml = QStringLiteral("<tides>");
+  for (int d = 1; d <= 3; ++d) {
+    xml += QStringLiteral("<date%1 label=\"Day %1\">").arg(d);
+    for (int h = 0; h < 24; ++h)
+      xml +=
+          QStringLiteral("<time value=\"%1\">%2:00</time>").arg(3 + 2 * std::sin(h / 2.0)).arg(h, 2, 10, QChar(u'0'));
+    xml += QStringLiteral("</date%1>").arg(d);
+  }
+  return (xml + QStringLiteral("</tides>")).toUtf8();
+}
+
+QByteArray reportsDocument(const QString &picture) {
+  return QStringLiteral("<reports><item><title>Offshore</title><content>&lt;p&gt;A&lt;/p&gt;[image]&lt;p&gt;B&lt;/p&gt;"
+                        "</content><images><image>%1</image></images></item></reports>")
+      .arg(picture)
+      .toUtf8();
+}
+
+struct ReportsChart : ChartFixture {
+  ReportsChart() {
+    platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
+    server.route(QStringLiteral("/chart/"), Route("<html/>").type("text/html"));
+    FlashVariable::inst = new FlashVariable(&session);
+    FlashVariable::inst->regionId = QStringLiteral("4");
+  }
+  ~ReportsChart() { Global::OfflineMode = false; }
+
+  bool waitFor(const std::function<bool()> &done, int ms = 8000) {
+    for (int t = 0; t < ms && !done(); t += 16)
+      driver.wait(16);
+    return done();
+  }
+  bool graphDrawn() const { return ArcGraph::inst && !ArcGraph::inst->points().isEmpty(); }
+  bool reportLaidOut() const { return WelCome::inst && WelCome::inst->WrittenContainer()->isLaidOut(1); }
+  int pictures() const {
+    int n = 0;
+    for (auto *o : WelCome::inst->WrittenContainer()->textHolder(1)->children())
+      n += qobject_cast<platform::Bitmap *>(o) ? 1 : 0;
+    return n;
+  }
+};
+} // namespace
+
+class ReportsChartTest : public QObject {
+  Q_OBJECT
+private slots:
+  // Online after the last layer, then offline from what was stored.
+  void tidesAndReportsOnlineThenOffline() {
+    ReportsChart f;
+    f.server.route(TIDE_PATH, Route(tideDocument()));
+    QString picture = f.serve(QStringLiteral("/img/report.png"), png(200, 100, Qt::darkCyan));
+    f.server.route(REPORTS_PATH, Route(reportsDocument(picture)));
+    QVERIFY(WelCome::inst);
+    QVERIFY(f.server.requests(TIDE_PATH).isEmpty());
+    f.configure(LATLONG_ONLY);
+    QVERIFY(f.map()->isComplete());
+    QVERIFY(f.waitFor([&] { return f.graphDrawn() && f.reportLaidOut(); }));
+    QCOMPARE(ArcGraph::inst->parentObject(), WelCome::inst->ChartContainer());
+    QCOMPARE(ArcGraph::inst->points().size(), 72);
+    QCOMPARE(ArcGraph::inst->dayHeadings(), QStringList({"Day 1", "Day 2", "Day 3"}));
+    QVERIFY(!ArcGraph::inst->windowLabels().isEmpty());
+    // The graph has cleared the request's document.
+    QVERIFY(!TideDataRequest::inst->MapXml);
+    QCOMPARE(f.server.requests(TIDE_PATH)[0].params.value("regionid"), u"4");
+    QCOMPARE(f.pictures(), 1);
+    // The welcome panel lies above the other panels once the chart is in
+    // (the layer loading bar raises itself when shown).
+    for (const char *panel : {"MapHeader", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "MainContainerArea"})
+      QVERIFY2(f.screen->childIndex(WelCome::inst) > f.screen->childIndex(f.screen->childByName(panel)), panel);
+
+    // Offline: the same views from the store, nothing asked of the service.
+    f.server.clearRequests();
+    f.server.removeRoute(TIDE_PATH);
+    f.server.removeRoute(REPORTS_PATH);
+    f.server.removeRoute(QStringLiteral("/img/report.png"));
+    Global::OfflineMode = true;
+    QPointer<ArcGraph> online = ArcGraph::inst;
+    WelCome::sendReportRequests(f.screen);
+    QVERIFY(f.waitFor([&] { return ArcGraph::inst != online && f.graphDrawn(); }));
+    QCOMPARE(ArcGraph::inst->points().size(), 72);
+    QVERIFY(f.waitFor([&] { return f.reportLaidOut() && f.pictures() == 1; }));
+    QVERIFY(f.server.requests(TIDE_PATH).isEmpty() && f.server.requests(REPORTS_PATH).isEmpty());
+  }
+
+  // A malformed tide reply gives no graph and stops nothing: the chart is
+  // in and the written reports still fill.
+  void malformedTideReply() {
+    ReportsChart f;
+    f.server.route(TIDE_PATH, Route("<tides><date1>"));
+    f.server.route(REPORTS_PATH, Route(reportsDocument(QStringLiteral("none"))));
+    f.configure(LATLONG_ONLY);
+    QVERIFY(f.map()->isComplete());
+    QVERIFY(f.waitFor([&] { return f.reportLaidOut(); }));
+    QVERIFY(f.waitFor([&] { return !TideDataRequest::inst->isBusy(); }));
+    QVERIFY(!ArcGraph::inst);
+    QVERIFY(!common::Loading::inst->visibleFlag());
+    QVERIFY(LatLangLabel::inst);
+  }
+};
+
+FISHCHART_TEST_MAIN(ReportsChartTest)
+#include "tst_reports_chart.moc"
