@@ -4,7 +4,7 @@
 #include "HoldToScroll.h"
 
 #include "shell/Events.h"
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
@@ -44,7 +44,6 @@ void DateList::build() {
   m_container->graphics().drawRect(0, 0, LIST_WIDTH, WINDOW_HEIGHT);
   m_container->graphics().endFill();
 
-  const bool mobile = Global::isMobileMode();
   qreal y = 0;
   for (const QDomElement &e : std::as_const(m_dates)) {
     auto *row = new DateVO(e.attribute(QStringLiteral("id")), e.text(), e.attribute(QStringLiteral("path")),
@@ -52,10 +51,7 @@ void DateList::build() {
     row->setY(y);
     y += DateVO::HEIGHT + 3;
     auto tapped = [this, row] { onRowTapped(row); };
-    if (mobile)
-      connect(row, &DisplayObject::touchTap, this, tapped);
-    else
-      connect(row, &DisplayObject::click, this, tapped);
+    shell::onTap(row, this, tapped);
     if (e.attribute(QStringLiteral("default")) == u"true") {
       // With several defaults each is drawn selected; the last one counts.
       m_selected = row;

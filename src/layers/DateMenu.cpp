@@ -13,6 +13,7 @@
 #include "shell/Events.h"
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Http.h"
@@ -51,10 +52,7 @@ DateMenu::DateMenu(DisplayObject *parent) : SlidingPanel(parent) {
         }
       hide();
     };
-    if (Global::isMobileMode())
-      connect(close, &DisplayObject::touchTap, this, onClose);
-    else
-      connect(close, &DisplayObject::click, this, onClose);
+    shell::onTap(close, this, onClose);
   }
   connect(this, &DisplayObject::addedToStage, this, &DateMenu::onAttached);
   if (scene())

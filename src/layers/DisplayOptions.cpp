@@ -3,7 +3,7 @@
 #include "HoldToScroll.h"
 #include "RightMenu.h"
 
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
@@ -35,10 +35,7 @@ DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
     close->setButtonMode(true);
     close->setMouseChildren(false);
     auto onClose = [this] { hide(); };
-    if (Global::isMobileMode())
-      connect(close, &DisplayObject::touchTap, this, onClose);
-    else
-      connect(close, &DisplayObject::click, this, onClose);
+    shell::onTap(close, this, onClose);
   }
   connect(this, &DisplayObject::addedToStage, this, &DisplayOptions::onAttached);
   if (scene())

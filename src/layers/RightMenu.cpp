@@ -3,7 +3,7 @@
 #include "DateMenu.h"
 #include "DisplayOptions.h"
 
-#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Tween.h"
@@ -35,10 +35,7 @@ RightMenu::RightMenu(DisplayObject *parent) : DisplayObject(parent) {
     b->setButtonMode(true);
     b->setMouseChildren(false);
     auto chosen = [this, name] { choose(name); };
-    if (Global::isMobileMode())
-      connect(b, &DisplayObject::touchTap, this, chosen);
-    else
-      connect(b, &DisplayObject::click, this, chosen);
+    shell::onTap(b, this, chosen);
   }
   // An empty place until the report panel is attached.
   auto *place = new DisplayObject;
