@@ -180,19 +180,9 @@ void DateMenu::applyDate(int family, DateVO *row) {
   }
 }
 
-void DateMenu::show() {
-  if (busy())
-    return;
-  if (visibleFlag())
-    hide();
-  else
-    slideIn();
-}
+void DateMenu::show() { toggle(); }
 
-void DateMenu::hide() {
-  if (visibleFlag())
-    slideOut();
-}
+void DateMenu::hide() { closePanel(); }
 
 void DateMenu::setHighestDepth() {
   if (DisplayObject *p = parentObject())

@@ -1,6 +1,7 @@
 #include "DatedLayers.h"
 
 #include "DateMenu.h"
+#include "RightMenu.h"
 #include "Temperature.h"
 #include "TopHeader.h"
 
@@ -36,6 +37,11 @@ void DatedLayers::wire(MapArea *map) {
     if (TopHeader::inst && ManageLayer::inst && ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer")))
       TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true);
   });
+  if (DateMenu::inst && RightMenu::inst)
+    QObject::connect(DateMenu::inst, &DateMenu::storageProgress, RightMenu::inst, [](int done, int total) {
+      if (RightMenu::inst && DateMenu::inst)
+        RightMenu::inst->showStorageProgress(done, total, DateMenu::inst->storing());
+    });
   if (!MapRequest::inst || !DateMenu::inst)
     return;
   QObject::connect(MapRequest::inst, &MapRequest::dateLayersData, DateMenu::inst,

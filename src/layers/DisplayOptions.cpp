@@ -55,20 +55,15 @@ void DisplayOptions::onAttached() {
   hideNow();
 }
 
-void DisplayOptions::show() {
-  if (busy())
-    return;
-  if (visibleFlag())
-    hide();
-  else
-    slideIn();
-}
+void DisplayOptions::show() { toggle(); }
 
-void DisplayOptions::hide() {
+void DisplayOptions::hide() { closePanel(); }
+
+void DisplayOptions::closePanel() {
+  // The right menu's button is cleared even while a slide runs.
   if (RightMenu::inst)
     RightMenu::inst->resetSelected();
-  if (visibleFlag())
-    slideOut();
+  SlidingPanel::closePanel();
 }
 
 void DisplayOptions::hideWithDelay() {

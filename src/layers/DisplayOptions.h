@@ -27,6 +27,7 @@ public:
   void show();
   void hide();
   void hideWithDelay();
+  void closePanel() override;
   void onHideOnTweenCompleted() { hideNow(); }
   void setHighestDepth();
   void removeAllReference();

@@ -6,6 +6,7 @@
 #include "shell/Tap.h"
 
 #include "platform/Assets.h"
+#include "platform/TextField.h"
 #include "platform/Tween.h"
 
 using platform::DisplayObject;
@@ -61,6 +62,11 @@ void RightMenu::attachReportPanel(DisplayObject *panel) {
 }
 
 qreal RightMenu::reportHiddenX() const { return REPORT_X + (m_report ? m_report->width() : 0); }
+
+void RightMenu::showStorageProgress(int done, int total, bool running) {
+  if (auto *field = child<platform::TextField>(QStringLiteral("txtStore")))
+    field->setText(running ? QString::number(done) + u'/' + QString::number(total) : QString());
+}
 
 void RightMenu::resetSelected() {
   if (DisplayObject *b = button(m_selected))

@@ -62,6 +62,10 @@ public:
   }
   void setSunMoonCalls(std::function<void()> showHide, std::function<void()> hideNow);
 
+  // The date menu's copy pass, quietly under the dates button: "n/N" while
+  // it runs, nothing once it is done.
+  void showStorageProgress(int done, int total, bool running);
+
   QString selected() const { return m_selected; }
   platform::DisplayObject *button(const QString &name) const { return childByName(name); }
   platform::DisplayObject *reportPanel() const { return m_report; }

@@ -43,3 +43,17 @@ void SlidingPanel::hideNow() {
   setY(m_hiddenY);
   hide();
 }
+
+void SlidingPanel::toggle() {
+  if (m_busy)
+    return;
+  if (visibleFlag())
+    closePanel();
+  else
+    slideIn();
+}
+
+void SlidingPanel::closePanel() {
+  if (visibleFlag())
+    slideOut();
+}

@@ -25,6 +25,10 @@ public:
 
   // Hidden at once, at the hidden place, not busy.
   void hideNow();
+  // Slides in when hidden, out when shown; nothing while a slide runs.
+  void toggle();
+  // Slides out when shown (a panel may do more first).
+  virtual void closePanel();
 
 protected:
   explicit SlidingPanel(platform::DisplayObject *parent = nullptr);

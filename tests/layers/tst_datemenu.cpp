@@ -267,6 +267,10 @@ void DateMenuTest::copyPassOrderAndNames() {
                   date(QStringLiteral("8"), QStringLiteral("f"), served(QStringLiteral("cf8"))),
               date(QStringLiteral("9"), QStringLiteral("g"), served(QStringLiteral("bz9"))) +
                   date(QStringLiteral("10"), QStringLiteral("h"), served(QStringLiteral("bz10"))));
+  // The quiet indicator under the dates button, after each step of the pass.
+  auto *badge = RightMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
+  QStringList shown;
+  QObject::connect(DateMenu::inst, &DateMenu::storageProgress, badge, [&] { shown << badge->text(); });
   DateMenu::inst->startOfflineStorage();
   QCOMPARE(DateMenu::inst->storeTotal(), 7);
   int most = 0;
@@ -277,6 +281,8 @@ void DateMenuTest::copyPassOrderAndNames() {
   }
   QVERIFY(!DateMenu::inst->storing());
   QVERIFY(most <= 1);
+  QCOMPARE(shown, (QStringList{"0/7", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", ""}));
+  QCOMPARE(badge->text(), QString());
   QStringList order;
   for (const auto &r : f.server.requests())
     order << r.path;
