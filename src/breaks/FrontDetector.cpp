@@ -5,37 +5,18 @@
 #include <cmath>
 
 namespace {
-constexpr int BINS = 100;
+// Histogram bins of 0.02 °F, finer than the noise and than the palette's steps.
+constexpr double BIN_F = 0.02;
+constexpr quint16 NO_BIN = 0xFFFF;
 
-// 1 where a pixel lies within `margin` pixels (square) of a gap.
-std::vector<uint8_t> nearGapMask(const TemperatureGrid &grid, int margin) {
-  const int w = grid.width(), h = grid.height();
-  std::vector<uint8_t> rows(size_t(w) * h, 0), mask(size_t(w) * h, 0);
-  for (int y = 0; y < h; ++y) {
-    int last = -margin - 1;
-    for (int x = 0; x < w; ++x)
-      if (grid.isGap(x, y))
-        last = x;
-      else if (x - last <= margin)
-        rows[size_t(y) * w + x] = 1;
-    last = w + margin + 1;
-    for (int x = w - 1; x >= 0; --x)
-      if (grid.isGap(x, y)) {
-        last = x;
-        rows[size_t(y) * w + x] = 1;
-      } else if (last - x <= margin)
-        rows[size_t(y) * w + x] = 1;
-  }
-  for (int x = 0; x < w; ++x)
-    for (int y = 0; y < h; ++y) {
-      bool near = false;
-      for (int dy = -margin; dy <= margin && !near; ++dy) {
-        const int yy = y + dy;
-        near = yy >= 0 && yy < h && rows[size_t(yy) * w + x];
-      }
-      mask[size_t(y) * w + x] = near;
-    }
-  return mask;
+// Whether a gap lies within `margin` pixels (square) of pixel i.
+bool nearGap(const TemperatureGrid &grid, size_t i, int margin) {
+  const int w = grid.width(), x = int(i % size_t(w)), y = int(i / size_t(w));
+  for (int yy = std::max(0, y - margin); yy <= std::min(grid.height() - 1, y + margin); ++yy)
+    for (int xx = std::max(0, x - margin); xx <= std::min(w - 1, x + margin); ++xx)
+      if (grid.isGap(xx, yy))
+        return true;
+  return false;
 }
 
 // Window origins along one axis: every step, and one flush with the far edge.
@@ -54,22 +35,35 @@ std::vector<int> origins(int length, int window, int step) {
 // steps would otherwise break the two populations up along a wide front.
 TemperatureGrid smoothed(const TemperatureGrid &grid) {
   const int w = grid.width(), h = grid.height();
-  TemperatureGrid out(w, h);
-  for (int y = 0; y < h; ++y)
+  const float *in = grid.values().data();
+  const size_t size = size_t(w) * h;
+  // Sums and counts of the temperatures over each pixel's row of three, then over three rows.
+  std::vector<float> sums(size), counts(size), out(size);
+  for (int y = 0; y < h; ++y) {
+    const float *row = in + size_t(y) * w;
+    float *sum = sums.data() + size_t(y) * w, *count = counts.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) {
-      if (grid.isGap(x, y))
-        continue;
-      double sum = 0;
-      int n = 0;
-      for (int dy = std::max(0, y - 1); dy <= std::min(h - 1, y + 1); ++dy)
-        for (int dx = std::max(0, x - 1); dx <= std::min(w - 1, x + 1); ++dx)
-          if (const float v = grid.at(dx, dy); !std::isnan(v)) {
-            sum += v;
-            ++n;
-          }
-      out.set(x, y, float(sum / n));
+      float s = 0, n = 0;
+      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+        const bool on = !std::isnan(row[xx]);
+        s += on ? row[xx] : 0;
+        n += on;
+      }
+      sum[x] = s;
+      count[x] = n;
     }
-  return out;
+  }
+  for (int y = 0; y < h; ++y) {
+    const size_t r = size_t(y) * w;
+    const size_t up = y > 0 ? r - w : r, down = y + 1 < h ? r + w : r;
+    const float upOn = y > 0, downOn = y + 1 < h;
+    for (int x = 0; x < w; ++x) {
+      const float s = sums[r + x] + upOn * sums[up + x] + downOn * sums[down + x];
+      const float n = counts[r + x] + upOn * counts[up + x] + downOn * counts[down + x];
+      out[r + x] = std::isnan(in[r + x]) ? TemperatureGrid::GAP : s / n;
+    }
+  }
+  return TemperatureGrid(w, h, std::move(out));
 }
 
 double median(std::vector<double> v) {
@@ -82,58 +76,77 @@ double median(std::vector<double> v) {
 
 std::vector<uint8_t> FrontDetector::edges(const TemperatureGrid &grid) const {
   std::vector<uint8_t> out(size_t(grid.width()) * grid.height(), 0);
-  const std::vector<uint8_t> nearGap = nearGapMask(grid, m_params.gapMargin);
   const TemperatureGrid calm = smoothed(grid);
-  for (int y0 : origins(grid.height(), m_params.window, m_params.step))
-    for (int x0 : origins(grid.width(), m_params.window, m_params.step))
-      windowEdges(calm, nearGap, x0, y0, out);
-  return out;
-}
-
-void FrontDetector::windowEdges(const TemperatureGrid &grid, const std::vector<uint8_t> &nearGap, int x0, int y0,
-                                std::vector<uint8_t> &edges) const {
-  const int win = m_params.window, w = grid.width();
-  const float *values = grid.values().data();
-  int n = 0;
-  double sum = 0, sumSq = 0;
+  // Every temperature's histogram bin, once for all windows.
+  Bins bins;
   float lo = INFINITY, hi = -INFINITY;
-  for (int y = y0; y < y0 + win; ++y) {
-    const float *row = values + size_t(y) * w;
-    for (int x = x0; x < x0 + win; ++x) {
-      const float v = row[x];
-      if (std::isnan(v))
-        continue;
-      ++n;
-      sum += v;
-      sumSq += double(v) * v;
+  for (float v : calm.values())
+    if (!std::isnan(v)) {
       lo = std::min(lo, v);
       hi = std::max(hi, v);
     }
+  if (!(lo <= hi))
+    return out;
+  bins.low = lo;
+  bins.width = std::max(BIN_F, double(hi - lo) / (NO_BIN - 1));
+  bins.count = int((hi - lo) / bins.width) + 1;
+  bins.index.resize(calm.values().size());
+  for (size_t i = 0; i < bins.index.size(); ++i) {
+    const float v = calm.values()[i];
+    bins.index[i] = std::isnan(v) ? NO_BIN : quint16(std::min(bins.count - 1, int((v - lo) / bins.width)));
   }
-  if (n < m_params.minValidShare * win * win || hi - lo < m_params.minStepF)
+  std::vector<int> count(size_t(bins.count), 0);
+  std::vector<double> binSum(size_t(bins.count), 0);
+  for (int y0 : origins(grid.height(), m_params.window, m_params.step))
+    for (int x0 : origins(grid.width(), m_params.window, m_params.step))
+      windowEdges(calm, bins, count, binSum, x0, y0, out);
+  return out;
+}
+
+void FrontDetector::windowEdges(const TemperatureGrid &grid, const Bins &bins, std::vector<int> &count,
+                                std::vector<double> &binSum, int x0, int y0, std::vector<uint8_t> &edges) const {
+  const int win = m_params.window, w = grid.width();
+  const float *values = grid.values().data();
+  int n = 0, lo = bins.count, hi = -1;
+  double sum = 0, sumSq = 0;
+  for (int y = y0; y < y0 + win; ++y) {
+    const size_t r = size_t(y) * w;
+    for (int x = x0; x < x0 + win; ++x) {
+      const quint16 b = bins.index[r + x];
+      if (b == NO_BIN)
+        continue;
+      const double v = values[r + x];
+      ++n;
+      sum += v;
+      sumSq += v * v;
+      ++count[b];
+      binSum[b] += v;
+      lo = std::min(lo, int(b));
+      hi = std::max(hi, int(b));
+    }
+  }
+  // Leaves the shared histogram empty for the next window.
+  struct Clear {
+    std::vector<int> &count;
+    std::vector<double> &binSum;
+    int lo, hi;
+    ~Clear() {
+      for (int b = lo; b <= hi; ++b) {
+        count[size_t(b)] = 0;
+        binSum[size_t(b)] = 0;
+      }
+    }
+  } clear{count, binSum, lo, hi};
+  if (n < m_params.minValidShare * win * win || (hi - lo + 1) * bins.width < m_params.minStepF)
     return;
   const double mean = sum / n, variance = sumSq / n - mean * mean;
   if (variance <= 0)
     return;
 
-  std::array<int, BINS> count{};
-  std::array<double, BINS> binSum{};
-  const double toBin = BINS / double(hi - lo);
-  for (int y = y0; y < y0 + win; ++y) {
-    const float *row = values + size_t(y) * w;
-    for (int x = x0; x < x0 + win; ++x) {
-      const float v = row[x];
-      if (std::isnan(v))
-        continue;
-      const int b = std::min(BINS - 1, int((v - lo) * toBin));
-      ++count[size_t(b)];
-      binSum[size_t(b)] += v;
-    }
-  }
   // The threshold that maximises the variance between the two populations.
-  int n1 = 0, best = -1;
+  int n1 = 0, best = -1, bestN1 = 0;
   double s1 = 0, bestBetween = 0, bestStep = 0;
-  for (int k = 0; k < BINS - 1; ++k) {
+  for (int k = lo; k < hi; ++k) {
     n1 += count[size_t(k)];
     s1 += binSum[size_t(k)];
     if (n1 == 0 || n1 == n)
@@ -143,12 +156,17 @@ void FrontDetector::windowEdges(const TemperatureGrid &grid, const std::vector<u
     if (between > bestBetween) {
       bestBetween = between;
       best = k;
+      bestN1 = n1;
       bestStep = m2 - m1;
     }
   }
   if (best < 0 || bestBetween / variance < m_params.criterion || bestStep < m_params.minStepF)
     return;
-  const float threshold = float(lo + (best + 1) / toBin);
+  // A break near the window's side leaves one population small and the split
+  // off the break's middle; a window further over places it better.
+  if (std::min(bestN1, n - bestN1) < m_params.minPopulationShare * n)
+    return;
+  const float threshold = float(bins.low + (best + 1) * bins.width);
 
   // Cohesion: neighbours (right and below) of each population mostly belong to it.
   std::array<int, 2> same{}, total{};
@@ -165,8 +183,7 @@ void FrontDetector::windowEdges(const TemperatureGrid &grid, const std::vector<u
     }
     ++total[0];
     ++total[1];
-    if (!nearGap[a] && !nearGap[b])
-      candidates.push_back(std::abs(va - threshold) <= std::abs(vb - threshold) ? a : b);
+    candidates.push_back(std::abs(va - threshold) <= std::abs(vb - threshold) ? a : b);
   };
   for (int y = y0; y < y0 + win; ++y)
     for (int x = x0; x < x0 + win; ++x) {
@@ -182,8 +199,10 @@ void FrontDetector::windowEdges(const TemperatureGrid &grid, const std::vector<u
   const double both = double(same[0] + same[1]) / (total[0] + total[1]);
   if (c0 < m_params.cohesionEach || c1 < m_params.cohesionEach || both < m_params.cohesionBoth)
     return;
+  // Gaps on the smoothed grid are those of the image, so no edge lies on the border of a cloud or of land.
   for (size_t i : candidates)
-    edges[i] = 1;
+    if (!edges[i] && !nearGap(grid, i, m_params.gapMargin))
+      edges[i] = 1;
 }
 
 std::vector<std::vector<QPointF>> FrontDetector::follow(std::vector<uint8_t> edges, int width, int height) const {

@@ -4,6 +4,8 @@
 #include "breaks/Front.h"
 #include "breaks/TemperatureGrid.h"
 
+#include <QtGlobal>
+
 #include <cstdint>
 #include <vector>
 
@@ -36,9 +38,10 @@ public:
     double cohesionEach = 0.92;
     double cohesionBoth = 0.90;
     double minValidShare = 0.5;
+    double minPopulationShare = 0.2;
     double minStepF = 0.5;
     double minLengthPx = 64;
-    int gapMargin = 2;
+    int gapMargin = 3;
     int smoothHalf = 3;
     // How far across the line the two sides are read for its strength.
     int sideOffset = 16;
@@ -54,8 +57,14 @@ public:
   const Params &params() const { return m_params; }
 
 private:
-  void windowEdges(const TemperatureGrid &grid, const std::vector<uint8_t> &nearGap, int x0, int y0,
-                   std::vector<uint8_t> &edges) const;
+  struct Bins {
+    double low = 0;
+    double width = 1;
+    int count = 0;
+    std::vector<quint16> index;
+  };
+  void windowEdges(const TemperatureGrid &grid, const Bins &bins, std::vector<int> &count, std::vector<double> &binSum,
+                   int x0, int y0, std::vector<uint8_t> &edges) const;
   std::vector<std::vector<QPointF>> follow(std::vector<uint8_t> edges, int width, int height) const;
   std::vector<QPointF> smooth(const std::vector<QPointF> &line) const;
   void measure(Front &front, const TemperatureGrid &grid, const ChartScale &scale) const;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 // Sea temperatures in °F on the pixels of a chart image, row by row. A gap
@@ -10,6 +11,11 @@ class TemperatureGrid {
 public:
   TemperatureGrid() = default;
   TemperatureGrid(int width, int height) : m_width(width), m_height(height), m_values(size_t(width) * height, GAP) {}
+  // Takes width x height values, row by row.
+  TemperatureGrid(int width, int height, std::vector<float> values) :
+      m_width(width), m_height(height), m_values(std::move(values)) {
+    m_values.resize(size_t(width) * height, GAP);
+  }
 
   static constexpr float GAP = std::numeric_limits<float>::quiet_NaN();
 
