@@ -1,8 +1,11 @@
 // Speed of finding temperature breaks: the fronts of one 1600 x 1029 SST
-// image on one core, against decoding that image's PNG in the same run.
+// image on one core (its temperatures from the palette, then the fronts),
+// against decoding that image's PNG in the same run.
 // Prints one line with the ratio, the measured value and the target.
 
 #include "breaks/FrontDetector.h"
+#include "breaks/SstDecode.h"
+#include "layers/TemperaturePalette.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -16,11 +19,11 @@
 
 namespace {
 constexpr int WIDTH = 1600, HEIGHT = 1029;
-constexpr double LOW_F = 50, STEP_F = 40.0 / 255;
+constexpr double LOW_F = 50, HIGH_F = 90;
 
 // An SST picture with the structure of a real one: a smooth field, two
 // breaks a few hundred metres to a few km wide, noise, transparent cloud
-// patches and land on one side. The red channel carries the temperature.
+// patches and land on one side, in the palette on the scale 50 to 90 F.
 QByteArray sstPng() {
   QImage image(WIDTH, HEIGHT, QImage::Format_ARGB32);
   std::mt19937 rng(11);
@@ -34,8 +37,9 @@ QByteArray sstPng() {
       t += 1.5 * std::tanh((y - 400 - 60 * std::sin(x / 250.0)) / 6.0);
       t += 1.0 * std::tanh((x - 800 - 0.3 * y) / 15.0);
       t += noise(rng);
-      const int r = std::clamp(int(std::lround((t - LOW_F) / STEP_F)), 1, 255);
-      line[x] = land || cloud ? qRgba(0, 0, 0, 0) : qRgba(r, 255 - r, 128, 255);
+      const int i = std::clamp(int(std::lround((t - LOW_F) / (HIGH_F - LOW_F) * TemperaturePalette::SIZE)), 1,
+                               TemperaturePalette::SIZE - 1);
+      line[x] = land || cloud ? qRgba(0, 0, 0, 0) : TemperaturePalette::colours()[size_t(i)] | 0xFF000000;
     }
   }
   QByteArray bytes;
@@ -43,17 +47,6 @@ QByteArray sstPng() {
   buffer.open(QIODevice::WriteOnly);
   image.save(&buffer, "PNG");
   return bytes;
-}
-
-TemperatureGrid gridOf(const QImage &image) {
-  TemperatureGrid grid(image.width(), image.height());
-  for (int y = 0; y < image.height(); ++y) {
-    const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x)
-      if (qAlpha(line[x]) == 255)
-        grid.set(x, y, float(LOW_F + qRed(line[x]) * STEP_F));
-  }
-  return grid;
 }
 
 double median(std::vector<double> v) {
@@ -76,7 +69,7 @@ int main(int argc, char **argv) {
     const QImage image = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_ARGB32);
     decodes.push_back(double(timer.nsecsElapsed()) / 1e6);
     timer.restart();
-    found = detector.detect(gridOf(image), scale).size();
+    found = detector.detect(sstdecode::decode(image, LOW_F, HIGH_F), scale).size();
     fronts.push_back(double(timer.nsecsElapsed()) / 1e6);
   }
   const double measured = median(fronts), baseline = median(decodes);

@@ -5,5 +5,7 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/breaks/Front.h
   ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.cpp
   ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.h
   ${CMAKE_SOURCE_DIR}/src/breaks/TemperatureGrid.h
 )
