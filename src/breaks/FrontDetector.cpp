@@ -324,17 +324,46 @@ void FrontDetector::measure(Front &front, const TemperatureGrid &grid, const Cha
 }
 
 std::vector<Front> FrontDetector::detect(const TemperatureGrid &grid, const ChartScale &scale) const {
+  const int w = grid.width(), h = grid.height();
+  std::vector<std::vector<QPointF>> lines;
+  for (const std::vector<QPointF> &line : follow(edges(grid), w, h))
+    lines.push_back(smooth(line));
+  // Windows offset over one wide break each split it a little apart: the
+  // longest line stands for the break, and the parts of others that run
+  // within a few pixels of a line already kept are dropped.
+  std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+  std::vector<uint8_t> taken(size_t(w) * h, 0);
+  const int r = m_params.mergeRadius;
+  auto isTaken = [&](QPointF p) {
+    const int x = int(std::lround(p.x())), y = int(std::lround(p.y()));
+    return x >= 0 && y >= 0 && x < w && y < h && taken[size_t(y) * w + x];
+  };
   std::vector<Front> fronts;
-  for (const std::vector<QPointF> &line : follow(edges(grid), grid.width(), grid.height())) {
-    Front front;
-    front.points = smooth(line);
-    for (size_t i = 1; i < front.points.size(); ++i)
-      front.lengthPx +=
-          std::hypot(front.points[i].x() - front.points[i - 1].x(), front.points[i].y() - front.points[i - 1].y());
-    if (front.lengthPx < m_params.minLengthPx)
-      continue;
-    measure(front, grid, scale);
-    fronts.push_back(std::move(front));
+  for (const std::vector<QPointF> &line : lines) {
+    std::vector<std::vector<QPointF>> runs(1);
+    for (const QPointF &p : line)
+      if (!isTaken(p))
+        runs.back().push_back(p);
+      else if (!runs.back().empty())
+        runs.emplace_back();
+    for (std::vector<QPointF> &run : runs) {
+      Front front;
+      front.points = std::move(run);
+      for (size_t i = 1; i < front.points.size(); ++i)
+        front.lengthPx +=
+            std::hypot(front.points[i].x() - front.points[i - 1].x(), front.points[i].y() - front.points[i - 1].y());
+      if (front.lengthPx < m_params.minLengthPx)
+        continue;
+      for (const QPointF &p : front.points)
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx) {
+            const int x = int(std::lround(p.x())) + dx, y = int(std::lround(p.y())) + dy;
+            if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < w && y < h)
+              taken[size_t(y) * w + x] = 1;
+          }
+      measure(front, grid, scale);
+      fronts.push_back(std::move(front));
+    }
   }
   return fronts;
 }

@@ -43,6 +43,8 @@ public:
     double minLengthPx = 64;
     int gapMargin = 3;
     int smoothHalf = 3;
+    // Lines closer than this to a longer one are the same break.
+    int mergeRadius = 8;
     // How far across the line the two sides are read for its strength.
     int sideOffset = 16;
   };

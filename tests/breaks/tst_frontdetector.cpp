@@ -162,6 +162,8 @@ void FrontDetectorTest::knownStepIsFound() {
         expectedGradient);
   QVERIFY2(within >= 0.9, qPrintable(QString::number(within)));
   QVERIFY2(coverage >= (tolerance > 2 ? 0.5 : 0.7), qPrintable(QString::number(coverage)));
+  // One line per break: windows that split it a little apart add no second line beside it.
+  QVERIFY2(coverage <= 1.1, qPrintable(QString::number(coverage)));
   QVERIFY2(std::abs(delta - expectedDelta) <= 0.15 * expectedDelta, qPrintable(QString::number(delta)));
   QVERIFY2(std::abs(gradient - expectedGradient) <= 0.35 * expectedGradient, qPrintable(QString::number(gradient)));
 }
