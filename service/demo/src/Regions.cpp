@@ -34,7 +34,7 @@ std::vector<Region> makeRegions() {
   sc.eddyF = 1.6;
   sc.chlBase = -0.75;
   sc.chlCoast = 1.2;
-  sc.fronts = {{{{{34.05, -119.40}, {33.55, -118.85}, {33.10, -118.55}, {32.45, -118.25}}}, 2.2, 0.4, 5, 14, 90, 7}};
+  sc.fronts = {{{{{34.05, -119.40}, {33.55, -118.85}, {33.10, -118.55}, {32.45, -118.25}}}, 2.2, 0.4, 1.5, 14, 90, 7}};
   sc.features = {{QStringLiteral("Santa Catalina Island"), 33.385, -118.420, 18, QStringLiteral("large")},
                  {QStringLiteral("San Clemente Island"), 32.900, -118.500, 18, QStringLiteral("large")},
                  {QStringLiteral("Santa Barbara Island"), 33.475, -119.035, 12},
@@ -103,12 +103,12 @@ std::vector<Region> makeRegions() {
       {{{{34.40, -76.05}, {34.85, -75.45}, {35.15, -75.02}, {35.40, -74.80}, {35.75, -74.56}, {36.10, -74.25}}},
        15.0,
        -11.0,
-       3.5,
+       2.0,
        9,
        110,
        14},
       // colder Virginia shelf water meeting the Carolina shelf off Cape Hatteras
-      {{{{35.60, -75.48}, {35.35, -75.20}, {35.22, -74.95}}}, 2.5, -1.0, 4, 6, 60, 5}};
+      {{{{35.60, -75.48}, {35.35, -75.20}, {35.22, -74.95}}}, 2.5, -1.0, 1.5, 6, 60, 5}};
   oc.features = {{QStringLiteral("Diamond Shoals"), 35.150, -75.300, 16},
                  {QStringLiteral("The Point"), 35.370, -74.850, 14},
                  {QStringLiteral("Wimble Shoals"), 35.550, -75.420, 14},
@@ -165,7 +165,7 @@ std::vector<Region> makeRegions() {
   cc.chlBase = -0.1;
   cc.chlCoast = 0.8;
   // tidally mixed water of the Great South Channel, colder in summer, east of the Cape
-  cc.fronts = {{{{{42.15, -69.50}, {41.70, -69.78}, {41.40, -69.92}, {41.15, -70.05}}}, 2.5, 2.5, 5, 8, 70, 4}};
+  cc.fronts = {{{{{42.15, -69.50}, {41.70, -69.78}, {41.40, -69.92}, {41.15, -70.05}}}, 2.5, 2.5, 1.5, 8, 70, 4}};
   cc.features = {{QStringLiteral("Stellwagen Bank"), 42.350, -70.320, 18},
                  {QStringLiteral("Tillies Bank"), 42.470, -70.050, 12},
                  {QStringLiteral("Cape Cod Bay"), 41.850, -70.300, 18},

@@ -1,0 +1,369 @@
+#include "breaks/FrontDetector.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+// Histogram bins of 0.02 °F, finer than the noise and than the palette's steps.
+constexpr double BIN_F = 0.02;
+constexpr quint16 NO_BIN = 0xFFFF;
+
+// Whether a gap lies within `margin` pixels (square) of pixel i.
+bool nearGap(const TemperatureGrid &grid, size_t i, int margin) {
+  const int w = grid.width(), x = int(i % size_t(w)), y = int(i / size_t(w));
+  for (int yy = std::max(0, y - margin); yy <= std::min(grid.height() - 1, y + margin); ++yy)
+    for (int xx = std::max(0, x - margin); xx <= std::min(w - 1, x + margin); ++xx)
+      if (grid.isGap(xx, yy))
+        return true;
+  return false;
+}
+
+// Window origins along one axis: every step, and one flush with the far edge.
+std::vector<int> origins(int length, int window, int step) {
+  std::vector<int> out;
+  if (length < window)
+    return out;
+  for (int o = 0; o + window <= length; o += step)
+    out.push_back(o);
+  if (out.back() + window < length)
+    out.push_back(length - window);
+  return out;
+}
+
+// A 3 x 3 mean over the temperatures around each one: noise and the palette's
+// steps would otherwise break the two populations up along a wide front.
+TemperatureGrid smoothed(const TemperatureGrid &grid) {
+  const int w = grid.width(), h = grid.height();
+  const float *in = grid.values().data();
+  const size_t size = size_t(w) * h;
+  // Sums and counts of the temperatures over each pixel's row of three, then over three rows.
+  std::vector<float> sums(size), counts(size), out(size);
+  for (int y = 0; y < h; ++y) {
+    const float *row = in + size_t(y) * w;
+    float *sum = sums.data() + size_t(y) * w, *count = counts.data() + size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      float s = 0, n = 0;
+      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
+        const bool on = !std::isnan(row[xx]);
+        s += on ? row[xx] : 0;
+        n += on;
+      }
+      sum[x] = s;
+      count[x] = n;
+    }
+  }
+  for (int y = 0; y < h; ++y) {
+    const size_t r = size_t(y) * w;
+    const size_t up = y > 0 ? r - w : r, down = y + 1 < h ? r + w : r;
+    const float upOn = y > 0, downOn = y + 1 < h;
+    for (int x = 0; x < w; ++x) {
+      const float s = sums[r + x] + upOn * sums[up + x] + downOn * sums[down + x];
+      const float n = counts[r + x] + upOn * counts[up + x] + downOn * counts[down + x];
+      out[r + x] = std::isnan(in[r + x]) ? TemperatureGrid::GAP : s / n;
+    }
+  }
+  return TemperatureGrid(w, h, std::move(out));
+}
+
+double median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+  return v[v.size() / 2];
+}
+} // namespace
+
+std::vector<uint8_t> FrontDetector::edges(const TemperatureGrid &grid) const {
+  std::vector<uint8_t> out(size_t(grid.width()) * grid.height(), 0);
+  const TemperatureGrid calm = smoothed(grid);
+  // Every temperature's histogram bin, once for all windows.
+  Bins bins;
+  float lo = INFINITY, hi = -INFINITY;
+  for (float v : calm.values())
+    if (!std::isnan(v)) {
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
+    }
+  if (!(lo <= hi))
+    return out;
+  bins.low = lo;
+  bins.width = std::max(BIN_F, double(hi - lo) / (NO_BIN - 1));
+  bins.count = int((hi - lo) / bins.width) + 1;
+  bins.index.resize(calm.values().size());
+  for (size_t i = 0; i < bins.index.size(); ++i) {
+    const float v = calm.values()[i];
+    bins.index[i] = std::isnan(v) ? NO_BIN : quint16(std::min(bins.count - 1, int((v - lo) / bins.width)));
+  }
+  std::vector<int> count(size_t(bins.count), 0);
+  std::vector<double> binSum(size_t(bins.count), 0);
+  for (int y0 : origins(grid.height(), m_params.window, m_params.step))
+    for (int x0 : origins(grid.width(), m_params.window, m_params.step))
+      windowEdges(calm, bins, count, binSum, x0, y0, out);
+  return out;
+}
+
+void FrontDetector::windowEdges(const TemperatureGrid &grid, const Bins &bins, std::vector<int> &count,
+                                std::vector<double> &binSum, int x0, int y0, std::vector<uint8_t> &edges) const {
+  const int win = m_params.window, w = grid.width();
+  const float *values = grid.values().data();
+  int n = 0, lo = bins.count, hi = -1;
+  double sum = 0, sumSq = 0;
+  for (int y = y0; y < y0 + win; ++y) {
+    const size_t r = size_t(y) * w;
+    for (int x = x0; x < x0 + win; ++x) {
+      const quint16 b = bins.index[r + x];
+      if (b == NO_BIN)
+        continue;
+      const double v = values[r + x];
+      ++n;
+      sum += v;
+      sumSq += v * v;
+      ++count[b];
+      binSum[b] += v;
+      lo = std::min(lo, int(b));
+      hi = std::max(hi, int(b));
+    }
+  }
+  // Leaves the shared histogram empty for the next window.
+  struct Clear {
+    std::vector<int> &count;
+    std::vector<double> &binSum;
+    int lo, hi;
+    ~Clear() {
+      for (int b = lo; b <= hi; ++b) {
+        count[size_t(b)] = 0;
+        binSum[size_t(b)] = 0;
+      }
+    }
+  } clear{count, binSum, lo, hi};
+  if (n < m_params.minValidShare * win * win || (hi - lo + 1) * bins.width < m_params.minStepF)
+    return;
+  const double mean = sum / n, variance = sumSq / n - mean * mean;
+  if (variance <= 0)
+    return;
+
+  // The threshold that maximises the variance between the two populations.
+  int n1 = 0, best = -1, bestN1 = 0;
+  double s1 = 0, bestBetween = 0, bestStep = 0;
+  for (int k = lo; k < hi; ++k) {
+    n1 += count[size_t(k)];
+    s1 += binSum[size_t(k)];
+    if (n1 == 0 || n1 == n)
+      continue;
+    const double m1 = s1 / n1, m2 = (sum - s1) / (n - n1);
+    const double between = double(n1) * (n - n1) * (m2 - m1) * (m2 - m1) / (double(n) * n);
+    if (between > bestBetween) {
+      bestBetween = between;
+      best = k;
+      bestN1 = n1;
+      bestStep = m2 - m1;
+    }
+  }
+  if (best < 0 || bestBetween / variance < m_params.criterion || bestStep < m_params.minStepF)
+    return;
+  // A break near the window's side leaves one population small and the split
+  // off the break's middle; a window further over places it better.
+  if (std::min(bestN1, n - bestN1) < m_params.minPopulationShare * n)
+    return;
+  const float threshold = float(bins.low + (best + 1) * bins.width);
+
+  // Cohesion: neighbours (right and below) of each population mostly belong to it.
+  std::array<int, 2> same{}, total{};
+  std::vector<size_t> candidates;
+  auto pair = [&](size_t a, size_t b) {
+    const float va = values[a], vb = values[b];
+    if (std::isnan(va) || std::isnan(vb))
+      return;
+    const int pa = va >= threshold, pb = vb >= threshold;
+    if (pa == pb) {
+      ++same[size_t(pa)];
+      ++total[size_t(pa)];
+      return;
+    }
+    ++total[0];
+    ++total[1];
+    candidates.push_back(std::abs(va - threshold) <= std::abs(vb - threshold) ? a : b);
+  };
+  for (int y = y0; y < y0 + win; ++y)
+    for (int x = x0; x < x0 + win; ++x) {
+      const size_t i = size_t(y) * w + x;
+      if (x + 1 < x0 + win)
+        pair(i, i + 1);
+      if (y + 1 < y0 + win)
+        pair(i, i + size_t(w));
+    }
+  if (total[0] == 0 || total[1] == 0)
+    return;
+  const double c0 = double(same[0]) / total[0], c1 = double(same[1]) / total[1];
+  const double both = double(same[0] + same[1]) / (total[0] + total[1]);
+  if (c0 < m_params.cohesionEach || c1 < m_params.cohesionEach || both < m_params.cohesionBoth)
+    return;
+  // Gaps on the smoothed grid are those of the image, so no edge lies on the border of a cloud or of land.
+  for (size_t i : candidates)
+    if (!edges[i] && !nearGap(grid, i, m_params.gapMargin))
+      edges[i] = 1;
+}
+
+std::vector<std::vector<QPointF>> FrontDetector::follow(std::vector<uint8_t> edges, int width, int height) const {
+  enum : uint8_t { FREE = 1, TAKEN = 2 };
+  auto isFree = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < width && y < height && edges[size_t(y) * width + x] == FREE;
+  };
+  // From (x, y), keep stepping to the free edge pixel that turns least from
+  // the way so far; a one-pixel hole in the edges is bridged.
+  auto walk = [&](int x, int y, QPointF dir) {
+    std::vector<QPointF> out;
+    for (;;) {
+      int bx = 0, by = 0;
+      double bestScore = -2;
+      for (int radius = 1; radius <= 2 && bestScore == -2; ++radius)
+        for (int dy = -radius; dy <= radius; ++dy)
+          for (int dx = -radius; dx <= radius; ++dx) {
+            if (std::max(std::abs(dx), std::abs(dy)) != radius || !isFree(x + dx, y + dy))
+              continue;
+            const double len = std::hypot(dx, dy);
+            const double score = dir.isNull() ? -len : (dx * dir.x() + dy * dir.y()) / len;
+            if (radius == 2 && score <= 0)
+              continue;
+            if (score > bestScore) {
+              bestScore = score;
+              bx = dx;
+              by = dy;
+            }
+          }
+      if (bestScore == -2)
+        break;
+      const double len = std::hypot(bx, by);
+      const QPointF step(bx / len, by / len);
+      // Free pixels beside the step ahead are the same line, one pixel thicker.
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if ((dx || dy) && isFree(x + dx, y + dy) && dx * step.x() + dy * step.y() > 0)
+            edges[size_t(y + dy) * width + (x + dx)] = TAKEN;
+      x += bx;
+      y += by;
+      edges[size_t(y) * width + x] = TAKEN;
+      out.emplace_back(x, y);
+      dir = step;
+    }
+    return out;
+  };
+
+  std::vector<std::vector<QPointF>> lines;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      if (!isFree(x, y))
+        continue;
+      edges[size_t(y) * width + x] = TAKEN;
+      std::vector<QPointF> ahead = walk(x, y, QPointF());
+      QPointF back;
+      if (!ahead.empty())
+        back = QPointF(x, y) - ahead.front();
+      std::vector<QPointF> behind = walk(x, y, back);
+      std::vector<QPointF> line(behind.rbegin(), behind.rend());
+      line.emplace_back(x, y);
+      line.insert(line.end(), ahead.begin(), ahead.end());
+      if (line.size() > 1)
+        lines.push_back(std::move(line));
+    }
+  return lines;
+}
+
+std::vector<QPointF> FrontDetector::smooth(const std::vector<QPointF> &line) const {
+  const int n = int(line.size());
+  std::vector<QPointF> out(line.size());
+  for (int i = 0; i < n; ++i) {
+    const int k = std::min({m_params.smoothHalf, i, n - 1 - i});
+    QPointF s;
+    for (int j = i - k; j <= i + k; ++j)
+      s += line[size_t(j)];
+    out[size_t(i)] = s / (2 * k + 1);
+  }
+  return out;
+}
+
+void FrontDetector::measure(Front &front, const TemperatureGrid &grid, const ChartScale &scale) const {
+  const auto &p = front.points;
+  const int n = int(p.size()), d = m_params.sideOffset, along = m_params.smoothHalf;
+  std::vector<double> deltas, gradients;
+  std::vector<double> profile(size_t(2 * d + 1));
+  std::vector<int> counts(profile.size());
+  for (int i = 0; i < n; ++i) {
+    QPointF t = p[size_t(std::min(n - 1, i + 3))] - p[size_t(std::max(0, i - 3))];
+    const double len = std::hypot(t.x(), t.y());
+    if (len == 0)
+      continue;
+    const QPointF normal(-t.y() / len, t.x() / len);
+    // The temperatures across the line, averaged over a few points along it.
+    std::fill(profile.begin(), profile.end(), 0);
+    std::fill(counts.begin(), counts.end(), 0);
+    for (int j = std::max(0, i - along); j <= std::min(n - 1, i + along); ++j)
+      for (int k = -d; k <= d; ++k) {
+        const QPointF q = p[size_t(j)] + normal * k;
+        if (const float v = grid.sample(q.x(), q.y()); !std::isnan(v)) {
+          profile[size_t(k + d)] += v;
+          ++counts[size_t(k + d)];
+        }
+      }
+    for (size_t k = 0; k < profile.size(); ++k)
+      profile[k] = counts[k] ? profile[k] / counts[k] : NAN;
+    if (!std::isnan(profile.front()) && !std::isnan(profile.back()))
+      deltas.push_back(std::abs(profile.back() - profile.front()));
+    // Steepest change over 4 pixels across the line.
+    const double across = scale.nm(4 * normal.x(), 4 * normal.y());
+    double steepest = -1;
+    for (size_t k = 2; k + 2 < profile.size(); ++k)
+      if (!std::isnan(profile[k + 2]) && !std::isnan(profile[k - 2]))
+        steepest = std::max(steepest, std::abs(profile[k + 2] - profile[k - 2]) / across);
+    if (steepest >= 0)
+      gradients.push_back(steepest);
+  }
+  front.deltaF = median(deltas);
+  front.gradientFPerNm = median(gradients);
+}
+
+std::vector<Front> FrontDetector::detect(const TemperatureGrid &grid, const ChartScale &scale) const {
+  const int w = grid.width(), h = grid.height();
+  std::vector<std::vector<QPointF>> lines;
+  for (const std::vector<QPointF> &line : follow(edges(grid), w, h))
+    lines.push_back(smooth(line));
+  // Windows offset over one wide break each split it a little apart: the
+  // longest line stands for the break, and the parts of others that run
+  // within a few pixels of a line already kept are dropped.
+  std::sort(lines.begin(), lines.end(), [](const auto &a, const auto &b) { return a.size() > b.size(); });
+  std::vector<uint8_t> taken(size_t(w) * h, 0);
+  const int r = m_params.mergeRadius;
+  auto isTaken = [&](QPointF p) {
+    const int x = int(std::lround(p.x())), y = int(std::lround(p.y()));
+    return x >= 0 && y >= 0 && x < w && y < h && taken[size_t(y) * w + x];
+  };
+  std::vector<Front> fronts;
+  for (const std::vector<QPointF> &line : lines) {
+    std::vector<std::vector<QPointF>> runs(1);
+    for (const QPointF &p : line)
+      if (!isTaken(p))
+        runs.back().push_back(p);
+      else if (!runs.back().empty())
+        runs.emplace_back();
+    for (std::vector<QPointF> &run : runs) {
+      Front front;
+      front.points = std::move(run);
+      for (size_t i = 1; i < front.points.size(); ++i)
+        front.lengthPx +=
+            std::hypot(front.points[i].x() - front.points[i - 1].x(), front.points[i].y() - front.points[i - 1].y());
+      if (front.lengthPx < m_params.minLengthPx)
+        continue;
+      for (const QPointF &p : front.points)
+        for (int dy = -r; dy <= r; ++dy)
+          for (int dx = -r; dx <= r; ++dx) {
+            const int x = int(std::lround(p.x())) + dx, y = int(std::lround(p.y())) + dy;
+            if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < w && y < h)
+              taken[size_t(y) * w + x] = 1;
+          }
+      measure(front, grid, scale);
+      fronts.push_back(std::move(front));
+    }
+  }
+  return fronts;
+}

@@ -1,0 +1,15 @@
+# Sources of src/breaks, listed by name: a file missing here fails the build instead of vanishing.
+list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/breaks/BreaksFile.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/BreaksFile.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/BreaksStore.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/BreaksStore.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/ChartScale.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/ChartScale.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/Front.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.cpp
+  ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.h
+  ${CMAKE_SOURCE_DIR}/src/breaks/TemperatureGrid.h
+)
