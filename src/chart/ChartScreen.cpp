@@ -13,6 +13,8 @@
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
+#include "tools/RangeAndBearing.h"
+#include "tools/ToolsMenu.h"
 
 #include "shell/LayerLoading.h"
 
@@ -75,6 +77,8 @@ const Row STACK[] = {
     {"BuoysArea", In::Container, Raise::InPlace, nullptr},
     {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
+    {"TraceRouteArea", In::Container, Raise::InPlace, nullptr},
+    {"TraceArea", In::Container, Raise::InPlace, nullptr},
     // The chart screen root's children.
     {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
@@ -93,6 +97,8 @@ const Row STACK[] = {
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
     {"DateMenu", In::Screen, Raise::WhenLoaded, placeholder},
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
+    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -121,6 +127,8 @@ void wire(DisplayObject *root) {
     GPSLocation::inst->init();
   });
   ChartOverlays::wire(map);
+  if (ToolsMenu::inst)
+    ToolsMenu::inst->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (MapHeader::inst) {
     if (Region::inst)
@@ -176,4 +184,6 @@ void ChartScreen::clear() {
   GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
   WelCome::inst = nullptr;
+  RangeAndBearing::inst = nullptr;
+  ToolsMenu::inst = nullptr;
 }

@@ -1,0 +1,105 @@
+#include "ToolsMenu.h"
+
+#include "RangeAndBearing.h"
+
+#include "shell/Tap.h"
+
+#include "platform/Assets.h"
+#include "platform/Stage.h"
+
+using platform::DisplayObject;
+
+namespace {
+// In the strip right of the chart window, below where the right menu's
+// buttons sit.
+constexpr QPointF MENU_POS{431, 196};
+const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
+} // namespace
+
+ToolsMenu::ToolsMenu(DisplayObject *parent) : DisplayObject(parent) {
+  platform::Assets::build(this, QStringLiteral("ToolsMenuBG"));
+  setName(QStringLiteral("ToolsMenu"));
+  setPos(MENU_POS);
+  DisplayObject *button = childByName(QStringLiteral("btnTools"));
+  if (button) {
+    button->gotoAndStop(1);
+    button->setButtonMode(true);
+    button->setMouseChildren(false);
+    shell::onTap(button, this, [this] { showList(!listShown()); });
+  }
+  showList(false);
+  if (auto *stage = platform::Stage::instance())
+    connect(stage, &platform::Stage::backKey, this, [this](bool *cancel) {
+      if (m_open.isEmpty() && !listShown())
+        return;
+      if (!m_open.isEmpty())
+        closeOpenTool();
+      showList(false);
+      if (cancel)
+        *cancel = true;
+    });
+}
+
+void ToolsMenu::wire(MapArea *map) {
+  if (RangeAndBearing *tool = RangeAndBearing::inst) {
+    tool->wire(map);
+    QPointer<RangeAndBearing> t(tool);
+    addTool({RANGE_ENTRY,
+             [t] {
+               if (t)
+                 t->open();
+             },
+             [t] {
+               if (t)
+                 t->close();
+             }});
+    connect(tool, &RangeAndBearing::closed, this, [this] { toolClosed(RANGE_ENTRY); });
+  }
+}
+
+void ToolsMenu::addTool(Tool tool) {
+  DisplayObject *list = childByName(QStringLiteral("mcToolList"));
+  DisplayObject *entry = list ? list->childByName(tool.entry) : nullptr;
+  if (entry) {
+    entry->setButtonMode(true);
+    entry->setMouseChildren(false);
+    const QString name = tool.entry;
+    shell::onTap(entry, this, [this, name] { openTool(name); });
+  }
+  m_tools.push_back(std::move(tool));
+}
+
+void ToolsMenu::openTool(const QString &entry) {
+  showList(false);
+  closeOpenTool();
+  for (const Tool &tool : m_tools)
+    if (tool.entry == entry) {
+      m_open = entry;
+      if (tool.open)
+        tool.open();
+    }
+}
+
+void ToolsMenu::closeOpenTool() {
+  const QString open = std::exchange(m_open, QString());
+  for (const Tool &tool : m_tools)
+    if (tool.entry == open && tool.close)
+      tool.close();
+}
+
+void ToolsMenu::toolClosed(const QString &entry) {
+  if (m_open == entry)
+    m_open.clear();
+}
+
+bool ToolsMenu::listShown() const {
+  DisplayObject *list = childByName(QStringLiteral("mcToolList"));
+  return list && list->visibleFlag();
+}
+
+void ToolsMenu::showList(bool on) {
+  if (DisplayObject *list = childByName(QStringLiteral("mcToolList")))
+    list->setVisibleFlag(on);
+  if (DisplayObject *button = childByName(QStringLiteral("btnTools")))
+    button->gotoAndStop(on ? 2 : 1);
+}
