@@ -1,15 +1,15 @@
 #include "RangeAndBearing.h"
 
+#include "TraceTools.h"
+
 #include "chart/ChartBitmapCache.h"
 #include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 
-#include "shell/Global.h"
 #include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
-#include "platform/Stage.h"
 #include "platform/TextField.h"
 
 #include <QtMath>
@@ -24,7 +24,6 @@ namespace {
 constexpr QPointF PANEL_POS{88, 228};
 const QString SELECT_FIRST = QStringLiteral("SELECT FIRST POINT");
 
-qreal truncated2(qreal value) { return std::trunc(value * 100) / 100; }
 } // namespace
 
 qreal RangeAndBearing::distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2) {
@@ -32,7 +31,7 @@ qreal RangeAndBearing::distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2
   const qreal dLat = p2 - p1, dLon = (lon2 - lon1) / DEGREES_PER_RADIAN;
   const qreal h = std::pow(std::sin(dLat / 2), 2) + std::cos(p1) * std::cos(p2) * std::pow(std::sin(dLon / 2), 2);
   const qreal c = 2 * std::atan2(std::sqrt(h), std::sqrt(1 - h));
-  return truncated2(EARTH_RADIUS_KM * c / KM_PER_NAUTICAL_MILE);
+  return tracetools::truncated2(EARTH_RADIUS_KM * c / KM_PER_NAUTICAL_MILE);
 }
 
 qreal RangeAndBearing::bearing(const QPointF &from, const QPointF &to) {
@@ -41,7 +40,7 @@ qreal RangeAndBearing::bearing(const QPointF &from, const QPointF &to) {
 }
 
 QString RangeAndBearing::distanceText(qreal nm) {
-  return QStringLiteral(" - ") + QString::number(nm, 'g', 12) + QStringLiteral(" NAUTICAL MILE ");
+  return QStringLiteral(" - ") + tracetools::number(nm) + QStringLiteral(" NAUTICAL MILE ");
 }
 
 RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) {
@@ -65,28 +64,15 @@ RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) 
 RangeAndBearing::~RangeAndBearing() {
   stopListening();
   removeMarks();
-  if (m_cursor)
-    m_cursor->removeFromParentAndDelete();
+  m_cursor.destroy();
 }
 
 void RangeAndBearing::wire(MapArea *map) {
   m_map = map;
   if (!map || !map->TraceArea())
     return;
-  auto *hit = new DisplayObject(map->TraceArea());
-  hit->setName(QStringLiteral("TraceHit"));
-  const QSizeF s = MapArea::windowSize();
-  hit->graphics().beginFill(0x000000, 0);
-  hit->graphics().drawRect(-s.width() / 2, -s.height() / 2, s.width(), s.height());
-  hit->graphics().endFill();
-  hit->hide();
-  m_hit = hit;
-  m_cursor = platform::Assets::create(QStringLiteral("TraceCursor"), map->screenRoot());
-  m_cursor->setName(QStringLiteral("RangeCursor"));
-  m_cursor->setMouseEnabled(false);
-  m_cursor->setMouseChildren(false);
-  m_cursor->setPos(PARKED);
-  m_cursor->hide();
+  m_hit = tracetools::makeHitArea(map->TraceArea());
+  m_cursor.make(map->screenRoot(), QStringLiteral("RangeCursor"));
   QPointer<RangeAndBearing> self(this);
   map->followers().add(map->TraceArea(), [self](qreal) {
     if (self)
@@ -136,43 +122,27 @@ void RangeAndBearing::listen() {
   stopListening();
   m_picking = true;
   m_hit->show();
-  auto *stage = platform::Stage::instance();
-  auto onPress = [this](const PointerEvent &e) {
-    e.stopPropagation();
-    pick(e.stagePos);
-  };
   // A release anywhere ends a measurement begun on the chart, so a finger
   // lifted over a panel or off the edge does not leave the line hanging.
-  auto onRelease = [this](const PointerEvent &e) {
-    if (m_start && !m_end)
-      finish(e.stagePos, true);
-  };
-  auto onMove = [this](const PointerEvent &e) { moveCursor(e.stagePos); };
-  if (Global::isMobileMode()) {
-    m_input << connect(m_hit, &DisplayObject::touchBegin, this, onPress);
-    if (stage)
-      m_input << connect(stage, &platform::Stage::stageTouchEnd, this, onRelease)
-              << connect(stage, &platform::Stage::stageTouchMove, this, onMove);
-  } else {
-    m_input << connect(m_hit, &DisplayObject::mouseDown, this, onPress);
-    if (stage)
-      m_input << connect(stage, &platform::Stage::stageMouseUp, this, onRelease)
-              << connect(stage, &platform::Stage::stageMouseMove, this, onMove);
-  }
+  m_input = tracetools::listen(
+      m_hit, this, [this](const QPointF &p) { pick(p); },
+      [this](const QPointF &p) {
+        m_pointer = p;
+        m_cursor.follow(p, m_map);
+      },
+      [this](const QPointF &p) {
+        if (m_start && !m_end)
+          finish(p, true);
+      });
 }
 
 void RangeAndBearing::stopListening() {
-  for (const QMetaObject::Connection &c : std::as_const(m_input))
-    disconnect(c);
-  m_input.clear();
+  tracetools::disconnectAll(m_input);
   disconnect(m_frame);
   m_picking = false;
   if (m_hit)
     m_hit->hide();
-  if (m_cursor) {
-    m_cursor->setPos(PARKED);
-    m_cursor->hide();
-  }
+  m_cursor.park();
 }
 
 void RangeAndBearing::pick(const QPointF &stagePos) {
@@ -210,11 +180,7 @@ void RangeAndBearing::update() {
   DisplayObject *main = m_map->MainArea();
   const QPointF p = inMainArea(m_pointer);
   const QPointF l = main->mapFromItem(traceArea, m_line->pos());
-  const qreal a = std::atan2(p.y() - l.y(), p.x() - l.x()) * DEGREES_PER_RADIAN;
-  m_line->setRotationDegrees(0);
-  if (DisplayObject *mask = m_line->childByName(QStringLiteral("mcMask")))
-    mask->setWidth(std::hypot(p.x() - l.x(), p.y() - l.y()));
-  m_line->setRotationDegrees(a);
+  tracetools::aimLine(m_line, traceArea->mapFromScene(m_pointer));
   const qreal b = bearing(l, p);
   qreal nm = 0;
   if (LatLangLabel *nav = LatLangLabel::inst)
@@ -284,19 +250,6 @@ void RangeAndBearing::redraw() {
     }
   if (m_line)
     m_line->setScaleY(1 / sy);
-}
-
-void RangeAndBearing::moveCursor(const QPointF &stagePos) {
-  m_pointer = stagePos;
-  if (!m_cursor || !m_map)
-    return;
-  DisplayObject *root = m_map->screenRoot();
-  m_cursor->setPos(root->mapFromScene(stagePos));
-  DisplayObject *chart = m_map->MainContainerArea();
-  const bool over = !chart->hasMask() || chart->maskPath().contains(chart->mapFromScene(stagePos));
-  m_cursor->setVisibleFlag(over);
-  if (over)
-    root->raiseToTop(m_cursor);
 }
 
 void RangeAndBearing::removeMarks() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TraceTools.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QPointer>
@@ -24,7 +26,6 @@ public:
   static constexpr qreal EARTH_RADIUS_KM = 6372.797;
   static constexpr qreal KM_PER_NAUTICAL_MILE = 1.852;
   static constexpr qreal DEGREES_PER_RADIAN = 57.29577951308232;
-  static constexpr QPointF PARKED{-200, -200};
 
   // Great-circle distance in nautical miles, truncated to two decimals.
   static qreal distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2);
@@ -53,7 +54,7 @@ public:
   platform::DisplayObject *startMark() const { return m_start; }
   platform::DisplayObject *endMark() const { return m_end; }
   platform::DisplayObject *line() const { return m_line; }
-  platform::DisplayObject *cursor() const { return m_cursor; }
+  platform::DisplayObject *cursor() const { return m_cursor.object(); }
   bool picking() const { return m_picking; }
 
 signals:
@@ -69,7 +70,6 @@ private:
   void firstPoint(const QPointF &chartPos);
   void finish(const QPointF &stagePos, bool showStart);
   void update();
-  void moveCursor(const QPointF &stagePos);
   void removeMarks();
 
   QPointer<MapArea> m_map;
@@ -77,7 +77,7 @@ private:
   QPointer<platform::DisplayObject> m_start;
   QPointer<platform::DisplayObject> m_end;
   QPointer<platform::DisplayObject> m_line;
-  QPointer<platform::DisplayObject> m_cursor;
+  tracetools::Cursor m_cursor;
   QPointF m_pointer;
   bool m_endFlag = false;
   bool m_picking = false;

@@ -4,4 +4,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.h
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.h
+  ${CMAKE_SOURCE_DIR}/src/tools/TraceTools.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/TraceTools.h
 )
