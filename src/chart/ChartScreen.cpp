@@ -15,6 +15,7 @@
 #include "services/MapRequest.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
+#include "tools/TraceRouteReport.h"
 
 #include "shell/LayerLoading.h"
 
@@ -97,6 +98,7 @@ const Row STACK[] = {
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
     {"DateMenu", In::Screen, Raise::WhenLoaded, placeholder},
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
+    {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
     {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
 };
@@ -185,5 +187,6 @@ void ChartScreen::clear() {
   common::Loading::inst = nullptr;
   WelCome::inst = nullptr;
   RangeAndBearing::inst = nullptr;
+  TraceRouteReport::inst = nullptr;
   ToolsMenu::inst = nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ToolsMenu.h"
 
 #include "RangeAndBearing.h"
+#include "TraceRouteReport.h"
 
 #include "shell/Tap.h"
 
@@ -14,6 +15,7 @@ namespace {
 // buttons sit.
 constexpr QPointF MENU_POS{431, 196};
 const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
+const QString ROUTE_ENTRY = QStringLiteral("btnRoute");
 } // namespace
 
 ToolsMenu::ToolsMenu(DisplayObject *parent) : DisplayObject(parent) {
@@ -40,20 +42,32 @@ ToolsMenu::ToolsMenu(DisplayObject *parent) : DisplayObject(parent) {
     });
 }
 
+namespace {
+// The menu's entry for a tool with open() and close() and a closed() signal.
+template <typename T> ToolsMenu::Tool entryFor(const QString &entry, T *tool) {
+  QPointer<T> t(tool);
+  return {entry,
+          [t] {
+            if (t)
+              t->open();
+          },
+          [t] {
+            if (t)
+              t->close();
+          }};
+}
+} // namespace
+
 void ToolsMenu::wire(MapArea *map) {
   if (RangeAndBearing *tool = RangeAndBearing::inst) {
     tool->wire(map);
-    QPointer<RangeAndBearing> t(tool);
-    addTool({RANGE_ENTRY,
-             [t] {
-               if (t)
-                 t->open();
-             },
-             [t] {
-               if (t)
-                 t->close();
-             }});
+    addTool(entryFor(RANGE_ENTRY, tool));
     connect(tool, &RangeAndBearing::closed, this, [this] { toolClosed(RANGE_ENTRY); });
+  }
+  if (TraceRouteReport *tool = TraceRouteReport::inst) {
+    tool->wire(map);
+    addTool(entryFor(ROUTE_ENTRY, tool));
+    connect(tool, &TraceRouteReport::closed, this, [this] { toolClosed(ROUTE_ENTRY); });
   }
 }
 

@@ -2,8 +2,12 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.h
+  ${CMAKE_SOURCE_DIR}/src/tools/RouteGpx.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/RouteGpx.h
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.h
+  ${CMAKE_SOURCE_DIR}/src/tools/TraceRouteReport.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/TraceRouteReport.h
   ${CMAKE_SOURCE_DIR}/src/tools/TraceTools.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/TraceTools.h
 )
