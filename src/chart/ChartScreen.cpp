@@ -13,6 +13,7 @@
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
+#include "tools/Help.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
@@ -101,6 +102,7 @@ const Row STACK[] = {
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
     {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
+    {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -188,5 +190,6 @@ void ChartScreen::clear() {
   WelCome::inst = nullptr;
   RangeAndBearing::inst = nullptr;
   TraceRouteReport::inst = nullptr;
+  Help::inst = nullptr;
   ToolsMenu::inst = nullptr;
 }

@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-#include <cmath>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace routegpx {
 

@@ -1,5 +1,6 @@
 #include "ToolsMenu.h"
 
+#include "Help.h"
 #include "RangeAndBearing.h"
 #include "TraceRouteReport.h"
 
@@ -16,6 +17,7 @@ namespace {
 constexpr QPointF MENU_POS{431, 196};
 const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
 const QString ROUTE_ENTRY = QStringLiteral("btnRoute");
+const QString HELP_ENTRY = QStringLiteral("btnHelp");
 } // namespace
 
 ToolsMenu::ToolsMenu(DisplayObject *parent) : DisplayObject(parent) {
@@ -68,6 +70,10 @@ void ToolsMenu::wire(MapArea *map) {
     tool->wire(map);
     addTool(entryFor(ROUTE_ENTRY, tool));
     connect(tool, &TraceRouteReport::closed, this, [this] { toolClosed(ROUTE_ENTRY); });
+  }
+  if (Help *tool = Help::inst) {
+    addTool(entryFor(HELP_ENTRY, tool));
+    connect(tool, &Help::closed, this, [this] { toolClosed(HELP_ENTRY); });
   }
 }
 

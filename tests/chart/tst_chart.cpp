@@ -161,20 +161,20 @@ void ChartTest::screenStack() {
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
   QCOMPARE(names(),
-           QStringList({"RangeCursor",  "RouteCursor",     "TopHeader",      "MapHeader",      "PointerPosition",
-                        "ZoomMap",      "RightMenu",       "DisplayOptions", "DateMenu",       "WelCome",
-                        "RoutePlaning", "RangeAndBearing", "ToolsMenu",      "SunMoon",        "MainContainerArea",
-                        "LatitudeArea", "LatitudeArea2",   "LongitudeArea",  "LongitudeArea2", "TouchLayer",
-                        "LayerLoading"}));
+           QStringList({"RangeCursor",       "RouteCursor",     "TopHeader",      "MapHeader",     "PointerPosition",
+                        "ZoomMap",           "RightMenu",       "DisplayOptions", "DateMenu",      "WelCome",
+                        "RoutePlaning",      "RangeAndBearing", "ToolsMenu",      "Help",          "SunMoon",
+                        "MainContainerArea", "LatitudeArea",    "LatitudeArea2",  "LongitudeArea", "LongitudeArea2",
+                        "TouchLayer",        "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(),
-           QStringList({"RangeCursor",     "RouteCursor",    "SunMoon",        "MainContainerArea", "LatitudeArea",
-                        "LatitudeArea2",   "LongitudeArea",  "LongitudeArea2", "TouchLayer",        "LayerLoading",
-                        "TraceCursor",     "TopHeader",      "MapHeader",      "PointerPosition",   "ZoomMap",
-                        "RightMenu",       "DisplayOptions", "DateMenu",       "WelCome",           "RoutePlaning",
-                        "RangeAndBearing", "ToolsMenu"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
+                                 "TouchLayer",      "LayerLoading",    "TraceCursor",   "TopHeader",
+                                 "MapHeader",       "PointerPosition", "ZoomMap",       "RightMenu",
+                                 "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
+                                 "RangeAndBearing", "ToolsMenu",       "Help"}));
 }
 
 void ChartTest::offlineMissingImage() {
