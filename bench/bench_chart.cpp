@@ -19,6 +19,8 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
+#include "layers/Temperature.h"
+#include "layers/TemperaturePalette.h"
 #include "overlays/BuoysLocation.h"
 #include "overlays/BythemetryLocation.h"
 #include "overlays/HotByteLocation.h"
@@ -82,8 +84,9 @@ QTextStream &out() {
   return s;
 }
 
-void ratioLine(const QString &figure, double measured, double baseline, double target, const QString &unit) {
-  out() << figure << ": ratio " << QString::number(measured / baseline, 'f', 2) << " (measured "
+void ratioLine(const QString &figure, double measured, double baseline, double target, const QString &unit,
+               int decimals = 2) {
+  out() << figure << ": ratio " << QString::number(measured / baseline, 'f', decimals) << " (measured "
         << QString::number(measured, 'f', 3) << ' ' << unit << ", baseline " << QString::number(baseline, 'f', 3) << ' '
         << unit << ", target <= " << target << ")" << Qt::endl;
 }
@@ -206,6 +209,17 @@ QDomDocument mapDocument(const QStringList &urls) {
                      .arg(layers));
   return doc;
 }
+// Loads the region into the chart screen just built; the time it took, in ms.
+double loadRegion(const QStringList &urls) {
+  QEventLoop loop;
+  QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
+  QElapsedTimer t;
+  t.start();
+  MapArea::inst->configureMapArea(mapDocument(urls));
+  if (!MapArea::inst->isComplete())
+    loop.exec();
+  return t.nsecsElapsed() / 1e6;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -275,30 +289,14 @@ int main(int argc, char **argv) {
   std::vector<double> loads;
   for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
     ChartScreenFixture chart(f.root());
-    QEventLoop loop;
-    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
-    t.start();
-    MapArea::inst->configureMapArea(mapDocument(urls));
-    if (!MapArea::inst->isComplete())
-      loop.exec();
-    loads.push_back(t.nsecsElapsed() / 1e6);
+    loads.push_back(loadRegion(urls));
     f.driver.settle();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
   // The session whose frames are measured.
   ChartScreenFixture chart(f.root());
-  {
-    QEventLoop loop;
-    QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
-    QElapsedTimer t;
-    t.start();
-    MapArea::inst->configureMapArea(mapDocument(urls));
-    if (!MapArea::inst->isComplete())
-      loop.exec();
-    loads.push_back(t.nsecsElapsed() / 1e6);
-  }
+  loads.push_back(loadRegion(urls));
   MapArea *map = MapArea::inst;
   const QDomDocument overlays = overlayDocument();
   HotByteLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));
@@ -507,6 +505,46 @@ int main(int argc, char **argv) {
   out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)
         << " ms, max " << QString::number(*std::max_element(ticks.begin(), ticks.end()), 'f', 2)
         << " ms (no target; with the frame it must stay inside 16 ms)" << Qt::endl;
+  {
+    // The value under the finger, as a frame tick of the desktop mode asks
+    // for it: one pixel of a 2048 x 1448 layer, the palette table, the texts.
+    Temperature temperature;
+    QPointer<Temperature> shared = Temperature::inst;
+    Temperature::inst = &temperature;
+    temperature.init();
+    temperature.setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
+    // A layer of palette colours, a little off as a real image's are.
+    const auto &palette = TemperaturePalette::colours();
+    QImage sst(LAYER, QImage::Format_ARGB32);
+    for (int y = 0; y < sst.height(); ++y)
+      for (int x = 0; x < sst.width(); ++x)
+        sst.setPixel(x, y,
+                     0xFF000000 | (palette[std::size_t((x * 405 / sst.width() + y / 64) % 405)] ^ quint32(x % 7)));
+    MapAreaVO sstRecord;
+    auto *sstPicture = new platform::Bitmap(sst, &sstRecord);
+    sstPicture->setScaleX(425.0 / sst.width());
+    sstPicture->setScaleY(sstPicture->scaleX());
+    sstPicture->setPos(-212.5, -sst.height() * sstPicture->scaleY() / 2);
+    temperature.bitmapDataForSelected(&sstRecord);
+    constexpr int CALLS = 20000;
+    auto at = [](int i) { return QPointF(-200 + (i * 7) % 400, -130 + (i * 13) % 260); };
+    QElapsedTimer t;
+    t.start();
+    int found = 0;
+    for (int i = 0; i < CALLS; ++i)
+      found += temperature.IsTemperatureAvailable(temperature.sampleAt(at(i).x(), at(i).y()), 0) > 0;
+    const double lookupUs = double(t.nsecsElapsed()) / 1e3 / CALLS;
+    t.restart();
+    for (int i = 0; i < CALLS; ++i)
+      temperature.findTemprature(at(i).x(), at(i).y());
+    const double readoutUs = double(t.nsecsElapsed()) / 1e3 / CALLS;
+    ratioLine(
+        QStringLiteral("temperature lookup per call (one pixel and the palette table, against a pan frame's blit)"),
+        lookupUs, baseBlit * 1000, 0.01, QStringLiteral("us"), 5);
+    out() << "readout update per call (lookup, legend mark and texts): " << QString::number(readoutUs, 'f', 1)
+          << " us (no target; " << found << " of " << CALLS << " points on a palette colour)" << Qt::endl;
+    Temperature::inst = shared;
+  }
   if (ChartBitmapCache *cache = map->MainArea())
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;
 

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 
 namespace {
 // Written last, so a generation cut short is done again on the next start.
@@ -80,6 +79,4 @@ void EmbeddedService::startInBackground(const QString &dataRoot, Ready ready) {
   });
 }
 
-QString EmbeddedService::siteUrl() const {
-  return m_server ? QString::fromStdString(m_server->siteUrl()) : QString();
-}
+QString EmbeddedService::siteUrl() const { return m_server ? QString::fromStdString(m_server->siteUrl()) : QString(); }

@@ -20,7 +20,8 @@ using platform::DisplayObject;
 namespace {
 constexpr int SLIDE_MS = 500;
 
-// A step whose component is not built yet: it sends its event at once.
+// A step with no component behind it (an empty factory): it sends its event
+// at once.
 void completeAtOnce(QObject *context, std::function<void()> next) {
   platform::Clock::delay(0, context, std::move(next));
 }

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointingDevice>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QThread>
 
@@ -215,10 +216,22 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     QJsonValue actual = described.value(property);
     bool same;
     qreal want;
-    if (actual.isDouble() && parseNumber(expected, &want))
+    qreal low, high;
+    if (expected.startsWith(u'~')) {
+      // A pattern for texts that change from day to day.
+      QRegularExpression pattern(QRegularExpression::anchoredPattern(expected.mid(1)));
+      if (!pattern.isValid())
+        return fail(error, QStringLiteral("bad pattern %1").arg(expected));
+      same = pattern.match(actual.isString() ? actual.toString() : jsonText(actual)).hasMatch();
+    } else if (actual.isDouble() && expected.contains(u"..") &&
+               parseNumber(expected.section(QStringLiteral(".."), 0, 0), &low) &&
+               parseNumber(expected.section(QStringLiteral(".."), 1), &high)) {
+      same = actual.toDouble() >= low - 1e-6 && actual.toDouble() <= high + 1e-6;
+    } else if (actual.isDouble() && parseNumber(expected, &want)) {
       same = std::abs(actual.toDouble() - want) < 1e-6;
-    else
+    } else {
       same = jsonText(actual) == expected;
+    }
     if (!same)
       return fail(error, QStringLiteral("%1 %2 is %3, expected %4").arg(path, property, jsonText(actual), expected));
     return true;

@@ -3,7 +3,6 @@
 #include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QRegion>
 
 #include "platform/Clock.h"
 

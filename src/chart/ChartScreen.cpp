@@ -7,9 +7,14 @@
 #include "ZoomMap.h"
 
 #include "gps/GPSLocation.h"
+#include "layers/DateMenu.h"
+#include "layers/DatedLayers.h"
 #include "layers/DisplayOptions.h"
+#include "layers/RightMenu.h"
+#include "layers/TopHeader.h"
 #include "login/Region.h"
 #include "overlays/ChartOverlays.h"
+#include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
@@ -38,15 +43,6 @@ struct Row {
   Raise raise;
   Make make; // null: made by the canvas or the navigation
 };
-
-// A panel that is not built yet: an empty container under its name, so that
-// the stacking order is already the real one.
-void placeholder(DisplayObject *root, const char *name) {
-  auto *panel = new DisplayObject;
-  panel->setName(QString::fromLatin1(name));
-  panel->setMouseEnabled(false);
-  root->addChild(panel);
-}
 
 template <typename Panel> void make(DisplayObject *root, const char *) {
   auto *panel = new Panel;
@@ -91,13 +87,13 @@ const Row STACK[] = {
     {"TouchLayer", In::Screen, Raise::InPlace, nullptr},
     {"LayerLoading", In::Screen, Raise::InPlace, makeLayerLoading},
     {"TraceCursor", In::Screen, Raise::InPlace, nullptr}, // the drag marker
-    {"TopHeader", In::Screen, Raise::WhenLoaded, placeholder},
+    {"TopHeader", In::Screen, Raise::WhenLoaded, make<TopHeader>},
     {"MapHeader", In::Screen, Raise::WhenLoaded, make<MapHeader>},
     {"PointerPosition", In::Screen, Raise::WhenLoaded, make<PointerPosition>},
     {"ZoomMap", In::Screen, Raise::WhenLoaded, make<ZoomMap>},
-    {"RightMenu", In::Screen, Raise::WhenLoaded, placeholder},
+    {"RightMenu", In::Screen, Raise::WhenLoaded, make<RightMenu>},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
-    {"DateMenu", In::Screen, Raise::WhenLoaded, placeholder},
+    {"DateMenu", In::Screen, Raise::WhenLoaded, make<DateMenu>},
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
@@ -131,6 +127,7 @@ void wire(DisplayObject *root) {
     GPSLocation::inst->init();
   });
   ChartOverlays::wire(map);
+  DatedLayers::wire(map);
   if (ToolsMenu::inst)
     ToolsMenu::inst->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
@@ -158,6 +155,12 @@ void wire(DisplayObject *root) {
   }
   if (SunMoon *sunMoon = SunMoon::inst)
     QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
+  if (RightMenu *menu = RightMenu::inst) {
+    ReportPanel::inst = new ReportPanel;
+    menu->attachReportPanel(ReportPanel::inst);
+    QObject::connect(ReportPanel::inst, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
+    menu->attachSunMoon(SunMoon::inst.data());
+  }
 }
 } // namespace
 
@@ -179,10 +182,14 @@ void ChartScreen::arrange(DisplayObject *root, bool loaded) {
 
 void ChartScreen::clear() {
   MapHeader::inst = nullptr;
+  TopHeader::inst = nullptr;
+  RightMenu::inst = nullptr;
+  DateMenu::inst = nullptr;
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
   SunMoon::inst = nullptr;
+  ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;

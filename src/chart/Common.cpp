@@ -6,24 +6,29 @@
 
 #include <cstdlib>
 
+namespace {
+// One edge's fields into its class-wide values.
+void store(const Coordinates::Bound &b, QString &letter, int &degrees, int &minutes, int &seconds) {
+  letter = b.letter, degrees = b.degrees, minutes = b.minutes, seconds = b.seconds;
+}
+} // namespace
+
 void Common::setLatitude(const QString &start, const QString &end) {
   const Coordinates::Bound s = Coordinates::parseBound(start), e = Coordinates::parseBound(end);
-  stLatLable = s.letter, stLatDe = s.degrees, stLatMin = s.minutes, stLatSec = s.seconds;
-  endLatLable = e.letter, endLatDe = e.degrees, endLatMin = e.minutes, endLatSec = e.seconds;
+  store(s, stLatLable, stLatDe, stLatMin, stLatSec);
+  store(e, endLatLable, endLatDe, endLatMin, endLatSec);
   hCount = std::abs(stLatDe - endLatDe);
   const Coordinates::Span span = Coordinates::span(s, e);
-  hcountNew = span.minutes;
-  stLatDeNew = span.firstDegree;
+  hcountNew = span.minutes, stLatDeNew = span.firstDegree;
 }
 
 void Common::setLongitude(const QString &start, const QString &end) {
   const Coordinates::Bound s = Coordinates::parseBound(start), e = Coordinates::parseBound(end);
-  stLongLable = s.letter, stLongDe = s.degrees, stLongMin = s.minutes, stLongSec = s.seconds;
-  endLongLable = e.letter, endLongDe = e.degrees, endLongMin = e.minutes, endLongSec = e.seconds;
+  store(s, stLongLable, stLongDe, stLongMin, stLongSec);
+  store(e, endLongLable, endLongDe, endLongMin, endLongSec);
   vCount = std::abs(stLongDe - endLongDe);
   const Coordinates::Span span = Coordinates::span(s, e);
-  vcountNew = span.minutes;
-  stLongDeNew = span.firstDegree;
+  vcountNew = span.minutes, stLongDeNew = span.firstDegree;
 }
 
 void Common::setGridPart(int a, int b, int c, int d) {

@@ -86,14 +86,15 @@ public:
   int imageCount() const { return m_withImage; }
 
 signals:
-  // Completion step 2: the map-data request hands out its other sections.
+  // The end of loading, in this order: the map-data request is to hand out
+  // its other sections (overlays, dated layers, bathymetry); the sun and
+  // moon, the temperature palette, the tide and report requests are to
+  // start; the panels are to be brought above the chart (ChartScreen's
+  // stack); the position source is to start.
   void handOutSections();
-  // Completion steps of later parts: sun and moon, temperature palette, tide
-  // and reports requests, GPS.
   void updateSunMoon();
   void initTemperature();
   void sendSecondaryRequests();
-  // The panels are to be brought above the chart (ChartScreen's stack).
   void raisePanels();
   void startGps();
   // Layer values for the temperature readout.

@@ -1,7 +1,5 @@
 #include "MapAreaVO.h"
 
-#include "widgets/MyRadioButton.h"
-
 #include <QTextStream>
 
 MapAreaVO::MapAreaVO(const QDomElement &layer, platform::DisplayObject *parent) : DisplayObject(parent) {

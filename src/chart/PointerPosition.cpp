@@ -10,9 +10,10 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
   m_lat = child<platform::TextField>(QStringLiteral("txtLatitude"));
   m_long = child<platform::TextField>(QStringLiteral("txtLongitude"));
   m_temp = child<platform::TextField>(QStringLiteral("txtTemperature"));
+  m_reason = child<platform::TextField>(QStringLiteral("txtReason"));
   // The readout is repainted with every frame of a pan; a text is laid out
   // and drawn again only when it changes.
-  for (platform::TextField *field : {m_lat, m_long, m_temp})
+  for (platform::TextField *field : {m_lat, m_long, m_temp, m_reason})
     if (field)
       field->setCacheAsBitmap(true);
   setPos(3, 3);
@@ -34,6 +35,12 @@ QString PointerPosition::TemperatureValue() const { return m_temp ? m_temp->text
 void PointerPosition::setTemperatureValue(const QString &text) {
   if (m_temp)
     m_temp->setText(text);
+}
+
+QString PointerPosition::ReasonText() const { return m_reason ? m_reason->text() : QString(); }
+void PointerPosition::setReasonText(const QString &text) {
+  if (m_reason)
+    m_reason->setText(text);
 }
 
 void PointerPosition::slide(qreal from, qreal to) {

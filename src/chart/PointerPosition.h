@@ -25,7 +25,9 @@ public:
   void setLongitudeText(const QString &text);
   QString TemperatureValue() const;
   void setTemperatureValue(const QString &text);
-  void setGPSLable(const QString &) {}
+  // Why the value reads as it does: the image's date, or what lies there.
+  QString ReasonText() const;
+  void setReasonText(const QString &text);
 
   void showHide(platform::DisplayObject *icon);
   bool isVisible() const { return x() == 3; }
@@ -37,5 +39,6 @@ private:
   platform::TextField *m_lat = nullptr;
   platform::TextField *m_long = nullptr;
   platform::TextField *m_temp = nullptr;
+  platform::TextField *m_reason = nullptr;
   bool m_sliding = false;
 };

@@ -4,6 +4,8 @@
 
 namespace {
 
+constexpr qint64 DAY_MS = 24 * 3600 * 1000;
+
 // The time of day of a sentence that carries one, in milliseconds; -1 if it
 // has none. Only sentences whose checksum holds count, so a damaged line
 // cannot stall the replay.
@@ -62,13 +64,16 @@ void NmeaFileSource::replay() {
     const qint64 t = sentenceTime(line);
     if (t >= 0 && m_groupTime >= 0 && t != m_groupTime) {
       qint64 gap = t - m_groupTime;
-      if (gap < 0) // past midnight
-        gap += 24 * 3600 * 1000;
-      m_groupTime = t;
-      m_timer.start(int(std::min<qint64>(gap, 24 * 3600 * 1000)));
-      return;
+      if (gap < -DAY_MS / 2) // past midnight
+        gap += DAY_MS;
+      if (gap > 0) {
+        m_groupTime = t;
+        m_timer.start(int(gap));
+        return;
+      }
+      // An earlier time (a receiver's sentences out of order) goes out with this fix.
     }
-    if (t >= 0)
+    if (t >= 0 && m_groupTime < 0)
       m_groupTime = t;
     ++m_next;
     readSentence(line);

@@ -80,20 +80,29 @@ void PositionSource::requestUpdate(int) {
 
 void PositionSource::deliver(const QGeoPositionInfo &fix) {
   QGeoPositionInfo info = fix;
-  // Sentences with a time and no date (GGA, GLL) take the date of the last fix.
+  // Sentences with a time and no date (GGA, GLL) take the date of the last
+  // fix, or the next day's when the time has passed midnight.
   const QDateTime t = info.timestamp();
   if (!t.date().isValid() && t.time().isValid()) {
-    const QDate date =
+    QDate date =
         m_last.timestamp().date().isValid() ? m_last.timestamp().date() : QDateTime::currentDateTimeUtc().date();
+    if (m_last.isValid() && t.time().msecsTo(m_last.timestamp().time()) > 12 * 3600 * 1000)
+      date = date.addDays(1);
     info.setTimestamp(QDateTime(date, t.time(), Qt::UTC));
   } else if (!t.isValid()) {
     info.setTimestamp(QDateTime::currentDateTimeUtc());
   }
-  // A receiver sends several position sentences per fix; one is enough.
-  if (m_last.isValid() && info.timestamp().time() == m_last.timestamp().time() &&
-      info.coordinate().latitude() == m_last.coordinate().latitude() &&
-      info.coordinate().longitude() == m_last.coordinate().longitude())
-    return;
+  if (m_last.isValid()) {
+    // A receiver sends several position sentences per fix; one is enough.
+    // One a little older than the last (sentences out of order) would move the
+    // boat back; a jump further back is a receiver or a log starting again.
+    const qint64 age = info.timestamp().msecsTo(m_last.timestamp());
+    if (age > 0 && age <= OUT_OF_ORDER_MS)
+      return;
+    if (info.timestamp() == m_last.timestamp() && info.coordinate().latitude() == m_last.coordinate().latitude() &&
+        info.coordinate().longitude() == m_last.coordinate().longitude())
+      return;
+  }
   m_last = info;
   if (m_active)
     emit positionUpdated(info);

@@ -22,6 +22,8 @@ public:
   static constexpr int MAX_LINE = 256;
   static constexpr int FIRST_RETRY_MS = 1000;
   static constexpr int LAST_RETRY_MS = 30000;
+  // A fix at most this much older than the last is out of order and ignored.
+  static constexpr int OUT_OF_ORDER_MS = 5000;
 
   explicit PositionSource(const QString &name, QObject *parent = nullptr);
   ~PositionSource() override;

@@ -1,9 +1,86 @@
 #include "DisplayOptions.h"
 
-DisplayOptions::DisplayOptions(platform::DisplayObject *parent) : DisplayObject(parent) {
+#include "HoldToScroll.h"
+#include "RightMenu.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/Clock.h"
+
+using platform::DisplayObject;
+
+DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
+  platform::Assets::build(this, QStringLiteral("DisplayOptionsBG"));
   setName(QStringLiteral("DisplayOptions"));
-  // Top-right corner of the chart window, clear of the readout and zoom.
-  setPos(276, 6);
-  m_container = new DisplayObject(this);
+  m_container = childByName(QStringLiteral("container"));
+  if (!m_container)
+    m_container = new DisplayObject(this);
   m_container->setName(QStringLiteral("Container"));
+  m_window = childByName(QStringLiteral("cmask"));
+  if (m_window) {
+    m_window->setMouseEnabled(false);
+    m_window->setMouseChildren(false);
+    // The list moves inside a clip that stays in place over the window.
+    auto *clip = new DisplayObject;
+    clip->setName(QStringLiteral("clip"));
+    addChildAt(clip, childIndex(m_container));
+    clip->addChild(m_container);
+    clip->setMaskRect(m_window->getBounds(this));
+  }
+  m_scroller = new HoldToScroll(m_container, m_window ? m_window->height() : 0, this);
+  m_scroller->addArrow(childByName(QStringLiteral("mcUp")), +1);
+  m_scroller->addArrow(childByName(QStringLiteral("mcDown")), -1);
+  if (DisplayObject *close = childByName(QStringLiteral("btnClose"))) {
+    close->setButtonMode(true);
+    close->setMouseChildren(false);
+    auto onClose = [this] { hide(); };
+    if (Global::isMobileMode())
+      connect(close, &DisplayObject::touchTap, this, onClose);
+    else
+      connect(close, &DisplayObject::click, this, onClose);
+  }
+  connect(this, &DisplayObject::addedToStage, this, &DisplayOptions::onAttached);
+  if (scene())
+    onAttached();
 }
+
+void DisplayOptions::onAttached() {
+  if (m_attached)
+    return;
+  m_attached = true;
+  const QRectF own = contentBounds();
+  setRestingPlace(own.width() / 2 + 3, own.height() / 2 - 25.5);
+  m_container->setY(m_container->y() + CONTAINER_OFFSET);
+  m_scroller->setRestingOffset(m_container->y());
+  if (DisplayObject *close = childByName(QStringLiteral("btnClose")))
+    raiseToTop(close);
+  hideNow();
+}
+
+void DisplayOptions::show() {
+  if (busy())
+    return;
+  if (visibleFlag())
+    hide();
+  else
+    slideIn();
+}
+
+void DisplayOptions::hide() {
+  if (RightMenu::inst)
+    RightMenu::inst->resetSelected();
+  if (visibleFlag())
+    slideOut();
+}
+
+void DisplayOptions::hideWithDelay() {
+  platform::Clock::delay(HIDE_DELAY_MS, this, [this] { hide(); });
+}
+
+void DisplayOptions::setHighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+}
+
+void DisplayOptions::removeAllReference() { m_scroller->stop(); }

@@ -1,20 +1,41 @@
 #pragma once
 
-#include "platform/DisplayObject.h"
+#include "SlidingPanel.h"
 
 #include <QPointer>
 
-// The layers panel as far as the chart needs it: the list container the
-// layer buttons go into. The sliding panel around it is built later.
-class DisplayOptions : public platform::DisplayObject {
+class HoldToScroll;
+
+// The layers panel: the chart's layer buttons in a clipped, hold-to-scroll
+// list on a panel that slides up from below the screen. It slides away by
+// itself 600 ms after any layer switch.
+//
+// Ownership: one per chart screen (inst), in the chart screen root; the
+// canvas adds the layer buttons to Container().
+class DisplayOptions : public SlidingPanel {
   Q_OBJECT
 public:
   static inline QPointer<DisplayOptions> inst;
+  static constexpr int HIDE_DELAY_MS = 600;
+  static constexpr qreal CONTAINER_OFFSET = 5;
 
   explicit DisplayOptions(platform::DisplayObject *parent = nullptr);
 
   platform::DisplayObject *Container() const { return m_container; }
+  HoldToScroll *scroller() const { return m_scroller; }
+
+  void show();
+  void hide();
+  void hideWithDelay();
+  void onHideOnTweenCompleted() { hideNow(); }
+  void setHighestDepth();
+  void removeAllReference();
 
 private:
-  platform::DisplayObject *m_container;
+  void onAttached();
+
+  platform::DisplayObject *m_container = nullptr;
+  platform::DisplayObject *m_window = nullptr;
+  HoldToScroll *m_scroller = nullptr;
+  bool m_attached = false;
 };

@@ -87,19 +87,9 @@ void Region::onAddedToStage_EH() {
 void Region::fetchList() {
   m_reader = new ReadXml(Paths::REGION_REQUEST_PAGE(), QStringLiteral("Loading region service.."), UIEvent::XML_LOADED);
   Events::listen(m_reader, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
-  connect(m_reader, &ReadXml::failed, this, &Region::onListFailed_EH);
-  addChild(m_reader);
-}
-
-void Region::onListFailed_EH() {
   // The error line stays on the overlay, with a way on.
-  if (!preloader::Loading::inst)
-    return;
-  preloader::Loading::inst->offerRetry(this, [this] {
-    if (m_reader)
-      m_reader->removeFromParentAndDelete();
-    fetchList();
-  });
+  m_reader->offerRetryOnFailure();
+  addChild(m_reader);
 }
 
 void Region::onXmlLoaded_EH(const UIEvent &event) {

@@ -50,7 +50,6 @@ private:
   void onAddedToStage_EH();
   void fetchList();
   void onXmlLoaded_EH(const UIEvent &event);
-  void onListFailed_EH();
   void drawList();
   void onRegionSelected_EH(const UIEvent &event);
   void onYesClick_TEH();

@@ -441,6 +441,7 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   prepareGeometryChange();
   m_cacheAsBitmap = on;
   m_cacheDirty = true;
+  m_boundsValid = false;
   if (!drawsFromPicture())
     dropCachedPictures();
   for (DisplayObject *c : std::as_const(m_children))
@@ -469,6 +470,7 @@ void DisplayObject::setFilters(const QList<BitmapFilter> &filters) {
   prepareGeometryChange();
   m_filters = filters;
   m_cacheDirty = true;
+  m_boundsValid = false;
   if (!drawsFromPicture())
     dropCachedPictures();
   for (DisplayObject *c : std::as_const(m_children))
@@ -478,6 +480,7 @@ void DisplayObject::setFilters(const QList<BitmapFilter> &filters) {
 }
 
 void DisplayObject::invalidateBitmapCache() {
+  m_boundsValid = false;
   if (drawsFromPicture() && !m_cacheDirty) {
     m_cacheDirty = true;
     update();
@@ -487,7 +490,10 @@ void DisplayObject::invalidateBitmapCache() {
 
 void DisplayObject::invalidateAncestorCaches() {
   for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
-    if (!p->drawsFromPicture() || p->m_cacheDirty)
+    if (!p->drawsFromPicture())
+      continue;
+    p->m_boundsValid = false;
+    if (p->m_cacheDirty)
       continue;
     // Its picture covers its descendants: their bounds are part of its own.
     p->prepareGeometryChange();
@@ -679,12 +685,20 @@ bool DisplayObject::hitTestOwn(const QPointF &local) const {
 }
 
 QRectF DisplayObject::boundingRect() const {
+  // Inside an ancestor's picture the scene never paints this object itself:
+  // the ancestor's rect covers it, and a pan does not measure the subtree.
+  if (m_inAncestorPicture)
+    return QRectF();
   QRectF r = m_graphics.bounds() | ownContentRect();
   if (m_background)
     r |= m_backgroundBounds;
   if (!m_frames.empty())
     r |= m_frames.at(m_currentFrame - 1).bounds;
   if (drawsFromPicture()) {
+    // Measured once until something inside changes; with effects the room
+    // depends on the scale shown at, so it is measured every time.
+    if (m_boundsValid && m_filters.isEmpty())
+      return m_bounds;
     QMarginsF room = BitmapFilter::reach(m_filters);
     if (!m_filters.isEmpty()) {
       // Sized on the screen: in own coordinates, by the scale shown at.
@@ -692,6 +706,11 @@ QRectF DisplayObject::boundingRect() const {
       room = QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k);
     }
     r |= contentBounds().marginsAdded(room).adjusted(-1, -1, 1, 1);
+    if (m_hasMask)
+      r &= m_mask.boundingRect();
+    m_bounds = r;
+    m_boundsValid = true;
+    return r;
   }
   if (m_hasMask)
     r &= m_mask.boundingRect();
@@ -732,6 +751,13 @@ void DisplayObject::setPaintsDescendants(bool on) {
 void DisplayObject::updatePaintedByAncestor() {
   // What an ancestor's picture draws the scene need not visit for painting.
   setFlag(ItemHasNoContents, paintedByAncestor());
+  bool inPicture = false;
+  for (const DisplayObject *p = parentObject(); p && !inPicture; p = p->parentObject())
+    inPicture = p->drawsFromPicture();
+  if (inPicture != m_inAncestorPicture) {
+    prepareGeometryChange();
+    m_inAncestorPicture = inPicture;
+  }
   for (DisplayObject *c : std::as_const(m_children))
     c->updatePaintedByAncestor();
 }

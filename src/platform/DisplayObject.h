@@ -273,6 +273,9 @@ private:
   bool m_hasMask = false;
   bool m_cacheAsBitmap = false;
   bool m_paintsDescendants = false;
+  bool m_inAncestorPicture = false;
+  mutable bool m_boundsValid = false;
+  mutable QRectF m_bounds;
   bool m_onStage = false;
   void dropCachedPictures();
   bool m_cacheDirty = true;

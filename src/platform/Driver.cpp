@@ -8,6 +8,7 @@
 
 #include <QAbstractItemView>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
 #include <QHeaderView>
 #include <QJsonArray>
@@ -253,11 +254,19 @@ void Driver::wait(qint64 ms) {
   auto &clock = Clock::instance();
   qint64 left = ms;
   settle();
+  QElapsedTimer real;
   while (left > 0) {
     qint64 step = std::min<qint64>(left, Clock::FRAME_INTERVAL_MS);
+    real.start();
     clock.advance(step);
     left -= step;
     settle();
+    // A slow transfer that still trickles in is not waited for; virtual time
+    // keeps pace with real time instead, so its time-outs fire as they would.
+    while (NetworkActivity::slowActiveWithin(STALL_MS) > 0 && real.elapsed() < step) {
+      QThread::msleep(1);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
   }
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 namespace {
 struct Entry {
   QPointer<QNetworkReply> reply;
+  qint64 started = 0;
   qint64 lastProgress = 0;
 };
 QElapsedTimer &realTime() {
@@ -31,7 +32,8 @@ void prune() {
 void NetworkActivity::track(QNetworkReply *reply) {
   if (!reply)
     return;
-  entries().insert(reply, {reply, realTime().elapsed()});
+  qint64 now = realTime().elapsed();
+  entries().insert(reply, {reply, now, now});
   auto touch = [reply] {
     auto it = entries().find(reply);
     if (it != entries().end())
@@ -54,7 +56,16 @@ int NetworkActivity::activeWithin(qint64 ms) {
   qint64 now = realTime().elapsed();
   int n = 0;
   for (const Entry &e : std::as_const(entries()))
-    n += now - e.lastProgress <= ms;
+    n += now - e.lastProgress <= ms && now - e.started <= SLOW_AFTER_MS;
+  return n;
+}
+
+int NetworkActivity::slowActiveWithin(qint64 ms) {
+  prune();
+  qint64 now = realTime().elapsed();
+  int n = 0;
+  for (const Entry &e : std::as_const(entries()))
+    n += now - e.lastProgress <= ms && now - e.started > SLOW_AFTER_MS;
   return n;
 }
 

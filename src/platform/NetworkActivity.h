@@ -6,15 +6,24 @@ class QNetworkReply;
 
 namespace platform {
 
-// Keeps count of the transfers in flight and when each last made progress,
-// so the headless runner can let loopback replies arrive between virtual
-// frames without waiting on a stalled server.
+// Keeps count of the transfers in flight, when each started and when each
+// last made progress, so the headless runner can let loopback replies arrive
+// between virtual frames without waiting on a stalled or trickling server.
 class NetworkActivity {
 public:
+  // A transfer in flight for longer than this (real time) is slow: the
+  // runner no longer holds the virtual clock for it, but while it keeps
+  // making progress lets virtual time keep pace with real time, so the app's
+  // own time-outs see its bytes arrive as in a real run.
+  static constexpr qint64 SLOW_AFTER_MS = 4000;
+
   static void track(QNetworkReply *reply);
   static int inFlight();
-  // Transfers that made progress within the last ms of real time.
+  // Transfers that made progress within the last ms of real time and are
+  // not slow yet.
   static int activeWithin(qint64 ms);
+  // Slow transfers that made progress within the last ms of real time.
+  static int slowActiveWithin(qint64 ms);
 };
 
 } // namespace platform

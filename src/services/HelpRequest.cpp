@@ -4,21 +4,12 @@
 #include "MapRequest.h"
 #include "Paths.h"
 #include "RequestPage.h"
+#include "SecondaryRequest.h"
 
 #include "shell/Events.h"
 #include "shell/Global.h"
 
 using platform::DisplayObject;
-
-namespace {
-DisplayObject *chartRoot() {
-  DisplayObject *root = Global::main ? Global::main->appRoot() : Global::stage.data();
-  if (!root)
-    return nullptr;
-  DisplayObject *background = root->childByName(QStringLiteral("BackGroundUI"));
-  return background ? background : root;
-}
-} // namespace
 
 HelpRequest::HelpRequest(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("HelpRequest")); }
 
@@ -51,7 +42,7 @@ void HelpRequest::request() {
     m_request->removeFromParentAndDelete();
   m_request = new RequestPage(Paths::HELP_REQUEST_PAGE(), {}, REQUEST_LABEL, UIEvent::XML_LOADED);
   Events::listen(m_request, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
-  if (DisplayObject *root = chartRoot())
+  if (DisplayObject *root = SecondaryRequest::chartRoot())
     root->addChild(m_request);
 }
 

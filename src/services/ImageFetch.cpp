@@ -6,22 +6,14 @@
 
 #include "platform/Http.h"
 
+#include <cmath>
+
 namespace {
 constexpr qint64 MAX_IMAGE_BYTES = 32LL * 1024 * 1024;
 } // namespace
 
 ImageFetch::ImageFetch(const QString &name, const QString &address, platform::DisplayObject *parent) :
-    DisplayObject(parent), m_address(address) {
-  setName(name);
-  setMouseEnabled(false);
-  setMouseChildren(false);
-  connect(this, &DisplayObject::addedToStage, this, [this] {
-    if (m_started)
-      return;
-    m_started = true;
-    begin();
-  });
-}
+    PlacedRequest(name, parent), m_address(address) {}
 
 ImageFetch::~ImageFetch() {
   if (m_content && !m_content->parentItem() && !m_content->parent())
@@ -44,10 +36,11 @@ void ImageFetch::fetch() {
 }
 
 void ImageFetch::onProgress_EH(qint64 received, qint64 total) {
-  int percent = total > 0 ? int(double(received) / double(total) * 100.0) : 0;
-  preloader::Loading::message(m_label + u" \n" + QString::number(percent) + u"%");
+  double part = total > 0 ? double(received) / double(total) * 100.0 : 0.0;
+  // The overlay's line always cuts the percentage; the bar may round it.
+  preloader::Loading::message(m_label + u" \n" + QString::number(int(part)) + u"%");
   if (common::Loading::inst)
-    common::Loading::inst->updateProgress(percent);
+    common::Loading::inst->updateProgress(m_barRounded ? int(std::lround(part)) : int(part));
 }
 
 void ImageFetch::finish(platform::Bitmap *picture) {

@@ -7,16 +7,20 @@
 #include "platform/Http.h"
 
 ImageLoader::ImageLoader(const QString &address, platform::DisplayObject *parent) :
-    ImageFetch(QStringLiteral("ImageLoader"), address, parent) {}
+    ImageFetch(QStringLiteral("ImageLoader"), address, parent) {
+  setBarRounded(true);
+}
 
 void ImageLoader::onReply(platform::HttpReply *reply) {
   QString error = reply->errorString();
   QImage image = reply->ok() ? imagedecode::decode(reply->body(), &error) : QImage();
-  hideLayerBar();
   if (image.isNull()) {
     DebugWindow::write(u"\nImageLoader::onIOError_EH::" + error);
+    hideLayerBar();
     finish(nullptr);
     return;
   }
+  // Reported first, then the bar goes.
   finish(new platform::Bitmap(image));
+  hideLayerBar();
 }

@@ -8,7 +8,6 @@
 
 #include "widgets/AlertBox.h"
 
-#include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/FlashVariable.h"
 #include "shell/Global.h"
@@ -54,6 +53,12 @@ AlertBox *MapRequest::alertBox() const { return m_alert.data(); }
 
 void MapRequest::sendRequest() {
   m_accepted = false;
+  // A failed request's overlay that a newer one has replaced would stay in
+  // the tree, hidden, for good.
+  if (m_failedOverlay && m_failedOverlay != preloader::Loading::inst)
+    m_failedOverlay->removeFromParentAndDelete();
+  m_failedOverlay = nullptr;
+  m_overlay = preloader::Loading::inst;
   if (m_probe)
     m_probe->removeFromParentAndDelete();
   m_probe = new InternetConnection;
@@ -126,9 +131,18 @@ void MapRequest::onOkClick_TEH() {
     m_alert->removeFromParentAndDelete();
   m_alert = nullptr;
   emit showRegionAgain();
-  platform::Clock::delay(HIDE_LOADING_DELAY_MS, this, [] {
-    if (preloader::Loading::inst)
-      preloader::Loading::inst->hide();
+  // Only the overlay this request showed: a region confirmed within the
+  // second has an overlay of its own.
+  m_failedOverlay = m_overlay;
+  platform::Clock::delay(HIDE_LOADING_DELAY_MS, this, [this] {
+    if (!m_failedOverlay)
+      return;
+    if (m_failedOverlay == preloader::Loading::inst) {
+      m_failedOverlay->hide();
+      return;
+    }
+    m_failedOverlay->removeFromParentAndDelete();
+    m_failedOverlay = nullptr;
   });
 }
 

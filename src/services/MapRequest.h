@@ -9,6 +9,9 @@ class AlertBox;
 class InternetConnection;
 class RequestPage;
 class UIEvent;
+namespace preloader {
+class Loading;
+}
 
 // The region map-data request: fetches (online) or reads (offline) the
 // chosen region's document, checks it, stores it, and hands its sections to
@@ -69,5 +72,9 @@ private:
   QPointer<InternetConnection> m_probe;
   QPointer<RequestPage> m_request;
   QPointer<AlertBox> m_alert;
+  // The loading overlay current when the request was sent, and the one a
+  // failed request leaves to be hidden.
+  QPointer<preloader::Loading> m_overlay;
+  QPointer<preloader::Loading> m_failedOverlay;
   bool m_accepted = false;
 };

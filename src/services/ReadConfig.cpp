@@ -36,7 +36,8 @@ void ReadConfig::onAddedToStage_EH() {
 void ReadConfig::fetch() {
   m_reader = new ReadXml(Paths::CONFIG_REQUEST_PAGE(), QStringLiteral("Loading Configuration.."), UIEvent::XML_LOADED);
   Events::listen(m_reader, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
-  connect(m_reader, &ReadXml::failed, this, &ReadConfig::onFailed_EH);
+  // The error line stays; the overlay's Retry button fetches again.
+  m_reader->offerRetryOnFailure();
   addChild(m_reader);
 }
 
@@ -54,17 +55,9 @@ void ReadConfig::onXmlLoaded_EH(const UIEvent &event) {
   Events::dispatch(this, UIEvent(UIEvent::CONFIG_XML_LOADED, this));
 }
 
-void ReadConfig::onFailed_EH() {
-  // The error line stays; the overlay's Retry button fetches again.
-  if (preloader::Loading::inst)
-    preloader::Loading::inst->offerRetry(this, [this] { retry(); });
-}
-
 void ReadConfig::retry() {
-  if (m_reader) {
-    m_reader->removeFromParent();
-    m_reader->deleteLater();
-    m_reader = nullptr;
-  }
-  fetch();
+  if (m_reader)
+    m_reader->retry();
+  else if (!Global::OfflineMode)
+    fetch();
 }

@@ -36,7 +36,6 @@ private:
   void onAddedToStage_EH();
   void fetch();
   void onXmlLoaded_EH(const UIEvent &event);
-  void onFailed_EH();
 
   std::optional<QDomDocument> m_dataXml;
   QPointer<ReadXml> m_reader;

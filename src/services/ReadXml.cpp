@@ -1,9 +1,7 @@
 #include "ReadXml.h"
 
 #include "Paths.h"
-#include "XmlDocument.h"
 
-#include "shell/Events.h"
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Http.h"
@@ -12,24 +10,20 @@
 
 ReadXml::ReadXml(const QString &address, const QString &label, const QString &completionType,
                  platform::DisplayObject *parent) :
-    DisplayObject(parent),
-    m_address(address), m_label(label), m_type(completionType) {
-  setName(QStringLiteral("ReadXml"));
-  setMouseEnabled(false);
-  setMouseChildren(false);
-  connect(this, &DisplayObject::addedToStage, this, &ReadXml::onAddedToStage_EH);
-}
+    DocumentRequest(QStringLiteral("ReadXml"), address, label, completionType, parent) {}
 
 ReadXml::~ReadXml() = default;
 
-void ReadXml::onAddedToStage_EH() {
-  if (m_started)
-    return;
-  m_started = true;
-  m_requested = m_address + u"?rnd=" + Paths::randomNumber();
-  m_reply = platform::Http::get(platform::Http::toUrl(m_requested), {}, this);
-  connect(m_reply, &platform::HttpReply::progress, this, &ReadXml::onProgress_EH);
-  connect(m_reply, &platform::HttpReply::finished, this, &ReadXml::extractData_EH);
+void ReadXml::request() {
+  m_requested = address() + u"?rnd=" + Paths::randomNumber();
+  platform::HttpReply *reply = platform::Http::get(platform::Http::toUrl(m_requested), {}, this);
+  connect(reply, &platform::HttpReply::progress, this, &ReadXml::onProgress_EH);
+  watch(reply);
+}
+
+void ReadXml::retry() {
+  if (!inFlight())
+    request();
 }
 
 void ReadXml::onProgress_EH(qint64 received, qint64 total) {
@@ -38,29 +32,27 @@ void ReadXml::onProgress_EH(qint64 received, qint64 total) {
                                                                         QLocale::FloatingPointShortest));
 }
 
-void ReadXml::extractData_EH() {
-  platform::HttpReply *reply = m_reply;
-  m_reply = nullptr;
-  reply->deleteLater();
+void ReadXml::onReply(platform::HttpReply *reply) {
   if (!reply->ok()) {
     Input_EH(reply->errorString());
     return;
   }
   preloader::Loading::message(QStringLiteral("Loading progress::extractData_EH"));
-  preloader::Loading::message(u"ReadXML :: CallBackFunction :: " + m_type);
+  preloader::Loading::message(u"ReadXML :: CallBackFunction :: " + completionType());
   QString error;
-  m_data = xmldoc::parse(reply->body(), &error);
-  if (!m_data) {
+  if (!take(reply, &error)) {
     Input_EH(error);
     return;
   }
-  if (m_type.isEmpty())
+  if (completionType().isEmpty())
     return;
-  preloader::Loading::message(u"Loading progress::... " + m_type);
-  Events::dispatch(this, UIEvent(m_type, this, QVariant::fromValue(*m_data)));
+  preloader::Loading::message(u"Loading progress::... " + completionType());
+  complete();
 }
 
 void ReadXml::Input_EH(const QString &error) {
   preloader::Loading::message(u"ReadXml::Input_EH::" + error);
   emit failed(error);
+  if (m_offerRetry && preloader::Loading::inst)
+    preloader::Loading::inst->offerRetry(this, [this] { retry(); });
 }

@@ -1,25 +1,17 @@
 #pragma once
 
-#include "platform/DisplayObject.h"
+#include "DocumentRequest.h"
 
-#include <QDomDocument>
 #include <QList>
-#include <QPointer>
-#include <QString>
 
-#include <optional>
 #include <utility>
 
-namespace platform {
-class HttpReply;
-}
-
 // Posts form variables to an address, 1000 ms after it is added to the tree,
-// and sends its completion event (by = itself) with the reply document as
-// data (QVariant of QDomDocument), or with no data (invalid QVariant) when
-// the request failed or the body is not well-formed. An empty body is an
-// empty document. No completion type: nothing is sent.
-class RequestPage : public platform::DisplayObject {
+// and sends its completion event (see DocumentRequest) with the reply
+// document, or with no data when the request failed or the body is not
+// well-formed. An empty body is an empty document. No completion type:
+// nothing is sent.
+class RequestPage : public DocumentRequest {
   Q_OBJECT
 public:
   using FormVariables = QList<std::pair<QString, QString>>;
@@ -30,24 +22,11 @@ public:
               platform::DisplayObject *parent = nullptr);
   ~RequestPage() override;
 
-  QString address() const { return m_address; }
   FormVariables variables() const { return m_variables; }
-  QString label() const { return m_label; }
-  QString completionType() const { return m_type; }
-  // The reply document once in; none before or after a failure.
-  std::optional<QDomDocument> Data() const { return m_data; }
 
 private:
-  void onAddedToStage_EH();
-  void send();
-  void onReply_EH();
-  void complete();
+  void begin() override;
+  void onReply(platform::HttpReply *reply) override;
 
-  QString m_address;
   FormVariables m_variables;
-  QString m_label;
-  QString m_type;
-  std::optional<QDomDocument> m_data;
-  QPointer<platform::HttpReply> m_reply;
-  bool m_started = false;
 };

@@ -2,7 +2,6 @@
 
 #include "InternetConnection.h"
 #include "ManageFile.h"
-#include "XmlDocument.h"
 
 #include "shell/DebugWindow.h"
 #include "shell/Events.h"
@@ -11,26 +10,65 @@
 #include "shell/LayerLoading.h"
 
 #include "platform/Http.h"
+#include "platform/Stage.h"
 
 #include <cmath>
 
 using platform::DisplayObject;
 
 namespace {
-DisplayObject *appRoot() { return Global::main ? Global::main->appRoot() : Global::stage.data(); }
-
 int percentOf(qint64 received, qint64 total) {
   return total > 0 ? int(std::lround(100.0 * double(received) / double(total))) : 0;
 }
 } // namespace
 
+FormPost::FormPost(const QString &address, const FormVariables &variables, const QString &owner,
+                   DisplayObject *parent) :
+    DocumentRequest(QStringLiteral("FormPost"), address, QString(), UIEvent::XML_LOADED, parent),
+    m_variables(variables), m_owner(owner) {}
+
+void FormPost::begin() {
+  platform::HttpReply *reply = platform::Http::post(platform::Http::toUrl(address()), m_variables, {}, this);
+  connect(reply, &platform::HttpReply::progress, this,
+          [this](qint64 received, qint64 total) { emit progress(percentOf(received, total)); });
+  watch(reply);
+}
+
+void FormPost::onReply(platform::HttpReply *reply) {
+  QString error;
+  if (!reply->ok())
+    DebugWindow::write(u'\n' + m_owner + u"onIOError_EH::" + reply->errorString());
+  else if (!take(reply, &error))
+    DebugWindow::write(u'\n' + m_owner + u"extractData_EH::" + error + u" :: " +
+                       platform::Http::displayAddress(reply->url()));
+  complete();
+}
+
+DisplayObject *SecondaryRequest::appRoot() {
+  if (Global::main)
+    return Global::main->appRoot();
+  if (Global::stage)
+    return Global::stage.data();
+  return platform::Stage::instance() ? platform::Stage::instance()->root() : nullptr;
+}
+
+DisplayObject *SecondaryRequest::chartRoot() {
+  DisplayObject *root = appRoot();
+  if (!root)
+    return nullptr;
+  DisplayObject *background = root->childByName(QStringLiteral("BackGroundUI"));
+  return background ? background : root;
+}
+
 SecondaryRequest::SecondaryRequest(QObject *parent) : QObject(parent) {}
 
-bool SecondaryRequest::isBusy() const { return m_probe || m_reply; }
+bool SecondaryRequest::isBusy() const { return m_probe || m_post; }
 
 SecondaryRequest::~SecondaryRequest() {
   if (m_probe)
     m_probe->removeFromParentAndDelete();
+  if (m_post)
+    m_post->removeFromParentAndDelete();
 }
 
 void SecondaryRequest::probe(std::function<void()> next) {
@@ -57,29 +95,22 @@ void SecondaryRequest::onInternetStatus_EH(const UIEvent &) {
 
 void SecondaryRequest::post(const QString &address, const FormVariables &variables, std::function<void(int)> progress,
                             std::function<void(std::optional<QDomDocument>)> done) {
-  if (m_reply)
-    m_reply->deleteLater();
-  m_reply = platform::Http::post(platform::Http::toUrl(address), variables, {}, this);
-  platform::HttpReply *reply = m_reply;
+  if (m_post)
+    m_post->removeFromParentAndDelete();
+  auto *post = new FormPost(address, variables, logName());
+  m_post = post;
   if (progress)
-    connect(reply, &platform::HttpReply::progress, this,
-            [progress](qint64 received, qint64 total) { progress(percentOf(received, total)); });
-  connect(reply, &platform::HttpReply::finished, this, [this, reply, done = std::move(done)] {
-    if (m_reply == reply)
-      m_reply = nullptr;
-    reply->deleteLater();
-    if (!reply->ok()) {
-      DebugWindow::write(u'\n' + logName() + u"onIOError_EH::" + reply->errorString());
-      done(std::nullopt);
-      return;
-    }
-    QString error;
-    std::optional<QDomDocument> document = xmldoc::parse(reply->body(), &error);
-    if (!document)
-      DebugWindow::write(u'\n' + logName() + u"extractData_EH::" + error + u" :: " +
-                         platform::Http::displayAddress(reply->url()));
+    connect(post, &FormPost::progress, this, std::move(progress));
+  Events::listen(post, UIEvent::XML_LOADED, this, [this, post, done = std::move(done)](const UIEvent &) {
+    std::optional<QDomDocument> document = post->Data();
+    if (m_post == post)
+      m_post = nullptr;
+    post->removeFromParent();
+    post->deleteLater();
     done(std::move(document));
   });
+  if (DisplayObject *root = chartRoot())
+    root->addChild(post);
 }
 
 RegionDocumentRequest::RegionDocumentRequest(QObject *parent) : SecondaryRequest(parent) {}

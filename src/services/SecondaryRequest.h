@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DocumentRequest.h"
+
 #include <QDomDocument>
 #include <QList>
 #include <QObject>
@@ -13,17 +15,36 @@
 class InternetConnection;
 class UIEvent;
 
-namespace platform {
-class HttpReply;
-}
+// The transfer of the secondary requests: posts its form variables as soon
+// as it is placed (no delay) and reports the received part in whole percent
+// (0 while the size is not announced); then its completion event, as every
+// document request sends it, with the document or with no data.
+class FormPost : public DocumentRequest {
+  Q_OBJECT
+public:
+  using FormVariables = QList<std::pair<QString, QString>>;
+
+  // owner: "Class::" of the request it serves, for its diagnostic lines.
+  FormPost(const QString &address, const FormVariables &variables, const QString &owner,
+           platform::DisplayObject *parent = nullptr);
+
+signals:
+  void progress(int percent);
+
+private:
+  void begin() override;
+  void onReply(platform::HttpReply *reply) override;
+
+  FormVariables m_variables;
+  QString m_owner;
+};
 
 // What the tide, written-reports and animation requests share: a probe run
-// in the application root, and one form post whose progress is reported in
-// whole percent (0 while the size is not announced) and whose reply ends as
-// a parsed document or none (network error, or a body that does not parse).
+// in the application root, and one FormPost whose reply ends as a parsed
+// document or none (network error, or a body that does not parse).
 //
-// Ownership: the probe lies in the application root while it runs; the
-// reply belongs to this object.
+// Ownership: the probe lies in the application root and the post in the
+// chart screen's root container while they run; this object removes both.
 class SecondaryRequest : public QObject {
   Q_OBJECT
 public:
@@ -34,6 +55,11 @@ public:
 
   // Whether a probe or a post is still running.
   bool isBusy() const;
+
+  // Where the probes wait (the application root) and where the posts wait
+  // (the chart screen's root container, or the application root without one).
+  static platform::DisplayObject *appRoot();
+  static platform::DisplayObject *chartRoot();
 
 protected:
   // Runs a connectivity probe; next() is called on its report, whatever it says.
@@ -48,7 +74,7 @@ private:
 
   QPointer<InternetConnection> m_probe;
   std::function<void()> m_afterProbe;
-  QPointer<platform::HttpReply> m_reply;
+  QPointer<FormPost> m_post;
 };
 
 // A region document fetched after each chart load (tides, written reports):

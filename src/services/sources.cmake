@@ -1,5 +1,7 @@
 # Sources of src/services, listed by name: a file missing here fails the build instead of vanishing.
 list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/services/DocumentRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/DocumentRequest.h
   ${CMAKE_SOURCE_DIR}/src/services/ImageDecode.cpp
   ${CMAKE_SOURCE_DIR}/src/services/ImageDecode.h
   ${CMAKE_SOURCE_DIR}/src/services/ImageFetch.cpp
@@ -18,6 +20,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/services/MapRequest.h
   ${CMAKE_SOURCE_DIR}/src/services/Paths.cpp
   ${CMAKE_SOURCE_DIR}/src/services/Paths.h
+  ${CMAKE_SOURCE_DIR}/src/services/PlacedRequest.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/PlacedRequest.h
   ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.cpp
   ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.h
   ${CMAKE_SOURCE_DIR}/src/services/ReadXml.cpp

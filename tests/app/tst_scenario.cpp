@@ -49,6 +49,10 @@ private slots:
     QVERIFY(runner.runLine(QStringLiteral("expect txtName text Gulf stream"), &error));
     QVERIFY(!runner.runLine(QStringLiteral("expect Panel/btnOk x 101"), &error));
     QVERIFY(error.contains(QStringLiteral("expected 101")));
+    QVERIFY(runner.runLine(QStringLiteral("expect Panel/btnOk x 99..101"), &error));
+    QVERIFY(!runner.runLine(QStringLiteral("expect Panel/btnOk x 101..120"), &error));
+    QVERIFY(runner.runLine(QStringLiteral("expect txtName text ~Gulf \\w+"), &error));
+    QVERIFY(!runner.runLine(QStringLiteral("expect txtName text ~Gulf"), &error));
     QVERIFY(!runner.runLine(QStringLiteral("tapname Panel/nothing"), &error));
     QVERIFY(!runner.runLine(QStringLiteral("tap 1"), &error));
     QVERIFY(!runner.runLine(QStringLiteral("fly away"), &error));

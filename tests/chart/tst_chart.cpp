@@ -279,6 +279,9 @@ void ChartTest::layerSwitching() {
                              "radiobutton=\"true\" selected=\"true\"></layer>"));
   MyRadioButton *grid = f.map()->LayerArray().at(0)->RadioButtonObject;
   QCOMPARE(grid->look(), 2);
+  // The buttons lie in the layers panel, which slides in first.
+  DisplayOptions::inst->show();
+  f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(grid->getBounds().center());
   QCOMPARE(grid->look(), 1);
   for (DisplayObject *o : {f.map()->GridArea(), f.map()->LatitudeArea(), f.map()->LatitudeArea2(),

@@ -1,5 +1,7 @@
 #include "ChartFixture.h"
 
+#include "layers/DisplayOptions.h"
+
 #include <QPixmapCache>
 
 using namespace charttest;
@@ -488,9 +490,15 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
     ZoomMap::inst->ShowActualMap();
     f.driver.wait(1000);
   }
+  // The buttons lie in the layers panel, which slides in first.
+  DisplayOptions::inst->show();
+  f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
+  // The panel slides away by itself after the switch.
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + DisplayOptions::SLIDE_MS);
+  QVERIFY(!DisplayOptions::inst->visibleFlag());
   DisplayObject *plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"));
   DisplayObject *minus = ZoomMap::inst->childByName(QStringLiteral("mcMinus"));
   if (zoom == u"pinch") {
@@ -512,6 +520,9 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
   for (DisplayObject *o : on)
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
   // Switched on again, the layer shows at once.
+  // The buttons lie in the layers panel, which slides in first.
+  DisplayOptions::inst->show();
+  f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));

@@ -181,6 +181,18 @@ private slots:
     QCOMPARE(updates.size(), 0); // not started: nothing delivered
   }
 
+  // A fix a little older than the last is out of order and ignored; a jump far
+  // back is a receiver or a looping log starting again, and is followed.
+  void olderFixes() {
+    NmeaTcpSource source(QStringLiteral("127.0.0.1"), 9);
+    source.readSentence(rmc("120002", "3315.000", "11806.000"));
+    source.readSentence(nmea("GPGGA,120001,3314.000,N,11806.000,W,1,08,0.9,5.0,M,,,,"));
+    QCOMPARE(source.lastKnownPosition().coordinate().latitude(), 33.25);
+    source.readSentence(rmc("110000", "3310.000", "11806.000"));
+    QCOMPARE(source.lastKnownPosition().coordinate().latitude(), 33 + 10.0 / 60);
+    QCOMPARE(source.droppedCount(), 0);
+  }
+
   void signalKDeltas_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("fix");
@@ -219,6 +231,7 @@ private slots:
     QVERIFY(gpstest::writeFile(
         path, rmc("120000", "3315.000", "11806.000") + nmea("GPGGA,120000,3315.000,N,11806.000,W,1,08,0.9,5.0,M,,,,") +
                   nmea("GPGSV,1,1,01,05,40,083,46") + rmc("120002", "3315.100", "11806.100") +
+                  nmea("GPGGA,120001,3315.050,N,11806.050,W,1,08,0.9,5.0,M,,,,") +
                   rmc("120007.5", "3315.200", "11806.200") + rmc("120008", "3315.300", "11806.300", "270.0", "V")));
     NmeaFileSource source(path);
     QSignalSpy updates(&source, &QGeoPositionInfoSource::positionUpdated);

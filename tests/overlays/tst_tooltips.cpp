@@ -110,7 +110,8 @@ void TooltipsTest::cardLayout() {
 
 void TooltipsTest::openCardBlocksPansAndPinches() {
   OverlayFixture f;
-  f.hotBites(hotBite("N.33.20", WEST));
+  // Near the chart's centre, so that the marker is in the window at scale 4.
+  f.hotBites(hotBite("N.33.20", QStringLiteral("W.118.10")));
   f.zoomTo(3);
   f.tapMarker(f.markers().at(0));
   QVERIFY(HotByteLocation::inst->HotByteSelected);

@@ -5,6 +5,7 @@
 #include "ChartFixture.h"
 
 #include "reports/ArcGraph.h"
+#include "reports/ReportPanel.h"
 #include "reports/WelCome.h"
 #include "reports/WrittenReports.h"
 #include "services/ReportsRequest.h"
@@ -86,6 +87,25 @@ private slots:
     QVERIFY(!TideDataRequest::inst->MapXml);
     QCOMPARE(f.server.requests(TIDE_PATH)[0].params.value("regionid"), u"4");
     QCOMPARE(f.pictures(), 1);
+    // The report panel's entries open the views on screen: the graph's dots
+    // and the report's picture are drawn where they lie.
+    auto *entries = new ReportPanel;
+    f.screen->addChild(entries);
+    entries->setPos(300, 200);
+    f.driver.tap(entries->button(QStringLiteral("mcTideDataButton"))->getBounds().center());
+    QVERIFY(WelCome::inst->isVisible() && ArcGraph::inst->isVisible());
+    QImage shot = f.stage.grab(QSize(480, 320));
+    QPointF dot = ArcGraph::inst->mapToScene(ArcGraph::inst->points()[3]);
+    QVERIFY2(QColor(shot.pixel(dot.toPoint())).blue() < 160, qPrintable(QColor(shot.pixel(dot.toPoint())).name()));
+    f.driver.tap(WelCome::inst->closeButton()->getBounds().center());
+    QVERIFY(!WelCome::inst->isVisible());
+    f.driver.tap(entries->button(QStringLiteral("mcWrittenButton"))->getBounds().center());
+    QVERIFY(WelCome::inst->WrittenContainer()->isVisible());
+    shot = f.stage.grab(QSize(480, 320));
+    auto *shown = WelCome::inst->WrittenContainer()->textHolder(1)->findByName(QStringLiteral("reportPicture"));
+    QVERIFY(shown);
+    QPointF inPicture = shown->mapToScene(QPointF(100, 30));
+    QCOMPARE(QColor(shot.pixel(inPicture.toPoint())), QColor(Qt::darkCyan));
     // The welcome panel lies above the other panels once the chart is in
     // (the layer loading bar raises itself when shown).
     for (const char *panel : {"MapHeader", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "MainContainerArea"})

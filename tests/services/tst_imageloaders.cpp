@@ -5,10 +5,15 @@
 #include "services/ImageLoader.h"
 #include "services/ImageUrlLoader.h"
 
+#include "shell/LayerLoading.h"
+
+#include "platform/TextField.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QtEndian>
 
+#include <cmath>
 #include <memory>
 
 using testhttp::Mode;
@@ -256,6 +261,60 @@ private slots:
     QCOMPARE(log.events[0].by(), loader);
     QCOMPARE(pictureOf(log.events[0]) != nullptr, picture);
     QCOMPARE(storedFiles(), QStringList());
+  }
+
+  // The plain loader's bar rounds the percentage where the overlay's line
+  // cuts it, and the bar goes after the loader reports, or before it reports
+  // a failure.
+  void plainLoaderBar() {
+    fx->addLoadingOverlay()->setMessage(QStringLiteral("Frames"));
+    auto *bar = new common::Loading;
+    common::Loading::inst = bar;
+    fx->root()->addChild(bar);
+    bar->setLabel(QStringLiteral("Animation"));
+    bar->show();
+    auto *barText = bar->child<platform::TextField>(QStringLiteral("txt"));
+    QVERIFY(barText);
+
+    // About two thirds of the bytes, then nothing, at a percentage whose
+    // fraction is .5 or more, so cutting and rounding differ.
+    QByteArray bytes = png(64, 64);
+    qint64 part = bytes.size() * 2 / 3;
+    while (std::fmod(double(part) * 100.0 / double(bytes.size()), 1.0) < 0.5)
+      ++part;
+    fx->server.route(QStringLiteral("/anim/1.png"), Route(Mode::Stall, bytes).after(part).type("image/png"));
+    auto *stalled = new ImageLoader(fx->server.urlText(QStringLiteral("/anim/1.png")));
+    bool barShownAtEvent = true;
+    EventLog log;
+    Events::listen(stalled, UIEvent::IMAGE_LOADED, &log.receiver, [&](const UIEvent &e) {
+      log.events.append(e);
+      barShownAtEvent = bar->visibleFlag();
+    });
+    fx->root()->addChild(stalled);
+    QVERIFY(fx->waitUntil([&] { return barText->text() != u"Animation 0%"; }, 500));
+    fx->driver.wait(200);
+    double exact = double(part) / double(bytes.size()) * 100.0;
+    QCOMPARE(barText->text(), u"Animation " + QString::number(std::lround(exact)) + u'%');
+    QCOMPARE(preloader::Loading::inst->Message(), u"Frames \n" + QString::number(int(exact)) + u'%');
+    QVERIFY(std::lround(exact) != int(exact));
+    // It times out: the bar is hidden before the failure is reported.
+    QVERIFY(fx->waitUntil([&] { return log.count() > 0; }, 25000));
+    QVERIFY(!pictureOf(log.events[0]));
+    QVERIFY(!barShownAtEvent);
+
+    fx->server.route(QStringLiteral("/anim/2.png"), Route(bytes).type("image/png"));
+    auto *good = new ImageLoader(fx->server.urlText(QStringLiteral("/anim/2.png")));
+    bar->show();
+    EventLog done;
+    Events::listen(good, UIEvent::IMAGE_LOADED, &done.receiver, [&](const UIEvent &e) {
+      done.events.append(e);
+      barShownAtEvent = bar->visibleFlag();
+    });
+    fx->root()->addChild(good);
+    QVERIFY(fx->waitUntil([&] { return done.count() > 0; }));
+    QVERIFY(pictureOf(done.events[0]));
+    QVERIFY(barShownAtEvent);
+    QVERIFY(!bar->visibleFlag());
   }
 
   // The picture outlives its loader once the receiver has placed it.

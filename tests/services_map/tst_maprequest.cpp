@@ -170,6 +170,43 @@ private slots:
     QVERIFY(request->hasMapXml());
   }
 
+  // After the no-data alert only the failed request's overlay is hidden: a
+  // region confirmed within that second keeps its own overlay, and no
+  // hidden overlay stays behind in the tree.
+  void noDataHidesOnlyItsOwnOverlay_data() {
+    QTest::addColumn<int>("confirmAfterMs");
+    QTest::newRow("next region within the second") << 300;
+    QTest::newRow("next region after the second") << 1500;
+  }
+  void noDataHidesOnlyItsOwnOverlay() {
+    QFETCH(int, confirmAfterMs);
+    std::function<int(const platform::DisplayObject *)> overlaysIn = [&](const platform::DisplayObject *o) {
+      int n = qobject_cast<const preloader::Loading *>(o) != nullptr;
+      for (const platform::DisplayObject *c : o->children())
+        n += overlaysIn(c);
+      return n;
+    };
+    auto overlays = [&] { return overlaysIn(fx->root()); };
+    fx->server.route(MAP_PATH, Route(QByteArray()));
+    QPointer<preloader::Loading> failed = preloader::Loading::inst;
+    send();
+    QVERIFY(request->alertBox());
+    fx->tap(request->alertBox()->btnOk());
+    fx->driver.wait(confirmAfterMs);
+    QCOMPARE(bool(failed && failed->visibleFlag()), confirmAfterMs < MapRequest::HIDE_LOADING_DELAY_MS);
+
+    // The next region: the app shows a fresh overlay, then asks again.
+    fx->server.route(MAP_PATH, Route(GOOD));
+    preloader::Loading *next = fx->addLoadingOverlay();
+    request->sendRequest();
+    fx->driver.wait(MapRequest::HIDE_LOADING_DELAY_MS + 100);
+    QCOMPARE(preloader::Loading::inst.data(), next);
+    QVERIFY(next->visibleFlag());
+    QVERIFY(!failed);
+    QCOMPARE(overlays(), 1);
+    QVERIFY(fx->waitUntil([&] { return receiver->log.contains(u"configureMapArea"); }));
+  }
+
   void sectionsAreHandedInOrder_data() {
     QTest::addColumn<bool>("offline");
     QTest::newRow("online") << false;

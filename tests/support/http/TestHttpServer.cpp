@@ -126,6 +126,17 @@ void Server::Impl::handle(const httplib::Request &req, httplib::Response &res) {
       return false;
     });
     return;
+  case Mode::Trickle: {
+    res.status = route.status;
+    int every = std::max(1, route.delayMs);
+    res.set_content_provider(body->size(), type, [body, stop, every](size_t offset, size_t, httplib::DataSink &sink) {
+      pause(*stop, every);
+      if (*stop || offset >= body->size())
+        return false;
+      return sink.write(body->data() + offset, 1);
+    });
+    return;
+  }
   case Mode::Huge: {
     res.status = route.status;
     size_t total = size_t(route.hugeBytes);

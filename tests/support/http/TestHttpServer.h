@@ -33,12 +33,14 @@
 // - Huge: hugeBytes of filler, announced unless announce is false; ends
 //   early when the client goes away.
 // - Redirect: status 302 (or status when 3xx) to location.
+// - Trickle: announces the whole body and sends it one byte every delayMs
+//   of real time, so the transfer never stalls and takes its time.
 //
 // Thread safety: route(), requests() and clear() may be called while the
 // server runs.
 namespace testhttp {
 
-enum class Mode { Normal, Delay, Stall, Drop, NotFound, ServerError, NoLength, Truncated, Huge, Redirect };
+enum class Mode { Normal, Delay, Stall, Drop, NotFound, ServerError, NoLength, Truncated, Huge, Redirect, Trickle };
 
 struct Route {
   Mode mode = Mode::Normal;

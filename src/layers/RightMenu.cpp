@@ -1,0 +1,144 @@
+#include "RightMenu.h"
+
+#include "DateMenu.h"
+#include "DisplayOptions.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/Tween.h"
+
+using platform::DisplayObject;
+
+namespace {
+constexpr int NORMAL_LOOK = 1;
+constexpr int SELECTED_LOOK = 2;
+} // namespace
+
+RightMenu::RightMenu(DisplayObject *parent) : DisplayObject(parent) {
+  platform::Assets::build(this, QStringLiteral("RightMenuBG"));
+  setName(QStringLiteral("RightMenu"));
+  setPos(X, Y);
+  // The report panel slides under a clip that stays in place.
+  m_reportClip = new DisplayObject(this);
+  m_reportClip->setName(QStringLiteral("ReportClip"));
+  if (DisplayObject *mask = childByName(QStringLiteral("mcMask"))) {
+    m_reportClip->setMaskRect(mask->getBounds(this));
+    mask->setMouseEnabled(false);
+    mask->hide();
+  }
+  for (const QString &name : BUTTONS) {
+    DisplayObject *b = button(name);
+    if (!b)
+      continue;
+    b->gotoAndStop(NORMAL_LOOK);
+    b->setButtonMode(true);
+    b->setMouseChildren(false);
+    auto chosen = [this, name] { choose(name); };
+    if (Global::isMobileMode())
+      connect(b, &DisplayObject::touchTap, this, chosen);
+    else
+      connect(b, &DisplayObject::click, this, chosen);
+  }
+  // An empty place until the report panel is attached.
+  auto *place = new DisplayObject;
+  place->setName(QStringLiteral("ReportPanel"));
+  attachReportPanel(place);
+}
+
+void RightMenu::setSunMoonCalls(std::function<void()> showHide, std::function<void()> hideNow) {
+  m_sunMoonShowHide = std::move(showHide);
+  m_sunMoonHide = std::move(hideNow);
+}
+
+void RightMenu::attachReportPanel(DisplayObject *panel) {
+  if (!panel)
+    return;
+  if (m_report && m_report != panel)
+    m_report->removeFromParentAndDelete();
+  m_report = panel;
+  m_reportClip->addChild(panel);
+  raiseToTop(m_reportClip);
+  panel->setPos(REPORT_X, REPORT_Y);
+  hideReportPanelNow();
+}
+
+qreal RightMenu::reportHiddenX() const { return REPORT_X + (m_report ? m_report->width() : 0); }
+
+void RightMenu::resetSelected() {
+  if (DisplayObject *b = button(m_selected))
+    b->gotoAndStop(NORMAL_LOOK);
+  m_selected.clear();
+}
+
+void RightMenu::choose(const QString &name) {
+  DisplayObject *b = button(name);
+  if (!b)
+    return;
+  if (m_selected != name)
+    resetSelected();
+  m_selected = name;
+  b->gotoAndStop(b->currentFrame() == NORMAL_LOOK ? SELECTED_LOOK : NORMAL_LOOK);
+  closeOthers(name);
+  if (name == u"mcDateMenu") {
+    if (DateMenu::inst)
+      DateMenu::inst->show();
+  } else if (name == u"mcLayers") {
+    if (DisplayOptions::inst)
+      DisplayOptions::inst->show();
+  } else if (name == u"mcSunMoon") {
+    if (m_sunMoonShowHide)
+      m_sunMoonShowHide();
+  } else {
+    toggleReportPanel();
+  }
+}
+
+void RightMenu::closeOthers(const QString &name) {
+  if (name != u"mcDateMenu" && DateMenu::inst)
+    DateMenu::inst->hide();
+  if (name != u"mcLayers" && DisplayOptions::inst)
+    DisplayOptions::inst->onHideOnTweenCompleted();
+  if (name != u"mcSunMoon" && m_sunMoonHide)
+    m_sunMoonHide();
+  if (name != u"mcReports")
+    hideReportPanelNow();
+}
+
+void RightMenu::hideAllPopup() {
+  resetSelected();
+  closeOthers(QString());
+}
+
+void RightMenu::setHighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+}
+
+void RightMenu::hideReportPanelNow() {
+  if (!m_report)
+    return;
+  if (m_reportTween)
+    m_reportTween->stop();
+  m_reportBusy = false;
+  m_report->setX(reportHiddenX());
+  m_report->hide();
+}
+
+void RightMenu::toggleReportPanel() {
+  if (m_reportBusy || !m_report)
+    return;
+  raiseToTop(m_reportClip);
+  m_reportBusy = true;
+  const bool opening = !m_report->visibleFlag();
+  const qreal from = opening ? reportHiddenX() : m_report->x();
+  const qreal to = opening ? REPORT_X : reportHiddenX();
+  m_report->show();
+  m_reportTween = platform::Tween::animate(m_report, platform::Tween::X, from, to, SLIDE_MS);
+  QPointer<DisplayObject> panel = m_report;
+  connect(m_reportTween, &platform::Tween::finished, this, [this, panel, opening] {
+    if (panel && !opening)
+      panel->hide();
+    m_reportBusy = false;
+  });
+}

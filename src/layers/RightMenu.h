@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+
+namespace platform {
+class Tween;
+}
+
+// The four buttons at the right of the chart screen that open its pop-up
+// panels: dates, layers, sun and moon, reports. Choosing one closes the
+// panels of the other three. The report panel is the menu's own child,
+// clipped by mcMask, and slides in from the right.
+//
+// Panels built elsewhere are attached with one call each:
+//   RightMenu::inst->attachReportPanel(panel);
+//   RightMenu::inst->attachSunMoon(SunMoon::inst.data());
+// Until then their buttons change looks and open an empty place.
+//
+// Ownership: one per chart screen (inst), in the chart screen root. The
+// report panel, once attached, is the menu's child; the sun and moon panel
+// is only pointed at.
+class RightMenu : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<RightMenu> inst;
+  static constexpr qreal X = 412;
+  static constexpr qreal Y = -41;
+  static constexpr qreal REPORT_X = 29;
+  static constexpr qreal REPORT_Y = 332;
+  static constexpr int SLIDE_MS = 500;
+  static inline const QStringList BUTTONS = {QStringLiteral("mcDateMenu"), QStringLiteral("mcLayers"),
+                                             QStringLiteral("mcSunMoon"), QStringLiteral("mcReports")};
+
+  explicit RightMenu(platform::DisplayObject *parent = nullptr);
+
+  void resetSelected();
+  void hideAllPopup();
+  void setHighestDepth();
+  void choose(const QString &button);
+
+  // The report panel: placed at its resting place, hidden, clipped by mcMask
+  // and kept in front. Replaces the empty place.
+  void attachReportPanel(platform::DisplayObject *panel);
+  // The sun and moon panel: anything with showHide() and
+  // onHideTweenCompleted().
+  template <class Panel> void attachSunMoon(Panel *panel) {
+    QPointer<Panel> p = panel;
+    setSunMoonCalls(
+        [p] {
+          if (p)
+            p->showHide();
+        },
+        [p] {
+          if (p)
+            p->onHideTweenCompleted();
+        });
+  }
+  void setSunMoonCalls(std::function<void()> showHide, std::function<void()> hideNow);
+
+  QString selected() const { return m_selected; }
+  platform::DisplayObject *button(const QString &name) const { return childByName(name); }
+  platform::DisplayObject *reportPanel() const { return m_report; }
+  bool reportBusy() const { return m_reportBusy; }
+
+private:
+  void closeOthers(const QString &button);
+  void toggleReportPanel();
+  void hideReportPanelNow();
+  qreal reportHiddenX() const;
+
+  QString m_selected;
+  QPointer<platform::DisplayObject> m_report;
+  platform::DisplayObject *m_reportClip = nullptr;
+  QPointer<platform::Tween> m_reportTween;
+  bool m_reportBusy = false;
+  std::function<void()> m_sunMoonShowHide;
+  std::function<void()> m_sunMoonHide;
+};

@@ -1,0 +1,200 @@
+#include "Temperature.h"
+
+#include "TemperaturePalette.h"
+#include "TopHeader.h"
+
+#include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
+#include "chart/PointerPosition.h"
+
+#include <cmath>
+
+using platform::DisplayObject;
+
+namespace {
+constexpr int OPAQUE_ENOUGH = 128;
+// A pixel this light in every channel reads as a cloud.
+constexpr int CLOUD_LIGHTNESS = 0xF0;
+
+platform::Bitmap *pictureOf(const DisplayObject *record) {
+  for (DisplayObject *c : record->children())
+    if (auto *b = qobject_cast<platform::Bitmap *>(c); b && !b->image().isNull())
+      return b;
+  return nullptr;
+}
+
+// The map from chart coordinates (the record's parent, MainArea) to the
+// picture's pixels.
+QTransform chartToPicture(const DisplayObject *record, const platform::Bitmap *picture) {
+  const DisplayObject *chart = record->parentObject() ? record->parentObject() : record;
+  return picture->itemTransform(chart).inverted();
+}
+
+quint32 onWhite(QRgb pixel) {
+  const int a = qAlpha(pixel);
+  auto mix = [a](int c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return quint32(mix(qRed(pixel)) << 16 | mix(qGreen(pixel)) << 8 | mix(qBlue(pixel)));
+}
+
+double number(const QString &text) { return text.trimmed().toDouble(); }
+} // namespace
+
+Temperature::Temperature(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("Temperature")); }
+
+void Temperature::init() {
+  // The table is made once per process; later calls find it ready.
+  TemperaturePalette::instance();
+  m_ready = true;
+}
+
+void Temperature::setSSTTempLine(const QString &min, const QString &max) {
+  m_sst[0] = number(min);
+  m_sst[1] = number(max);
+  if (TopHeader::inst)
+    TopHeader::inst->setSSTLegendData(m_sst[0], m_sst[1]);
+}
+
+void Temperature::setCFSSTTempLine(const QString &min, const QString &max) {
+  m_cfsst[0] = number(min);
+  m_cfsst[1] = number(max);
+  if (TopHeader::inst)
+    TopHeader::inst->setCFSSTLegendData(m_cfsst[0], m_cfsst[1]);
+}
+
+void Temperature::setImageDate(const QString &layerName, const QString &label) { m_dates.insert(layerName, label); }
+
+void Temperature::bitmapDataForSelected(MapAreaVO *record) {
+  m_hasSample = false;
+  m_image = QImage();
+  m_sampledName.clear();
+  if (!record || record->width() <= 0 || record->height() <= 0)
+    return;
+  m_hasSample = true;
+  m_sampledName = record->Name;
+  // A record without a picture samples as a white sheet.
+  if (platform::Bitmap *picture = pictureOf(record)) {
+    m_image = picture->image();
+    m_chartToImage = chartToPicture(record, picture);
+  }
+}
+
+quint32 Temperature::sampleAt(qreal x, qreal y, bool *transparent) const {
+  if (transparent)
+    *transparent = true;
+  if (m_image.isNull())
+    return 0xFFFFFF;
+  // (x, y) are cut to whole numbers first.
+  const QPointF p = m_chartToImage.map(QPointF(std::trunc(x), std::trunc(y)));
+  const int px = int(std::floor(p.x())), py = int(std::floor(p.y()));
+  if (!m_image.valid(px, py))
+    return 0xFFFFFF;
+  const QRgb pixel = m_image.pixel(px, py);
+  if (transparent)
+    *transparent = qAlpha(pixel) < OPAQUE_ENOUGH;
+  return onWhite(pixel);
+}
+
+int Temperature::IsTemperatureAvailable(quint32 colour, int tolerance) const {
+  if (tolerance <= 0)
+    return TemperaturePalette::instance().position(colour);
+  return TemperaturePalette::scan(colour, tolerance);
+}
+
+Temperature::Argb Temperature::GetColorInRGBFormat(quint32 colour) {
+  return {int(colour >> 24 & 0xFF), int(colour >> 16 & 0xFF), int(colour >> 8 & 0xFF), int(colour & 0xFF)};
+}
+
+QString Temperature::scaleText(int i, double first, double last) {
+  // The divisor is the palette's size: the last position stays below last.
+  return QString::number(first + (last - first) * i / TemperaturePalette::SIZE, 'f', 2) + u" F";
+}
+
+bool Temperature::landAt(qreal x, qreal y) const {
+  if (!MapArea::inst)
+    return false;
+  // The base map: the lowest layer with a picture that is not a satellite layer.
+  for (MapAreaVO *record : MapArea::inst->LayerArray()) {
+    if (record->Type == u"radio")
+      continue;
+    platform::Bitmap *picture = pictureOf(record);
+    if (!picture)
+      continue;
+    const QPointF p = chartToPicture(record, picture).map(QPointF(std::trunc(x), std::trunc(y)));
+    const QImage &image = picture->image();
+    const int px = int(std::floor(p.x())), py = int(std::floor(p.y()));
+    if (!image.valid(px, py))
+      return false;
+    // Water is drawn in blues; land in warm or neutral tones.
+    const QRgb c = image.pixel(px, py);
+    return qAlpha(c) >= OPAQUE_ENOUGH && qRed(c) >= qBlue(c);
+  }
+  return false;
+}
+
+QString Temperature::reasonForNoValue(qreal x, qreal y, quint32 colour, bool transparent) const {
+  if (transparent)
+    return landAt(x, y) ? LAND : CLOUD;
+  const Argb c = GetColorInRGBFormat(colour);
+  if (c.r >= CLOUD_LIGHTNESS && c.g >= CLOUD_LIGHTNESS && c.b >= CLOUD_LIGHTNESS)
+    return CLOUD;
+  return NO_DATA;
+}
+
+void Temperature::show(const QString &value, const QString &reason) {
+  // A finger held still asks again every frame: unchanged texts are not set.
+  if (value == m_value && reason == m_reason && PointerPosition::inst &&
+      PointerPosition::inst->TemperatureValue() == value)
+    return;
+  m_value = value;
+  m_reason = reason;
+  if (PointerPosition::inst) {
+    PointerPosition::inst->setTemperatureValue(value);
+    PointerPosition::inst->setReasonText(reason);
+  }
+}
+
+void Temperature::findTemprature(qreal x, qreal y) {
+  if (!m_hasSample)
+    return;
+  if (!m_ready)
+    init();
+  bool transparent = false;
+  const quint32 colour = sampleAt(x, y, &transparent);
+  const int i = IsTemperatureAvailable(colour, 0);
+  TopHeader *header = TopHeader::inst;
+  const QString date = m_dates.value(m_sampledName);
+  const bool sst = header && header->checkSSTLayerVisible();
+  const bool cfsst = !sst && header && header->checkCFSSTLayerVisible();
+  if (sst || cfsst) {
+    const double *range = sst ? m_sst : m_cfsst;
+    const qreal mark = i > 0 ? qreal(i) : PARKED_MARK;
+    if (header)
+      sst ? header->setSSTIndicator(mark) : header->setCFSSTIndicator(mark);
+    if (i > 0)
+      show(scaleText(i, range[0], range[1]), date);
+    else
+      show(NO_VALUE, reasonForNoValue(x, y, colour, transparent));
+    return;
+  }
+  // The chlorophyll scale: linear between the two labels around the position.
+  if (i <= 0) {
+    if (header)
+      header->setCHLIndicator(PARKED_MARK);
+    show(NO_VALUE, reasonForNoValue(x, y, colour, transparent));
+    return;
+  }
+  if (header)
+    header->setCHLIndicator(i);
+  const QList<TopHeader::ScaleLabel> labels = header ? header->chlScale() : QList<TopHeader::ScaleLabel>();
+  for (qsizetype n = 1; n < labels.size(); ++n) {
+    const TopHeader::ScaleLabel &a = labels[n - 1], &b = labels[n];
+    if (a.x <= i && i <= b.x) {
+      m_chl = a.value + (i - a.x) * (b.value - a.value) / (b.x - a.x);
+      break;
+    }
+    if (n == labels.size() - 1 && b.x < i)
+      m_chl = 100;
+  }
+  // Left of the first label no pair matches: the last value stands.
+  show(QString::number(m_chl, 'f', 4) + u" mg/m\u00B3", date);
+}

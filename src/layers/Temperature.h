@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QTransform>
+
+class MapAreaVO;
+
+// The value under a chart point: the colour of the sampled satellite layer
+// there, found in the 405-colour palette, turned into a value on the active
+// legend's scale and shown in the readout with a short reason line.
+//
+// The sample is the layer's picture as it was handed over (a shared QImage,
+// so later changes of the record do not reach it) and the map from chart
+// coordinates to its pixels; a lookup reads one pixel, composed on white as
+// the layer would be drawn on a white sheet, and asks the palette table.
+//
+// Ownership: one per run (inst), a child of the start-up chain's session
+// object; it outlives the chart screens and reaches the current legend
+// header and readout through their instances.
+class Temperature : public QObject {
+  Q_OBJECT
+public:
+  static inline QPointer<Temperature> inst;
+  static constexpr qreal PARKED_MARK = -20;
+  static inline const QString NO_VALUE = QStringLiteral(" -");
+  static inline const QString LAND = QStringLiteral("land");
+  static inline const QString CLOUD = QStringLiteral("cloud / no data");
+  static inline const QString NO_DATA = QStringLiteral("no data");
+
+  struct Argb {
+    int a, r, g, b;
+  };
+
+  explicit Temperature(QObject *parent = nullptr);
+
+  void init();
+  void setSSTTempLine(const QString &min, const QString &max);
+  void setCFSSTTempLine(const QString &min, const QString &max);
+  void bitmapDataForSelected(MapAreaVO *record);
+  void findTemprature(qreal x, qreal y);
+  // Palette position of a 24-bit colour by the widening search from
+  // tolerance up to 10; 0 when none.
+  int IsTemperatureAvailable(quint32 colour, int tolerance) const;
+  static Argb GetColorInRGBFormat(quint32 colour);
+  // The readout of palette position i on a scale from first to last.
+  static QString scaleText(int i, double first, double last);
+
+  // The date label of the image a layer shows, for the reason line.
+  void setImageDate(const QString &layerName, const QString &label);
+
+  bool hasSample() const { return m_hasSample; }
+  QString sampledLayer() const { return m_sampledName; }
+  // The sample's colour at a chart point (24-bit, composed on white), and
+  // whether the layer is transparent there.
+  quint32 sampleAt(qreal x, qreal y, bool *transparent = nullptr) const;
+  double sstFirst() const { return m_sst[0]; }
+  double sstLast() const { return m_sst[1]; }
+  double cfsstFirst() const { return m_cfsst[0]; }
+  double cfsstLast() const { return m_cfsst[1]; }
+  QString lastValue() const { return m_value; }
+  QString lastReason() const { return m_reason; }
+
+private:
+  QString reasonForNoValue(qreal x, qreal y, quint32 colour, bool transparent) const;
+  bool landAt(qreal x, qreal y) const;
+  void show(const QString &value, const QString &reason);
+
+  bool m_ready = false;
+  bool m_hasSample = false;
+  QImage m_image;
+  QTransform m_chartToImage;
+  QString m_sampledName;
+  double m_sst[2] = {0, 0};
+  double m_cfsst[2] = {0, 0};
+  double m_chl = 0;
+  QString m_value;
+  QString m_reason;
+  QHash<QString, QString> m_dates;
+};

@@ -1,0 +1,298 @@
+#include "TopHeader.h"
+
+#include "DateMenu.h"
+#include "DisplayOptions.h"
+#include "Temperature.h"
+#include "TemperaturePalette.h"
+
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
+#include "chart/ZoomMap.h"
+#include "widgets/MyRadioButton.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+
+#include <cmath>
+
+using platform::DisplayObject;
+
+namespace {
+constexpr int BAR_HEIGHT = 11;
+
+QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
+
+// The palette as a strip, one pixel per position.
+QImage paletteStrip() {
+  QImage strip(TemperaturePalette::SIZE, BAR_HEIGHT, QImage::Format_RGB32);
+  for (int y = 0; y < BAR_HEIGHT; ++y)
+    for (int x = 0; x < TemperaturePalette::SIZE; ++x)
+      strip.setPixel(x, y, 0xFF000000 | TemperaturePalette::colours()[std::size_t(x)]);
+  return strip;
+}
+} // namespace
+
+TopHeader::TopHeader(DisplayObject *parent) : DisplayObject(parent) {
+  setName(QStringLiteral("TopHeader"));
+  build();
+}
+
+void TopHeader::build() {
+  m_drawer = new DisplayObject(this);
+  platform::Assets::build(m_drawer, QStringLiteral("TopHeaderMenu"));
+  m_drawer->setName(QStringLiteral("TopHeaderMenu"));
+  m_drawer->setScaleXY(DRAWER_SCALE);
+  m_drawer->setPos(DRAWER_X, CLOSED_Y);
+  // Nothing of the drawer shows above the chart window: the header bar's place.
+  setMaskRect(QRectF(0, MapArea::TOP_MARGIN, 480, 320));
+  m_hb = m_drawer->childByName(QStringLiteral("mcHBLegend"));
+  m_sst = m_drawer->childByName(QStringLiteral("mcSSTLegend"));
+  m_cfsst = m_drawer->childByName(QStringLiteral("mcCFSSTLegend"));
+  m_chl = m_drawer->childByName(QStringLiteral("mcCHLegend"));
+  m_bath = m_drawer->childByName(QStringLiteral("mcBathLegend"));
+  m_buoys = m_drawer->childByName(QStringLiteral("mcBuoysLegend"));
+  m_mask = m_drawer->childByName(QStringLiteral("mcMask"));
+  if (m_mask) {
+    m_mask->setMouseEnabled(false);
+    m_mask->setMouseChildren(false);
+  }
+  const QImage strip = paletteStrip();
+  for (DisplayObject *legend : {m_hb, m_sst, m_cfsst, m_chl, m_bath, m_buoys}) {
+    if (!legend)
+      continue;
+    grey(legend, false);
+    if (DisplayObject *bar = legend->childByName(QStringLiteral("mcBar"))) {
+      auto *picture = new platform::Bitmap(strip, bar);
+      picture->setSmoothing(false);
+      picture->setMouseEnabled(false);
+    }
+    if (DisplayObject *mark = legend->childByName(QStringLiteral("mcIndicator"))) {
+      mark->setMouseEnabled(false);
+      mark->setX(-20);
+    }
+    DisplayObject *tab = tabOf(legend);
+    if (!tab)
+      continue;
+    tab->setButtonMode(true);
+    tab->setMouseChildren(false);
+    if (Global::isMobileMode()) {
+      connect(tab, &DisplayObject::touchTap, this, [this, legend] { showHideLegend(legend, true); });
+      connect(tab, &DisplayObject::touchEnd, this, [] {
+        if (LatLangLabel::inst)
+          LatLangLabel::inst->setIsMove(false);
+      });
+    } else {
+      connect(tab, &DisplayObject::mouseDown, this, [this, legend] { showHideLegend(legend, true); });
+    }
+  }
+}
+
+DisplayObject *TopHeader::tabOf(const DisplayObject *legend) {
+  return legend ? legend->childByName(QStringLiteral("btnX")) : nullptr;
+}
+
+DisplayObject *TopHeader::legend(const QString &name) const { return m_drawer->childByName(name); }
+
+qreal TopHeader::openPosition(const DisplayObject *legend) const {
+  return legend == m_hb || legend == m_buoys ? TALL_Y : SHORT_Y;
+}
+
+void TopHeader::showHideLegend(DisplayObject *legend, bool shown) {
+  if (!legend)
+    return;
+  if (m_mask)
+    m_drawer->raiseToTop(m_mask);
+  const qreal open = openPosition(legend);
+  if (!shown || (m_drawer->y() == open && m_last == legend)) {
+    m_drawer->setY(CLOSED_Y);
+  } else {
+    m_drawer->setY(open);
+    m_drawer->raiseToTop(legend);
+    if (m_mask)
+      m_drawer->raiseToTop(m_mask);
+  }
+  if (ZoomMap::inst)
+    ZoomMap::inst->setY(m_drawer->y() + ZOOM_OFFSET);
+  m_last = legend;
+}
+
+void TopHeader::grey(DisplayObject *legend, bool on) {
+  if (DisplayObject *overlay = legend ? legend->childByName(QStringLiteral("mcLegendDisable")) : nullptr) {
+    overlay->setVisibleFlag(on);
+    overlay->setMouseEnabled(false);
+    overlay->setMouseChildren(false);
+  }
+}
+
+void TopHeader::showOnlyDatePanel(const QString &panel) {
+  if (!DateMenu::inst)
+    return;
+  for (const QString &name : DateMenu::PANELS)
+    if (DisplayObject *p = DateMenu::inst->panel(name))
+      p->setVisibleFlag(name == panel);
+}
+
+void TopHeader::closeDatePanel(const QString &panel) {
+  if (!DateMenu::inst)
+    return;
+  if (DisplayObject *p = DateMenu::inst->panel(panel))
+    p->hide();
+  if (DisplayObject *notice = DateMenu::inst->notice())
+    notice->show();
+}
+
+void TopHeader::displayLegend(const QString &layerName, bool shown) {
+  if (DisplayOptions::inst)
+    DisplayOptions::inst->hideWithDelay();
+  if (DateMenu::inst && DateMenu::inst->notice())
+    DateMenu::inst->notice()->hide();
+
+  if (layerName == u"hotebytelocation") {
+    grey(m_hb, !shown);
+    showHideLegend(m_hb, shown);
+  } else if (layerName == u"sstlayer") {
+    if (shown) {
+      grey(m_sst, false);
+      grey(m_cfsst, true);
+      grey(m_chl, true);
+      showOnlyDatePanel(QStringLiteral("mcSSTDate"));
+      disableOnlyRadioTypeButton(layerName, true);
+      showHideLegend(m_sst, true);
+    } else {
+      grey(m_sst, true);
+      closeDatePanel(QStringLiteral("mcSSTDate"));
+      if (m_chl)
+        m_drawer->raiseToTop(m_chl);
+      showHideLegend(m_sst, false);
+    }
+  } else if (layerName == u"chllayer") {
+    if (shown) {
+      grey(m_chl, false);
+      grey(m_sst, true);
+      grey(m_cfsst, true);
+      showOnlyDatePanel(QStringLiteral("mcCHLDate"));
+      disableOnlyRadioTypeButton(layerName, true);
+      showHideLegend(m_chl, true);
+    } else {
+      grey(m_chl, true);
+      closeDatePanel(QStringLiteral("mcCHLDate"));
+      if (m_sst)
+        m_drawer->raiseToTop(m_sst);
+      showHideLegend(m_chl, false);
+    }
+  } else if (layerName == u"cfsstimage") {
+    if (shown) {
+      grey(m_cfsst, false);
+      grey(m_sst, true);
+      grey(m_chl, true);
+      showOnlyDatePanel(QStringLiteral("mcCFSSTDate"));
+      disableOnlyRadioTypeButton(layerName, true);
+      showHideLegend(m_cfsst, true);
+    } else {
+      grey(m_cfsst, true);
+      closeDatePanel(QStringLiteral("mcCFSSTDate"));
+      showHideLegend(m_cfsst, false);
+    }
+  } else if (layerName == u"bitezone") {
+    if (shown) {
+      showOnlyDatePanel(QStringLiteral("mcBiteZoneDate"));
+      disableOnlyRadioTypeButton(layerName, true);
+    } else {
+      closeDatePanel(QStringLiteral("mcBiteZoneDate"));
+    }
+  } else if (layerName == u"mapdetaillayer") {
+    grey(m_bath, !shown);
+    showHideLegend(m_bath, shown);
+  } else if (layerName == u"buyos") {
+    grey(m_buoys, !shown);
+    showHideLegend(m_buoys, shown);
+  }
+}
+
+void TopHeader::disableOnlyRadioTypeButton(const QString &layerName, bool) {
+  if (!MapArea::inst)
+    return;
+  for (MapAreaVO *record : MapArea::inst->LayerArray()) {
+    if (record->Type != u"radio")
+      continue;
+    if (record->Name == layerName) {
+      record->show();
+      if (Temperature::inst)
+        Temperature::inst->bitmapDataForSelected(record);
+    } else {
+      record->hide();
+      if (record->RadioButtonObject)
+        record->RadioButtonObject->setSelected(false);
+    }
+  }
+}
+
+void TopHeader::loadDefaultImage(MapAreaVO *record) {
+  if (record && MapArea::inst)
+    MapArea::inst->loadLayerImage(record->Name, record->Path, QString());
+}
+
+void TopHeader::setHeighestDepth() {
+  if (DisplayObject *p = parentObject())
+    p->raiseToTop(this);
+  displayLegend(QStringLiteral("sstlayer"), true);
+}
+
+void TopHeader::setLegendData(DisplayObject *legend, double first, double last) {
+  if (!legend)
+    return;
+  auto set = [legend](const QString &name, const QString &text) {
+    if (auto *field = legend->child<platform::TextField>(name))
+      field->setText(text);
+  };
+  set(QStringLiteral("txtFirst"), oneDecimal(first));
+  set(QStringLiteral("txtLast"), oneDecimal(last));
+  for (int k = 1; k <= 7; ++k) {
+    // Rounded to two decimals, halves upward, before the one-decimal form.
+    const double v = std::floor((first + k * (last - first) / 8) * 100 + 0.5) / 100;
+    set(QStringLiteral("txt") + QString::number(k), oneDecimal(v));
+  }
+}
+
+void TopHeader::setSSTLegendData(double first, double last) { setLegendData(m_sst, first, last); }
+void TopHeader::setCFSSTLegendData(double first, double last) { setLegendData(m_cfsst, first, last); }
+
+bool TopHeader::checkSSTLayerVisible() const {
+  DisplayObject *o = m_sst ? m_sst->childByName(QStringLiteral("mcLegendDisable")) : nullptr;
+  return o && !o->visibleFlag();
+}
+
+bool TopHeader::checkCFSSTLayerVisible() const {
+  DisplayObject *o = m_cfsst ? m_cfsst->childByName(QStringLiteral("mcLegendDisable")) : nullptr;
+  return o && !o->visibleFlag();
+}
+
+void TopHeader::setIndicator(DisplayObject *legend, qreal x) {
+  if (DisplayObject *mark = legend ? legend->childByName(QStringLiteral("mcIndicator")) : nullptr)
+    mark->setX(x);
+}
+
+void TopHeader::setSSTIndicator(qreal x) { setIndicator(m_sst, x); }
+void TopHeader::setCFSSTIndicator(qreal x) { setIndicator(m_cfsst, x); }
+void TopHeader::setCHLIndicator(qreal x) { setIndicator(m_chl, x); }
+
+QList<TopHeader::ScaleLabel> TopHeader::chlScale() const {
+  QList<ScaleLabel> labels;
+  for (int n = 1; n <= 12; ++n) {
+    auto *field = m_chl ? m_chl->child<platform::TextField>(QStringLiteral("chTxt") + QString::number(n)) : nullptr;
+    if (!field)
+      continue;
+    // The point of the bar a label marks: its left end, centre or right end,
+    // as the label is aligned.
+    qreal x = field->x() + field->fieldWidth() / 2;
+    if (field->defaultTextFormat().align == platform::TextFormat::Left)
+      x = field->x();
+    else if (field->defaultTextFormat().align == platform::TextFormat::Right)
+      x = field->x() + field->fieldWidth();
+    labels.append({x, field->text().toDouble()});
+  }
+  return labels;
+}

@@ -1,0 +1,302 @@
+#include "LayersFixture.h"
+
+#include "layers/DisplayOptions.h"
+#include "layers/HoldToScroll.h"
+
+#include "platform/Clock.h"
+#include "platform/TextField.h"
+
+using namespace layerstest;
+using platform::DisplayObject;
+
+class LayerPanelsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void drawerTabs_data();
+  void drawerTabs();
+  void greyedLegendOpensByItsTab();
+  void switchingLayers();
+  void scaleLabels_data();
+  void scaleLabels();
+  void rightMenuOnePanelAtATime();
+  void rightMenuTapsDuringSlides();
+  void rightMenuHooks();
+  void layersPanelSlideScrollAndHide();
+};
+
+namespace {
+const QString RADIO = QStringLiteral("type=\"radio\"");
+
+// A chart with the four dated layers, SST on, and the overlays' layers.
+QString datedChart(const QString &extra = {}) {
+  return charttest::LATLONG_ONLY +
+         layer(QStringLiteral("2"), QStringLiteral("sstlayer"), {},
+               RADIO + u" selected=\"true\" min=\"50\" max=\"90\"") +
+         layer(QStringLiteral("3"), QStringLiteral("chllayer"), {}, RADIO) +
+         layer(QStringLiteral("4"), QStringLiteral("cfsstimage"), {}, RADIO) +
+         layer(QStringLiteral("5"), QStringLiteral("bitezone"), {}, RADIO) +
+         layer(QStringLiteral("6"), QStringLiteral("hotebytelocation"), {}, QStringLiteral("selected=\"true\"")) +
+         extra;
+}
+
+DisplayObject *legend(const char *name) { return TopHeader::inst->legend(QString::fromLatin1(name)); }
+bool greyed(const char *name) { return legend(name)->childByName(QStringLiteral("mcLegendDisable"))->visibleFlag(); }
+DisplayObject *front() {
+  DisplayObject *drawer = TopHeader::inst->drawer();
+  // The mask is kept in front; the legend below it is the one shown.
+  return drawer->childAt(drawer->numChildren() - 2);
+}
+bool datePanelShown(const char *name) { return DateMenu::inst->panel(QString::fromLatin1(name))->visibleFlag(); }
+} // namespace
+
+void LayerPanelsTest::drawerTabs_data() {
+  QTest::addColumn<bool>("mobile");
+  QTest::addColumn<QStringList>("tabs");
+  QTest::addColumn<qreal>("drawerY");
+  QTest::addColumn<QString>("shown");
+  const QString sst = QStringLiteral("mcSSTLegend"), hb = QStringLiteral("mcHBLegend");
+  QTest::newRow("a short legend") << false << QStringList{sst} << -17.0 << sst;
+  QTest::newRow("short, then a tall one") << false << QStringList{sst, hb} << 5.0 << hb;
+  QTest::newRow("the tall one again closes") << false << QStringList{sst, hb, hb} << -40.0 << hb;
+  QTest::newRow("the same tab twice closes") << false << QStringList{sst, sst} << -40.0 << sst;
+  QTest::newRow("closed, then another") << false << QStringList{sst, sst, QStringLiteral("mcBuoysLegend")} << 5.0
+                                        << QStringLiteral("mcBuoysLegend");
+  QTest::newRow("by touch") << true << QStringList{hb, QStringLiteral("mcBathLegend")} << -17.0
+                            << QStringLiteral("mcBathLegend");
+}
+
+// Tabs open the drawer on their legend and close it on a second tap; the
+// zoom control follows 165 below the drawer.
+void LayerPanelsTest::drawerTabs() {
+  QFETCH(bool, mobile);
+  QFETCH(QStringList, tabs);
+  QFETCH(qreal, drawerY);
+  QFETCH(QString, shown);
+  Global::setRunMode(mobile ? Global::MOBILE_MODE : Global::PC_MODE);
+  LayersFixture f;
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
+  for (const QString &name : tabs)
+    f.driver.tap(TopHeader::tabOf(TopHeader::inst->legend(name))->getBounds().center());
+  QCOMPARE(TopHeader::inst->drawer()->y(), drawerY);
+  QCOMPARE(ZoomMap::inst->y(), drawerY + 165);
+  QCOMPARE(TopHeader::inst->lastLegend()->name(), shown);
+  if (drawerY != TopHeader::CLOSED_Y)
+    QCOMPARE(front()->name(), shown);
+}
+
+void LayerPanelsTest::greyedLegendOpensByItsTab() {
+  LayersFixture f;
+  TopHeader::inst->displayLegend(QStringLiteral("chllayer"), true);
+  QVERIFY(greyed("mcSSTLegend"));
+  f.driver.tap(TopHeader::tabOf(legend("mcSSTLegend"))->getBounds().center());
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
+  QCOMPARE(front()->name(), QStringLiteral("mcSSTLegend"));
+  QVERIFY(greyed("mcSSTLegend"));
+}
+
+// A layer switch: legends greyed or not, the drawer, the radio layers kept
+// exclusive, the date panel offered, and the notice for a dated layer off.
+void LayerPanelsTest::switchingLayers() {
+  LayersFixture f;
+  f.configureLayers(datedChart());
+  auto record = [](const char *name) { return ManageLayer::inst->getLayerByName(QString::fromLatin1(name)); };
+  // The end of loading makes SST the active satellite layer.
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(TopHeader::inst->checkSSTLayerVisible());
+  QVERIFY(datePanelShown("mcSSTDate") && !datePanelShown("mcCHLDate"));
+
+  ManageLayer::inst->showHideLayers(QStringLiteral("chllayer"), true);
+  QVERIFY(record("chllayer")->visibleFlag() && !record("sstlayer")->visibleFlag());
+  QVERIFY(!record("sstlayer")->RadioButtonObject->Selected());
+  QVERIFY(!greyed("mcCHLegend") && greyed("mcSSTLegend") && greyed("mcCFSSTLegend"));
+  QCOMPARE(front()->name(), QStringLiteral("mcCHLegend"));
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(datePanelShown("mcCHLDate") && !datePanelShown("mcSSTDate"));
+  QCOMPARE(Temperature::inst->sampledLayer(), QStringLiteral("chllayer"));
+
+  // Bite zones: the other satellite layers go, legends and drawer stay.
+  ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), true);
+  QVERIFY(record("bitezone")->visibleFlag() && !record("chllayer")->visibleFlag());
+  QVERIFY(!record("chllayer")->RadioButtonObject->Selected());
+  QVERIFY(!greyed("mcCHLegend"));
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(datePanelShown("mcBiteZoneDate") && !datePanelShown("mcCHLDate"));
+  QVERIFY(!DateMenu::inst->notice()->visibleFlag());
+
+  ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), false);
+  QVERIFY(DateMenu::inst->notice()->visibleFlag());
+  QVERIFY(!datePanelShown("mcBiteZoneDate"));
+  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), true);
+  QVERIFY(!DateMenu::inst->notice()->visibleFlag());
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::TALL_Y);
+  // Opened by its tab, the hot-bite legend closes when its layer goes on.
+  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), true);
+  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
+  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), false);
+  QVERIFY(greyed("mcHBLegend"));
+}
+
+void LayerPanelsTest::scaleLabels_data() {
+  QTest::addColumn<double>("first");
+  QTest::addColumn<double>("last");
+  QTest::addColumn<QStringList>("labels");
+  QTest::newRow("60 to 80") << 60.0 << 80.0
+                            << QStringList{"60.0", "62.5", "65.0", "67.5", "70.0", "72.5", "75.0", "77.5", "80.0"};
+  QTest::newRow("0 to 0") << 0.0 << 0.0 << QStringList(9, QStringLiteral("0.0"));
+}
+
+void LayerPanelsTest::scaleLabels() {
+  QFETCH(double, first);
+  QFETCH(double, last);
+  QFETCH(QStringList, labels);
+  LayersFixture f;
+  for (const char *name : {"mcSSTLegend", "mcCFSSTLegend"}) {
+    if (QByteArray(name) == "mcSSTLegend")
+      Temperature::inst->setSSTTempLine(QString::number(first), QString::number(last));
+    else
+      Temperature::inst->setCFSSTTempLine(QString::number(first), QString::number(last));
+    QStringList shown;
+    for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
+                                 QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
+                                 QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
+      shown << legend(name)->child<platform::TextField>(field)->text();
+    QCOMPARE(shown, labels);
+  }
+}
+
+void LayerPanelsTest::rightMenuOnePanelAtATime() {
+  LayersFixture f;
+  RightMenu *menu = RightMenu::inst;
+  auto tapButton = [&](const char *name) {
+    f.driver.tap(menu->button(QString::fromLatin1(name))->getBounds().center());
+    f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  };
+  auto look = [&](const char *name) { return menu->button(QString::fromLatin1(name))->currentFrame(); };
+  tapButton("mcDateMenu");
+  QVERIFY(DateMenu::inst->shown());
+  QCOMPARE(look("mcDateMenu"), 2);
+  // The open menu covers the strip: the button is chosen directly.
+  menu->choose(QStringLiteral("mcDateMenu"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  QVERIFY(!DateMenu::inst->visibleFlag());
+  QCOMPARE(look("mcDateMenu"), 1);
+  tapButton("mcDateMenu");
+  menu->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  QVERIFY(!DateMenu::inst->visibleFlag());
+  QVERIFY(DisplayOptions::inst->shown());
+  QCOMPARE(look("mcDateMenu"), 1);
+  QCOMPARE(look("mcLayers"), 2);
+  tapButton("mcReports");
+  QVERIFY(!DisplayOptions::inst->visibleFlag());
+  QVERIFY(menu->reportPanel()->visibleFlag());
+  QCOMPARE(menu->reportPanel()->x(), RightMenu::REPORT_X);
+  menu->hideAllPopup();
+  QVERIFY(!menu->reportPanel()->visibleFlag());
+  QCOMPARE(menu->selected(), QString());
+  QCOMPARE(look("mcReports"), 1);
+}
+
+// During a slide a panel ignores the requests: a second tap on the reports
+// button changes its look only, and the date menu still sliding in stays
+// open beside the layers panel.
+void LayerPanelsTest::rightMenuTapsDuringSlides() {
+  LayersFixture f;
+  RightMenu *menu = RightMenu::inst;
+  auto *panel = new DisplayObject;
+  panel->graphics().beginFill(0xFFFFFF);
+  panel->graphics().drawRect(-120, -200, 120, 200);
+  panel->graphics().endFill();
+  menu->attachReportPanel(panel);
+  QCOMPARE(panel->x(), RightMenu::REPORT_X + panel->width());
+  const QPointF reports = menu->button(QStringLiteral("mcReports"))->getBounds().center();
+  f.driver.tap(reports);
+  f.driver.wait(200);
+  f.driver.tap(reports);
+  QCOMPARE(menu->button(QStringLiteral("mcReports"))->currentFrame(), 1);
+  f.driver.wait(SlidingPanel::SLIDE_MS);
+  QVERIFY(panel->visibleFlag());
+  QCOMPARE(panel->x(), RightMenu::REPORT_X);
+
+  menu->choose(QStringLiteral("mcDateMenu"));
+  f.driver.wait(200);
+  f.driver.tap(menu->button(QStringLiteral("mcLayers"))->getBounds().center());
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  QVERIFY(DateMenu::inst->shown());
+  QVERIFY(DisplayOptions::inst->shown());
+  QVERIFY(!panel->visibleFlag());
+}
+
+namespace {
+struct SunMoonStandIn {
+  int shows = 0, hides = 0;
+  void showHide() { ++shows; }
+  void onHideTweenCompleted() { ++hides; }
+};
+struct SunMoonObject : QObject, SunMoonStandIn {};
+} // namespace
+
+// The sun and moon panel attaches with one call; its button opens it and
+// the others close it.
+void LayerPanelsTest::rightMenuHooks() {
+  LayersFixture f;
+  SunMoonObject sunMoon;
+  RightMenu::inst->attachSunMoon(&sunMoon);
+  RightMenu::inst->choose(QStringLiteral("mcSunMoon"));
+  QCOMPARE(sunMoon.shows, 1);
+  QCOMPARE(sunMoon.hides, 0);
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  QCOMPARE(sunMoon.hides, 1);
+  // The empty report place opens and closes without a panel attached.
+  RightMenu::inst->choose(QStringLiteral("mcReports"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  QVERIFY(RightMenu::inst->reportPanel()->visibleFlag());
+}
+
+// The layers panel slides in from the right menu, scrolls its buttons with
+// the arrows held and slides away 600 ms after a layer switch.
+void LayerPanelsTest::layersPanelSlideScrollAndHide() {
+  LayersFixture f;
+  QString many;
+  for (int i = 10; i < 16; ++i)
+    many += layer(QString::number(i), QStringLiteral("extra%1").arg(i), {});
+  f.configureLayers(datedChart(many));
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
+  DisplayOptions *panel = DisplayOptions::inst;
+  QVERIFY(!panel->visibleFlag());
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(200);
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(SlidingPanel::SLIDE_MS);
+  QVERIFY(panel->shown());
+
+  DisplayObject *content = panel->Container();
+  const qreal rest = content->y();
+  const QPointF down = panel->childByName(QStringLiteral("mcDown"))->getBounds().center();
+  f.driver.mouse(QStringLiteral("down"), down);
+  f.driver.wait(12 * platform::Clock::FRAME_INTERVAL_MS);
+  f.driver.mouse(QStringLiteral("up"), down);
+  const qreal end = rest - (content->height() - panel->childByName(QStringLiteral("cmask"))->height());
+  QVERIFY(end < rest);
+  QCOMPARE(content->y(), end);
+  const QPointF up = panel->childByName(QStringLiteral("mcUp"))->getBounds().center();
+  f.driver.mouse(QStringLiteral("down"), up);
+  f.driver.wait(12 * platform::Clock::FRAME_INTERVAL_MS);
+  f.driver.mouse(QStringLiteral("up"), up);
+  QCOMPARE(content->y(), rest);
+
+  MyRadioButton *chl = ManageLayer::inst->getLayerByName(QStringLiteral("chllayer"))->RadioButtonObject;
+  f.driver.tap(chl->getBounds().center());
+  QVERIFY(chl->Selected());
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS - 10);
+  QVERIFY(panel->shown());
+  QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcLayers"));
+  f.driver.wait(20);
+  QCOMPARE(RightMenu::inst->selected(), QString());
+  f.driver.wait(SlidingPanel::SLIDE_MS);
+  QVERIFY(!panel->visibleFlag());
+}
+
+FISHCHART_TEST_MAIN(LayerPanelsTest)
+#include "tst_layer_panels.moc"
