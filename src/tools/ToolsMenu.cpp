@@ -12,9 +12,8 @@
 using platform::DisplayObject;
 
 namespace {
-// In the strip right of the chart window, below where the right menu's
-// buttons sit.
-constexpr QPointF MENU_POS{431, 196};
+// In the header bar, right of the pointer button: never under a panel.
+constexpr QPointF MENU_POS{437, -34};
 const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
 const QString ROUTE_ENTRY = QStringLiteral("btnRoute");
 const QString HELP_ENTRY = QStringLiteral("btnHelp");
