@@ -8,7 +8,7 @@ PACKAGES="cmake ninja-build g++ pkg-config
   fonts-dejavu-core fonts-liberation2
   dbus gnome-keyring
   gpsd gpsd-clients
-  gpsbabel"
+  gpsbabel poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

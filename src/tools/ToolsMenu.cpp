@@ -1,6 +1,7 @@
 #include "ToolsMenu.h"
 
 #include "Help.h"
+#include "Print.h"
 #include "RangeAndBearing.h"
 #include "TraceRouteReport.h"
 
@@ -17,6 +18,7 @@ constexpr QPointF MENU_POS{437, -34};
 const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
 const QString ROUTE_ENTRY = QStringLiteral("btnRoute");
 const QString HELP_ENTRY = QStringLiteral("btnHelp");
+const QString PRINT_ENTRY = QStringLiteral("btnPrint");
 } // namespace
 
 ToolsMenu::ToolsMenu(DisplayObject *parent) : DisplayObject(parent) {
@@ -70,6 +72,17 @@ void ToolsMenu::wire(MapArea *map) {
     addTool(entryFor(ROUTE_ENTRY, tool));
     connect(tool, &TraceRouteReport::closed, this, [this] { toolClosed(ROUTE_ENTRY); });
   }
+  // Printing has no panel: the entry starts a job and the tool is done.
+  delete Print::inst;
+  Print::inst = new Print(map, this);
+  QPointer<Print> print(Print::inst);
+  addTool({PRINT_ENTRY,
+           [this, print] {
+             toolClosed(PRINT_ENTRY);
+             if (print)
+               print->printContent();
+           },
+           {}});
   if (Help *tool = Help::inst) {
     addTool(entryFor(HELP_ENTRY, tool));
     connect(tool, &Help::closed, this, [this] { toolClosed(HELP_ENTRY); });

@@ -2,6 +2,8 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/Help.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/Help.h
+  ${CMAKE_SOURCE_DIR}/src/tools/Print.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/Print.h
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.h
   ${CMAKE_SOURCE_DIR}/src/tools/RouteGpx.cpp
