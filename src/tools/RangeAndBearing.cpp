@@ -64,20 +64,11 @@ RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) 
 RangeAndBearing::~RangeAndBearing() {
   stopListening();
   removeMarks();
-  m_cursor.destroy();
 }
 
 void RangeAndBearing::wire(MapArea *map) {
   m_map = map;
-  if (!map || !map->TraceArea())
-    return;
-  m_hit = tracetools::makeHitArea(map->TraceArea());
-  m_cursor.make(map->screenRoot(), QStringLiteral("RangeCursor"));
-  QPointer<RangeAndBearing> self(this);
-  map->followers().add(map->TraceArea(), [self](qreal) {
-    if (self)
-      self->redraw();
-  });
+  m_surface.attach(map, map ? map->TraceArea() : nullptr, QStringLiteral("RangeCursor"), this, [this] { redraw(); });
 }
 
 void RangeAndBearing::open() {
@@ -112,7 +103,7 @@ void RangeAndBearing::hideControls(bool flag) {
 }
 
 void RangeAndBearing::start() {
-  if (!area() || !m_hit)
+  if (!area() || !m_surface.ready())
     return;
   hideControls(false);
   listen();
@@ -121,14 +112,13 @@ void RangeAndBearing::start() {
 void RangeAndBearing::listen() {
   stopListening();
   m_picking = true;
-  m_hit->show();
   // A release anywhere ends a measurement begun on the chart, so a finger
   // lifted over a panel or off the edge does not leave the line hanging.
-  m_input = tracetools::listen(
-      m_hit, this, [this](const QPointF &p) { pick(p); },
+  m_surface.listen(
+      this, [this](const QPointF &p) { pick(p); },
       [this](const QPointF &p) {
         m_pointer = p;
-        m_cursor.follow(p, m_map);
+        m_surface.followCursor(p);
       },
       [this](const QPointF &p) {
         if (m_start && !m_end)
@@ -137,12 +127,9 @@ void RangeAndBearing::listen() {
 }
 
 void RangeAndBearing::stopListening() {
-  tracetools::disconnectAll(m_input);
+  m_surface.stop();
   disconnect(m_frame);
   m_picking = false;
-  if (m_hit)
-    m_hit->hide();
-  m_cursor.park();
 }
 
 void RangeAndBearing::pick(const QPointF &stagePos) {
@@ -239,17 +226,9 @@ bool RangeAndBearing::startFromBoat() {
 }
 
 void RangeAndBearing::redraw() {
-  if (!m_map)
-    return;
-  const DisplayObject *chart = m_map->MainContainerArea();
-  const qreal sx = chart->scaleX(), sy = chart->scaleY();
   for (DisplayObject *mark : {m_start.data(), m_end.data()})
-    if (mark) {
-      mark->setScaleX(1 / sx);
-      mark->setScaleY(1 / sy);
-    }
-  if (m_line)
-    m_line->setScaleY(1 / sy);
+    tracetools::counterScale(mark, m_map);
+  tracetools::counterScale(m_line, m_map, false);
 }
 
 void RangeAndBearing::removeMarks() {

@@ -54,7 +54,7 @@ public:
   platform::DisplayObject *startMark() const { return m_start; }
   platform::DisplayObject *endMark() const { return m_end; }
   platform::DisplayObject *line() const { return m_line; }
-  platform::DisplayObject *cursor() const { return m_cursor.object(); }
+  platform::DisplayObject *cursor() const { return m_surface.cursor(); }
   bool picking() const { return m_picking; }
 
 signals:
@@ -73,14 +73,12 @@ private:
   void removeMarks();
 
   QPointer<MapArea> m_map;
-  QPointer<platform::DisplayObject> m_hit;
   QPointer<platform::DisplayObject> m_start;
   QPointer<platform::DisplayObject> m_end;
   QPointer<platform::DisplayObject> m_line;
-  tracetools::Cursor m_cursor;
+  tracetools::PickSurface m_surface;
   QPointF m_pointer;
   bool m_endFlag = false;
   bool m_picking = false;
-  QList<QMetaObject::Connection> m_input;
   QMetaObject::Connection m_frame;
 };

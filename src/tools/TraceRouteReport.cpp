@@ -77,22 +77,12 @@ TraceRouteReport::TraceRouteReport(DisplayObject *parent) : DisplayObject(parent
   clear();
 }
 
-TraceRouteReport::~TraceRouteReport() {
-  stopListening();
-  m_cursor.destroy();
-}
+TraceRouteReport::~TraceRouteReport() { stopListening(); }
 
 void TraceRouteReport::wire(MapArea *map) {
   m_map = map;
-  if (!map || !map->TraceRouteArea())
-    return;
-  m_hit = tracetools::makeHitArea(map->TraceRouteArea());
-  m_cursor.make(map->screenRoot(), QStringLiteral("RouteCursor"));
-  QPointer<TraceRouteReport> self(this);
-  map->followers().add(map->TraceRouteArea(), [self](qreal) {
-    if (self)
-      self->resizeMarks();
-  });
+  m_surface.attach(map, map ? map->TraceRouteArea() : nullptr, QStringLiteral("RouteCursor"), this,
+                   [this] { resizeMarks(); });
 }
 
 void TraceRouteReport::open() {
@@ -118,7 +108,7 @@ DisplayObject *TraceRouteReport::area() const { return m_map ? m_map->TraceRoute
 DisplayObject *TraceRouteReport::waypoint(int index) const { return m_icons.value(index); }
 
 void TraceRouteReport::start() {
-  if (!area() || !m_hit)
+  if (!area() || !m_surface.ready())
     return;
   if (m_start)
     clear();
@@ -133,9 +123,8 @@ void TraceRouteReport::start() {
 void TraceRouteReport::listen() {
   stopListening();
   m_picking = true;
-  m_hit->show();
-  m_input = tracetools::listen(
-      m_hit, this,
+  m_surface.listen(
+      this,
       [this](const QPointF &p) {
         m_pointer = p;
         pickAt(area()->mapFromScene(p));
@@ -144,12 +133,9 @@ void TraceRouteReport::listen() {
 }
 
 void TraceRouteReport::stopListening() {
-  tracetools::disconnectAll(m_input);
+  m_surface.stop();
   disconnect(m_frame);
   m_picking = false;
-  if (m_hit)
-    m_hit->hide();
-  m_cursor.park();
 }
 
 qreal TraceRouteReport::legTo(const QPointF &areaPos) const {
@@ -316,23 +302,12 @@ void TraceRouteReport::clear() {
 }
 
 void TraceRouteReport::resizeMarks() {
-  if (!m_map)
-    return;
-  const DisplayObject *chart = m_map->MainContainerArea();
-  const qreal sx = chart->scaleX(), sy = chart->scaleY();
-  auto counterScale = [sx, sy](DisplayObject *mark, qreal base) {
-    if (mark) {
-      mark->setScaleX(base / sx);
-      mark->setScaleY(base / sy);
-    }
-  };
-  counterScale(m_start, 1);
-  counterScale(m_end, 1);
+  tracetools::counterScale(m_start, m_map);
+  tracetools::counterScale(m_end, m_map);
   for (DisplayObject *icon : std::as_const(m_icons))
-    counterScale(icon, 1);
+    tracetools::counterScale(icon, m_map);
   for (DisplayObject *line : std::as_const(m_lines))
-    if (line)
-      line->setScaleY(1 / sy);
+    tracetools::counterScale(line, m_map, false);
 }
 
 void TraceRouteReport::onPointerMove(const QPointF &stagePos) {
@@ -341,7 +316,7 @@ void TraceRouteReport::onPointerMove(const QPointF &stagePos) {
     clear();
     return;
   }
-  m_cursor.follow(stagePos, m_map);
+  m_surface.followCursor(stagePos);
 }
 
 void TraceRouteReport::setTraceReportData(DisplayObject *target) const {

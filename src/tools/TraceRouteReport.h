@@ -83,13 +83,12 @@ private:
   void showError(const QString &text);
 
   QPointer<MapArea> m_map;
-  QPointer<platform::DisplayObject> m_hit;
   QPointer<platform::DisplayObject> m_start;
   QPointer<platform::DisplayObject> m_end;
   QPointer<platform::DisplayObject> m_legStart;
   QList<QPointer<platform::DisplayObject>> m_icons;
   QList<QPointer<platform::DisplayObject>> m_lines;
-  tracetools::Cursor m_cursor;
+  tracetools::PickSurface m_surface;
   QPointF m_pointer;
   int m_count = 0;
   bool m_endFlag = false;
@@ -97,6 +96,5 @@ private:
   qreal m_leg = 0;
   qreal m_total = 0;
   QString m_error;
-  QList<QMetaObject::Connection> m_input;
   QMetaObject::Connection m_frame;
 };

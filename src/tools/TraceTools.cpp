@@ -104,6 +104,51 @@ void Cursor::destroy() {
   m_cursor = nullptr;
 }
 
+PickSurface::~PickSurface() {
+  stop();
+  m_cursor.destroy();
+}
+
+void PickSurface::attach(MapArea *map, DisplayObject *area, const QString &cursorName, QObject *owner,
+                         std::function<void()> redraw) {
+  m_map = map;
+  if (!map || !area)
+    return;
+  m_hit = makeHitArea(area);
+  m_cursor.make(map->screenRoot(), cursorName);
+  QPointer<QObject> guard(owner);
+  map->followers().add(area, [guard, redraw](qreal) {
+    if (guard)
+      redraw();
+  });
+}
+
+void PickSurface::listen(QObject *context, PointerHandler press, PointerHandler move, PointerHandler release) {
+  stop();
+  if (!m_hit)
+    return;
+  m_hit->show();
+  m_input = tracetools::listen(m_hit, context, std::move(press), std::move(move), std::move(release));
+}
+
+void PickSurface::followCursor(const QPointF &stagePos) { m_cursor.follow(stagePos, m_map); }
+
+void PickSurface::stop() {
+  disconnectAll(m_input);
+  if (m_hit)
+    m_hit->hide();
+  m_cursor.park();
+}
+
+void counterScale(DisplayObject *mark, const MapArea *map, bool bothAxes) {
+  if (!mark || !map)
+    return;
+  const DisplayObject *chart = map->MainContainerArea();
+  if (bothAxes)
+    mark->setScaleX(1 / chart->scaleX());
+  mark->setScaleY(1 / chart->scaleY());
+}
+
 namespace {
 // Two whole degrees' lines on each axis: the grid is linear between them.
 struct Axis {

@@ -48,6 +48,30 @@ private:
   QPointer<platform::DisplayObject> m_cursor;
 };
 
+// Where a tool picks: a hit area in its chart area that takes presses only
+// while the tool listens, the tool's cursor on the screen root, and the
+// area's redraw hook after a zoom.
+class PickSurface {
+public:
+  ~PickSurface();
+  void attach(MapArea *map, platform::DisplayObject *area, const QString &cursorName, QObject *owner,
+              std::function<void()> redraw);
+  void listen(QObject *context, PointerHandler press, PointerHandler move, PointerHandler release);
+  void stop();
+  void followCursor(const QPointF &stagePos);
+  bool ready() const { return m_hit; }
+  platform::DisplayObject *cursor() const { return m_cursor.object(); }
+
+private:
+  QPointer<MapArea> m_map;
+  QPointer<platform::DisplayObject> m_hit;
+  Cursor m_cursor;
+  QList<QMetaObject::Connection> m_input;
+};
+
+// Keeps a mark's size on screen whatever the chart's scale.
+void counterScale(platform::DisplayObject *mark, const MapArea *map, bool bothAxes = true);
+
 // Signed degrees (north and east positive) of chart coordinates and back,
 // at full precision, from the chart's labels.
 struct Geo {
