@@ -7,7 +7,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
   qtkeychain-qt6-dev libcpp-httplib-dev libsodium-dev
   fonts-dejavu-core fonts-liberation2
   dbus gnome-keyring
-  gpsd gpsd-clients"
+  gpsd gpsd-clients
+  gpsbabel poppler-utils"
 
 missing=""
 for p in $PACKAGES; do

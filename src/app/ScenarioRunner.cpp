@@ -1,5 +1,7 @@
 #include "ScenarioRunner.h"
 
+#include "tools/Print.h"
+
 #include "platform/Stage.h"
 #include "platform/TextField.h"
 
@@ -182,6 +184,18 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
     if (!m_stage->grab(size).save(out, "PNG"))
       return fail(error, QStringLiteral("cannot write %1").arg(out));
+    return true;
+  }
+  if (command == u"print") {
+    if (words.size() != 1)
+      return fail(error, QStringLiteral("usage: print FILE"));
+    if (!Print::inst)
+      return fail(error, QStringLiteral("no chart screen to print"));
+    m_driver.settle();
+    QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
+    QString why;
+    if (!Print::inst->printToPdf(out, &why))
+      return fail(error, why);
     return true;
   }
   if (command == u"dump") {

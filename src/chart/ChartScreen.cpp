@@ -18,6 +18,10 @@
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
+#include "tools/Help.h"
+#include "tools/RangeAndBearing.h"
+#include "tools/ToolsMenu.h"
+#include "tools/TraceRouteReport.h"
 
 #include "shell/LayerLoading.h"
 
@@ -71,6 +75,8 @@ const Row STACK[] = {
     {"BuoysArea", In::Container, Raise::InPlace, nullptr},
     {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
+    {"TraceRouteArea", In::Container, Raise::InPlace, nullptr},
+    {"TraceArea", In::Container, Raise::InPlace, nullptr},
     // The chart screen root's children.
     {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
@@ -89,6 +95,10 @@ const Row STACK[] = {
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
     {"DateMenu", In::Screen, Raise::WhenLoaded, make<DateMenu>},
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
+    {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
+    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
+    {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -118,6 +128,8 @@ void wire(DisplayObject *root) {
   });
   ChartOverlays::wire(map);
   DatedLayers::wire(map);
+  if (ToolsMenu::inst)
+    ToolsMenu::inst->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (MapHeader::inst) {
     if (Region::inst)
@@ -183,4 +195,8 @@ void ChartScreen::clear() {
   GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
   WelCome::inst = nullptr;
+  RangeAndBearing::inst = nullptr;
+  TraceRouteReport::inst = nullptr;
+  Help::inst = nullptr;
+  ToolsMenu::inst = nullptr;
 }

@@ -127,6 +127,10 @@ void MapArea::init() {
     area->setMouseEnabled(false);
   m_gridArea->setMouseEnabled(false);
   m_gridArea->setMouseChildren(false);
+  m_traceRouteArea = windowCopy(QStringLiteral("TraceRouteArea"), m_container, false);
+  m_traceArea = windowCopy(QStringLiteral("TraceArea"), m_container, false);
+  for (DisplayObject *area : {m_traceRouteArea, m_traceArea})
+    area->setMouseEnabled(false);
   m_mainAreaBMP = new DisplayObject(m_container);
   m_mainAreaBMP->setName(QStringLiteral("MainAreaBMP"));
   m_mainAreaBMP->setMouseEnabled(false);
@@ -160,7 +164,8 @@ void MapArea::init() {
   m_boat->hide();
   m_boatArea->hide();
 
-  for (DisplayObject *follower : {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea})
+  for (DisplayObject *follower :
+       {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea, m_traceRouteArea, m_traceArea})
     m_followers.add(follower);
   m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
 }

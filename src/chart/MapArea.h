@@ -64,8 +64,10 @@ public:
   platform::DisplayObject *LatitudeArea2() const { return m_latitudeArea2; }
   platform::DisplayObject *LongitudeArea() const { return m_longitudeArea; }
   platform::DisplayObject *LongitudeArea2() const { return m_longitudeArea2; }
-  platform::DisplayObject *TraceArea() const { return nullptr; }
-  platform::DisplayObject *TraceRouteArea() const { return nullptr; }
+  // Where the measuring and route tools draw their marks; followers like the
+  // overlays, taking no touches until a tool picks.
+  platform::DisplayObject *TraceArea() const { return m_traceArea; }
+  platform::DisplayObject *TraceRouteArea() const { return m_traceRouteArea; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
   // What follows the chart proper's pan and redraws for its scale: the grid,
@@ -123,6 +125,8 @@ private:
   platform::DisplayObject *m_buoysArea = nullptr;
   platform::DisplayObject *m_bythymetryArea = nullptr;
   platform::DisplayObject *m_hoteByteArea = nullptr;
+  platform::DisplayObject *m_traceArea = nullptr;
+  platform::DisplayObject *m_traceRouteArea = nullptr;
   platform::DisplayObject *m_latitudeArea = nullptr;
   platform::DisplayObject *m_latitudeArea2 = nullptr;
   platform::DisplayObject *m_longitudeArea = nullptr;

@@ -22,7 +22,17 @@ QString HelpRequest::storeName() const {
   return ManageFile::regionFolder() + u'/' + Paths::OFFLINE_HELP_SERVICE_FILENAME;
 }
 
+void HelpRequest::fetch() {
+  m_toMap = false;
+  request();
+}
+
 void HelpRequest::sendRequest() {
+  m_toMap = true;
+  request();
+}
+
+void HelpRequest::request() {
   if (Global::OfflineMode) {
     MapXml = ManageFile::inst ? ManageFile::inst->readXmlFile(storeName()) : std::nullopt;
     finish();
@@ -53,6 +63,10 @@ void HelpRequest::onXmlLoaded_EH(const UIEvent &event) {
 }
 
 void HelpRequest::finish() {
+  if (!m_toMap) {
+    emit helpLoaded();
+    return;
+  }
   if (MapRequest::inst)
     MapRequest::inst->loadMap();
 }

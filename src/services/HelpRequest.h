@@ -27,6 +27,9 @@ public:
   ~HelpRequest() override;
 
   void sendRequest();
+  // The same document for the help overlay alone: ends with helpLoaded()
+  // instead of going on to the map.
+  void fetch();
   // The report panel's help entry: the help overlay shows MapXml (made, or
   // redrawn when it exists, by whoever listens).
   void loadHelp();
@@ -35,11 +38,14 @@ public:
 
 signals:
   void helpOverlayRequested();
+  void helpLoaded();
 
 private:
+  void request();
   void onXmlLoaded_EH(const UIEvent &event);
   void finish();
   QString storeName() const;
 
   QPointer<RequestPage> m_request;
+  bool m_toMap = true;
 };

@@ -146,7 +146,7 @@ void ChartTest::loading() {
   for (DisplayObject *c : f.map()->MainContainerArea()->children())
     order << c->name();
   QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "GridArea", "BoatArea", "MainAreaBMP", "BuoysArea",
-                               "BythymetryArea", "HoteByteArea"}));
+                               "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 
@@ -160,16 +160,21 @@ void ChartTest::screenStack() {
   };
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
-  QCOMPARE(names(), QStringList({"TopHeader", "MapHeader", "PointerPosition", "ZoomMap", "RightMenu", "DisplayOptions",
-                                 "DateMenu", "WelCome", "SunMoon", "MainContainerArea", "LatitudeArea", "LatitudeArea2",
-                                 "LongitudeArea", "LongitudeArea2", "TouchLayer", "LayerLoading"}));
+  QCOMPARE(names(),
+           QStringList({"RangeCursor",       "RouteCursor",     "TopHeader",      "MapHeader",     "PointerPosition",
+                        "ZoomMap",           "RightMenu",       "DisplayOptions", "DateMenu",      "WelCome",
+                        "RoutePlaning",      "RangeAndBearing", "ToolsMenu",      "Help",          "SunMoon",
+                        "MainContainerArea", "LatitudeArea",    "LatitudeArea2",  "LongitudeArea", "LongitudeArea2",
+                        "TouchLayer",        "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(),
-           QStringList({"SunMoon", "MainContainerArea", "LatitudeArea", "LatitudeArea2", "LongitudeArea",
-                        "LongitudeArea2", "TouchLayer", "LayerLoading", "TraceCursor", "TopHeader", "MapHeader",
-                        "PointerPosition", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "WelCome"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
+                                 "TouchLayer",      "LayerLoading",    "TraceCursor",   "TopHeader",
+                                 "MapHeader",       "PointerPosition", "ZoomMap",       "RightMenu",
+                                 "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
+                                 "RangeAndBearing", "ToolsMenu",       "Help"}));
 }
 
 void ChartTest::offlineMissingImage() {

@@ -1,0 +1,239 @@
+#include "RangeAndBearing.h"
+
+#include "TraceTools.h"
+
+#include "chart/ChartBitmapCache.h"
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+
+#include "shell/Tap.h"
+
+#include "platform/Assets.h"
+#include "platform/Clock.h"
+#include "platform/TextField.h"
+
+#include <QtMath>
+
+using platform::DisplayObject;
+using platform::PointerEvent;
+using platform::TextField;
+
+namespace {
+// Where the panel rests: under the chart's middle, clear of the zoom buttons
+// and the layer list.
+constexpr QPointF PANEL_POS{88, 228};
+const QString SELECT_FIRST = QStringLiteral("SELECT FIRST POINT");
+
+} // namespace
+
+qreal RangeAndBearing::distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2) {
+  const qreal p1 = lat1 / DEGREES_PER_RADIAN, p2 = lat2 / DEGREES_PER_RADIAN;
+  const qreal dLat = p2 - p1, dLon = (lon2 - lon1) / DEGREES_PER_RADIAN;
+  const qreal h = std::pow(std::sin(dLat / 2), 2) + std::cos(p1) * std::cos(p2) * std::pow(std::sin(dLon / 2), 2);
+  const qreal c = 2 * std::atan2(std::sqrt(h), std::sqrt(1 - h));
+  return tracetools::truncated2(EARTH_RADIUS_KM * c / KM_PER_NAUTICAL_MILE);
+}
+
+qreal RangeAndBearing::bearing(const QPointF &from, const QPointF &to) {
+  const qreal a = std::atan2(to.y() - from.y(), to.x() - from.x()) * DEGREES_PER_RADIAN;
+  return a > -90 ? a + 90 : 450 + a;
+}
+
+QString RangeAndBearing::distanceText(qreal nm) {
+  return QStringLiteral(" - ") + tracetools::number(nm) + QStringLiteral(" NAUTICAL MILE ");
+}
+
+RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) {
+  platform::Assets::build(this, QStringLiteral("RangeAndBearingBG"));
+  setName(QStringLiteral("RangeAndBearing"));
+  setPos(PANEL_POS);
+  hide();
+  for (const char *name : {"btnStart", "btnEnd", "btnClear", "btnBoat", "btnBack"})
+    if (DisplayObject *b = childByName(QString::fromLatin1(name))) {
+      b->setButtonMode(true);
+      b->setMouseChildren(false);
+    }
+  shell::onTap(childByName(QStringLiteral("btnStart")), this, [this] { start(); });
+  shell::onTap(childByName(QStringLiteral("btnEnd")), this, [this] { finish(m_pointer, true); });
+  shell::onTap(childByName(QStringLiteral("btnClear")), this, [this] { clear(); });
+  shell::onTap(childByName(QStringLiteral("btnBoat")), this, [this] { startFromBoat(); });
+  shell::onTap(childByName(QStringLiteral("btnBack")), this, [this] { close(); });
+  clear();
+}
+
+RangeAndBearing::~RangeAndBearing() {
+  stopListening();
+  removeMarks();
+}
+
+void RangeAndBearing::wire(MapArea *map) {
+  m_map = map;
+  m_surface.attach(map, map ? map->TraceArea() : nullptr, QStringLiteral("RangeCursor"), this, [this] { redraw(); });
+}
+
+void RangeAndBearing::open() {
+  clear();
+  show();
+  if (DisplayObject *root = parentObject())
+    root->raiseToTop(this);
+}
+
+void RangeAndBearing::close() {
+  if (!isVisible() && !m_start)
+    return;
+  clear();
+  hide();
+  emit closed();
+}
+
+TextField *RangeAndBearing::field(const char *name) const { return child<TextField>(QString::fromLatin1(name)); }
+
+DisplayObject *RangeAndBearing::area() const { return m_map ? m_map->TraceArea() : nullptr; }
+
+QPointF RangeAndBearing::inMainArea(const QPointF &stagePos) const {
+  return m_map && m_map->MainArea() ? m_map->MainArea()->mapFromScene(stagePos) : stagePos;
+}
+
+void RangeAndBearing::hideControls(bool flag) {
+  if (DisplayObject *b = childByName(QStringLiteral("btnStart")))
+    b->setVisibleFlag(flag);
+  for (const char *name : {"btnEnd", "btnClear"})
+    if (DisplayObject *b = childByName(QString::fromLatin1(name)))
+      b->setVisibleFlag(!flag);
+}
+
+void RangeAndBearing::start() {
+  if (!area() || !m_surface.ready())
+    return;
+  hideControls(false);
+  listen();
+}
+
+void RangeAndBearing::listen() {
+  stopListening();
+  m_picking = true;
+  // A release anywhere ends a measurement begun on the chart, so a finger
+  // lifted over a panel or off the edge does not leave the line hanging.
+  m_surface.listen(
+      this, [this](const QPointF &p) { pick(p); },
+      [this](const QPointF &p) {
+        m_pointer = p;
+        m_surface.followCursor(p);
+      },
+      [this](const QPointF &p) {
+        if (m_start && !m_end)
+          finish(p, true);
+      });
+}
+
+void RangeAndBearing::stopListening() {
+  m_surface.stop();
+  disconnect(m_frame);
+  m_picking = false;
+}
+
+void RangeAndBearing::pick(const QPointF &stagePos) {
+  m_pointer = stagePos;
+  if (!m_start) {
+    firstPoint(area()->mapFromScene(stagePos));
+    return;
+  }
+  m_endFlag = true;
+  finish(stagePos, true);
+}
+
+void RangeAndBearing::firstPoint(const QPointF &areaPos) {
+  DisplayObject *traceArea = area();
+  if (!traceArea)
+    return;
+  m_start = platform::Assets::create(QStringLiteral("TraceStart"), traceArea);
+  m_start->setPos(areaPos);
+  m_line = platform::Assets::create(QStringLiteral("TraceLine"), traceArea);
+  m_line->setPos(areaPos);
+  for (DisplayObject *mark : {m_start.data(), m_line.data()}) {
+    mark->setMouseEnabled(false);
+    mark->setMouseChildren(false);
+  }
+  redraw();
+  disconnect(m_frame);
+  m_frame = platform::Clock::instance().onFrame(this, [this] { update(); });
+  update();
+}
+
+void RangeAndBearing::update() {
+  DisplayObject *traceArea = area();
+  if (!m_line || !traceArea || !m_map || !m_map->MainArea())
+    return;
+  DisplayObject *main = m_map->MainArea();
+  const QPointF p = inMainArea(m_pointer);
+  const QPointF l = main->mapFromItem(traceArea, m_line->pos());
+  tracetools::aimLine(m_line, traceArea->mapFromScene(m_pointer));
+  const qreal b = bearing(l, p);
+  qreal nm = 0;
+  if (LatLangLabel *nav = LatLangLabel::inst)
+    nm = distanceNm(nav->getLatitude(l.y()), nav->getLongitude(l.x()), nav->getLatitude(p.y()),
+                    nav->getLongitude(p.x()));
+  if (TextField *f = field("txtDL"))
+    f->setText(QStringLiteral("o"));
+  if (TextField *f = field("txtDegree"))
+    f->setText(QString::number(qFloor(b + 0.5)));
+  if (TextField *f = field("txtDistance"))
+    f->setText(distanceText(nm));
+}
+
+void RangeAndBearing::finish(const QPointF &stagePos, bool showStart) {
+  if (showStart)
+    hideControls(true);
+  m_pointer = stagePos;
+  const bool place = m_endFlag && m_start && !m_end;
+  if (place)
+    update();
+  stopListening();
+  if (!place) {
+    clear();
+    return;
+  }
+  m_end = platform::Assets::create(QStringLiteral("TraceEnd"), area());
+  m_end->setMouseEnabled(false);
+  m_end->setPos(area()->mapFromScene(stagePos));
+  redraw();
+}
+
+void RangeAndBearing::clear() {
+  m_endFlag = false;
+  removeMarks();
+  if (TextField *f = field("txtDistance"))
+    f->setText(SELECT_FIRST);
+  for (const char *name : {"txtDL", "txtDegree"})
+    if (TextField *f = field(name))
+      f->setText(QString());
+  stopListening();
+  hideControls(true);
+}
+
+bool RangeAndBearing::startFromBoat() {
+  if (!m_map || !area())
+    return false;
+  DisplayObject *boat = m_map->BoatIcon();
+  if (!boat || !boat->isVisible())
+    return false;
+  clear();
+  start();
+  const QPointF stagePos = boat->mapToScene(QPointF(0, 0));
+  m_pointer = stagePos;
+  firstPoint(area()->mapFromScene(stagePos));
+  return true;
+}
+
+void RangeAndBearing::redraw() {
+  for (DisplayObject *mark : {m_start.data(), m_end.data()})
+    tracetools::counterScale(mark, m_map);
+  tracetools::counterScale(m_line, m_map, false);
+}
+
+void RangeAndBearing::removeMarks() {
+  for (DisplayObject *mark : {m_start.data(), m_end.data(), m_line.data()})
+    if (mark)
+      mark->removeFromParentAndDelete();
+  m_start = m_end = m_line = nullptr;
+}

@@ -1,0 +1,228 @@
+#include "ChartFixture.h"
+
+#include "tools/RangeAndBearing.h"
+#include "tools/ToolsMenu.h"
+
+#include "platform/TextField.h"
+
+using namespace charttest;
+using platform::DisplayObject;
+
+namespace {
+QString text(const char *name) {
+  auto *f = RangeAndBearing::inst->child<platform::TextField>(QString::fromLatin1(name));
+  return f ? f->text() : QStringLiteral("(missing)");
+}
+
+// What the panel must read for a line between two screen points.
+QString expectedDistance(const ChartFixture &f, QPointF from, QPointF to) {
+  DisplayObject *main = f.map()->MainArea();
+  const QPointF a = main->mapFromScene(from), b = main->mapFromScene(to);
+  return RangeAndBearing::distanceText(
+      RangeAndBearing::distanceNm(f.nav()->getLatitude(a.y()), f.nav()->getLongitude(a.x()),
+                                  f.nav()->getLatitude(b.y()), f.nav()->getLongitude(b.x())));
+}
+} // namespace
+
+class RangeAndBearingTest : public QObject {
+  Q_OBJECT
+private slots:
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void distance_data();
+  void distance();
+  void bearing_data();
+  void bearing();
+  void measuresInBothRunModes_data();
+  void measuresInBothRunModes();
+  void measuresFromTheBoat();
+  void marksKeepTheirSizeWhenZoomed();
+  void menuOpensOneToolAndBackClosesIt();
+};
+
+void RangeAndBearingTest::distance_data() {
+  QTest::addColumn<qreal>("lat1");
+  QTest::addColumn<qreal>("lon1");
+  QTest::addColumn<qreal>("lat2");
+  QTest::addColumn<qreal>("lon2");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("1 degree of latitude, one meridian") << 33.0 << 118.0 << 34.0 << 118.0 << " - 60.05 NAUTICAL MILE ";
+  QTest::newRow("1 degree of longitude at 32") << 32.0 << 118.0 << 32.0 << 119.0 << " - 50.93 NAUTICAL MILE ";
+  QTest::newRow("same point") << 32.5 << 117.5 << 32.5 << 117.5 << " - 0 NAUTICAL MILE ";
+}
+
+void RangeAndBearingTest::distance() {
+  QFETCH(qreal, lat1);
+  QFETCH(qreal, lon1);
+  QFETCH(qreal, lat2);
+  QFETCH(qreal, lon2);
+  QFETCH(QString, text);
+  QCOMPARE(RangeAndBearing::distanceText(RangeAndBearing::distanceNm(lat1, lon1, lat2, lon2)), text);
+  // The distance does not depend on the direction it is measured in.
+  QCOMPARE(RangeAndBearing::distanceNm(lat2, lon2, lat1, lon1), RangeAndBearing::distanceNm(lat1, lon1, lat2, lon2));
+}
+
+void RangeAndBearingTest::bearing_data() {
+  QTest::addColumn<QPointF>("to");
+  QTest::addColumn<qreal>("bearing");
+  QTest::newRow("straight above") << QPointF(0, -50) << 360.0;
+  QTest::newRow("straight below") << QPointF(0, 50) << 180.0;
+  QTest::newRow("straight right") << QPointF(50, 0) << 90.0;
+  QTest::newRow("straight left") << QPointF(-50, 0) << 270.0;
+  QTest::newRow("up and left") << QPointF(-50, -50) << 315.0;
+}
+
+void RangeAndBearingTest::bearing() {
+  QFETCH(QPointF, to);
+  QFETCH(qreal, bearing);
+  QCOMPARE(RangeAndBearing::bearing(QPointF(10, 10), QPointF(10, 10) + to), bearing);
+}
+
+void RangeAndBearingTest::measuresInBothRunModes_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::newRow("touch") << Global::MOBILE_MODE;
+  QTest::newRow("mouse") << Global::PC_MODE;
+}
+
+// Start, press on the chart, move: the line follows and the panel reads the
+// bearing and distance; lifting after that single pick clears.
+void RangeAndBearingTest::measuresInBothRunModes() {
+  QFETCH(QString, mode);
+  Global::setRunMode(mode);
+  const bool touch = mode == Global::MOBILE_MODE;
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnTools")));
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnRangeBearing")));
+  RangeAndBearing *tool = RangeAndBearing::inst;
+  QVERIFY(tool->isVisible());
+  QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
+  QVERIFY(tool->childByName(QStringLiteral("btnEnd"))->isVisible());
+  QVERIFY(!tool->childByName(QStringLiteral("btnStart"))->isVisible());
+
+  const QPointF a = f.centre() - QPointF(60, 40), b = f.centre() + QPointF(0, 40);
+  const QPointF chartBefore = f.map()->MainArea()->pos();
+  touch ? f.driver.touch(0, QStringLiteral("begin"), a) : f.driver.mouse(QStringLiteral("down"), a);
+  QVERIFY(tool->startMark());
+  for (int i = 1; i <= 4; ++i) {
+    const QPointF p = a + (b - a) * i / 4;
+    touch ? f.driver.touch(0, QStringLiteral("move"), p) : f.driver.mouse(QStringLiteral("move"), p);
+    f.driver.wait(16);
+  }
+  // The press measured; it did not pan the chart.
+  QCOMPARE(f.map()->MainArea()->pos(), chartBefore);
+  QCOMPARE(text("txtDistance"), expectedDistance(f, a, b));
+  QVERIFY(text("txtDistance") != QStringLiteral(" - 0 NAUTICAL MILE "));
+  QCOMPARE(text("txtDegree"), QString::number(qFloor(RangeAndBearing::bearing(a, b) + 0.5)));
+  QCOMPARE(text("txtDL"), QStringLiteral("o"));
+  // The line reaches the pointer.
+  const QRectF line = tool->line()->getBounds();
+  QVERIFY2(line.adjusted(-3, -3, 3, 3).contains(b),
+           qPrintable(QStringLiteral("%1,%2 %3x%4").arg(line.x()).arg(line.y()).arg(line.width()).arg(line.height())));
+  QVERIFY(tool->cursor()->isVisible());
+
+  touch ? f.driver.touch(0, QStringLiteral("end"), b) : f.driver.mouse(QStringLiteral("up"), b);
+  QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
+  QCOMPARE(text("txtDegree"), QString());
+  QVERIFY(!tool->startMark() && !tool->line());
+  QVERIFY(!tool->cursor()->isVisible());
+  QVERIFY(tool->childByName(QStringLiteral("btnStart"))->isVisible());
+  QVERIFY(!tool->picking());
+  // Picking has stopped: the chart pans again.
+  touch ? f.driver.touch(0, QStringLiteral("begin"), a) : f.driver.mouse(QStringLiteral("down"), a);
+  QVERIFY(!tool->startMark());
+  touch ? f.driver.touch(0, QStringLiteral("end"), a) : f.driver.mouse(QStringLiteral("up"), a);
+}
+
+// With the boat's position known, one tap on Boat and one on the chart give
+// the distance and bearing from the boat, and the end mark stays.
+void RangeAndBearingTest::measuresFromTheBoat() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  RangeAndBearing *tool = RangeAndBearing::inst;
+  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(!tool->startFromBoat()); // no fix yet
+  QVERIFY(!tool->startMark());
+
+  f.map()->BoatArea()->show();
+  f.map()->BoatIcon()->show();
+  f.map()->BoatIcon()->setPos(-80, 30);
+  const QPointF boat = f.map()->BoatIcon()->mapToScene(QPointF(0, 0));
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnBoat")));
+  QVERIFY(tool->startMark());
+  const QPointF target = f.centre() + QPointF(70, -50);
+  f.driver.tap(target);
+  QVERIFY(tool->endMark());
+  QCOMPARE(tool->startMark()->mapToScene(QPointF(0, 0)), boat);
+  QCOMPARE(tool->endMark()->mapToScene(QPointF(0, 0)), target);
+  QCOMPARE(text("txtDistance"), expectedDistance(f, boat, target));
+  QCOMPARE(text("txtDegree"), QString::number(qFloor(RangeAndBearing::bearing(boat, target) + 0.5)));
+  QVERIFY(!tool->picking());
+  // The measurement stays until cleared.
+  f.driver.wait(500);
+  QVERIFY(tool->endMark());
+  tool->clear();
+  QVERIFY(!tool->endMark() && !tool->startMark());
+  QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
+}
+
+void RangeAndBearingTest::marksKeepTheirSizeWhenZoomed() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  RangeAndBearing *tool = RangeAndBearing::inst;
+  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  tool->start();
+  f.driver.mouse(QStringLiteral("down"), f.centre());
+  const QSizeF before = tool->startMark()->getBounds().size();
+  ZoomMap::inst->ResizeMap(2);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const qreal scale = f.map()->MainContainerArea()->scaleX();
+  QVERIFY(scale > 1);
+  QCOMPARE(tool->startMark()->scaleX(), 1 / scale);
+  QCOMPARE(tool->line()->scaleY(), 1 / scale);
+  const QSizeF after = tool->startMark()->getBounds().size();
+  QVERIFY(qAbs(after.width() - before.width()) < 0.5);
+  f.driver.mouse(QStringLiteral("up"), f.centre());
+}
+
+void RangeAndBearingTest::menuOpensOneToolAndBackClosesIt() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ToolsMenu *menu = ToolsMenu::inst;
+  RangeAndBearing *tool = RangeAndBearing::inst;
+  QVERIFY(!menu->listShown());
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnTools")));
+  QVERIFY(menu->listShown());
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnRangeBearing")));
+  QVERIFY(!menu->listShown());
+  QCOMPARE(menu->openEntry(), QStringLiteral("btnRangeBearing"));
+
+  // A second tool opened closes the first.
+  bool otherOpen = false;
+  menu->addTool({QStringLiteral("other"), [&] { otherOpen = true; }, [&] { otherOpen = false; }});
+  menu->openTool(QStringLiteral("other"));
+  QVERIFY(otherOpen);
+  QVERIFY(!tool->isVisible());
+  menu->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(!otherOpen);
+  QVERIFY(tool->isVisible());
+
+  // The panel's Back closes it, measurement and all.
+  tool->start();
+  f.driver.mouse(QStringLiteral("down"), f.centre());
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnBack")));
+  QVERIFY(!tool->isVisible());
+  QVERIFY(!tool->startMark());
+  QVERIFY(menu->openEntry().isEmpty());
+  f.driver.mouse(QStringLiteral("up"), f.centre());
+
+  // So does the device's Back key.
+  menu->openTool(QStringLiteral("btnRangeBearing"));
+  f.driver.key(Qt::Key_Back);
+  QVERIFY(!tool->isVisible());
+  QVERIFY(menu->openEntry().isEmpty());
+}
+
+FISHCHART_TEST_MAIN(RangeAndBearingTest)
+#include "tst_rangebearing.moc"
