@@ -1,8 +1,10 @@
 #include "WelCome.h"
 
 #include "ArcGraph.h"
+#include "HoteByteReport.h"
 #include "WrittenReports.h"
 
+#include "layers/CategoryMenu.h"
 #include "services/ReportsRequest.h"
 #include "services/TideDataRequest.h"
 
@@ -43,6 +45,16 @@ WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
   m_buoy = container("mcBuoyData");
   m_route = container("mcRoutePlaning");
   m_hotBite = container("mcHotBiteReport");
+  platform::Assets::build(m_hotBite, QStringLiteral("HotBiteReportBG"));
+  if (HoteByteReport::inst) {
+    HoteByteReport *report = HoteByteReport::inst;
+    report->init(m_hotBite);
+    connect(this, &WelCome::hidden, report, [report] {
+      report->removeAllReference();
+      if (report->categoryMenu())
+        report->categoryMenu()->hide();
+    });
+  }
   m_help = container("mcHelp");
   m_animation = container("mcAnimation");
   m_welcome = container("mcWelcome");
