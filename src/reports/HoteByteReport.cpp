@@ -87,10 +87,11 @@ void HoteByteReport::init(DisplayObject *view) {
   emptyTable();
 }
 
-void HoteByteReport::initReport() {
+void HoteByteReport::initReport() { initReport(MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr); }
+
+void HoteByteReport::initReport(DisplayObject *area) {
   CatArray = {ALL};
   m_rows.clear();
-  DisplayObject *area = MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr;
   if (area) {
     // The container's first child is its own background; records follow.
     int number = 0;

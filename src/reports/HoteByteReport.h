@@ -43,6 +43,8 @@ public:
   // empties the table; the filters start over.
   void init(platform::DisplayObject *view);
   void initReport();
+  // The same over a given hot-bite area (its first child is its background).
+  void initReport(platform::DisplayObject *area);
   void rebindReport(const QString &category);
   void removeAllReference();
   // Fills a print page's two column sets (txtNo1 ... txtLongitude1 and
