@@ -4,11 +4,11 @@
 #include "layers/CategoryMenu.h"
 #include "overlays/HotByteVO.h"
 
+#include "StepScroller.h"
+
 #include "shell/Global.h"
 #include "shell/Tap.h"
 
-#include "platform/Clock.h"
-#include "platform/Stage.h"
 #include "platform/TextField.h"
 
 using platform::DisplayObject;
@@ -21,7 +21,7 @@ constexpr qreal EMPTY_NUMBER_HEIGHT = 20;
 constexpr qreal EMPTY_COLUMN_HEIGHT = 10;
 } // namespace
 
-HoteByteReport::HoteByteReport(QObject *parent) : QObject(parent) {}
+HoteByteReport::HoteByteReport(QObject *parent) : QObject(parent), m_scroller(new StepScroller(TABLE_Y, this)) {}
 
 HoteByteReport::Columns HoteByteReport::columnsOf(DisplayObject *holder, const QString &suffix) {
   Columns c{};
@@ -40,7 +40,6 @@ void HoteByteReport::init(DisplayObject *view) {
   m_category = ALL;
   m_day1 = m_day2 = ALL;
   m_day3 = m_day45 = NONE;
-  m_offset = TABLE_Y;
   m_shown.clear();
   if (!view)
     return;
@@ -70,20 +69,15 @@ void HoteByteReport::init(DisplayObject *view) {
       else
         connect(t, &DisplayObject::click, this, onToggle);
     }
-  const std::pair<const char *, int> arrows[] = {{"btnUpArrow1", +1}, {"btnDownArrow1", -1}};
-  for (auto [name, direction] : arrows)
-    if (DisplayObject *a = view->childByName(QString::fromLatin1(name))) {
-      a->setButtonMode(true);
-      a->setMouseChildren(false);
-      auto press = [this, direction] { startScroll(direction); };
-      if (Global::isMobileMode()) {
-        connect(a, &DisplayObject::touchBegin, this, press);
-        connect(a, &DisplayObject::touchEnd, this, &HoteByteReport::stopScroll);
-      } else {
-        connect(a, &DisplayObject::mouseDown, this, press);
-        connect(a, &DisplayObject::mouseUp, this, &HoteByteReport::stopScroll);
-      }
-    }
+  m_scroller->setContent(
+      m_table,
+      [this] {
+        const Columns columns = columnsOf(m_table);
+        return columns[0] ? columns[0]->fieldHeight() : 0;
+      },
+      m_maskHeight);
+  m_scroller->addArrow(view->childByName(QStringLiteral("btnUpArrow1")), +1, {m_scroller});
+  m_scroller->addArrow(view->childByName(QStringLiteral("btnDownArrow1")), -1, {m_scroller});
   emptyTable();
 }
 
@@ -207,39 +201,9 @@ void HoteByteReport::toggle(DisplayObject *button) {
   rebindReport(m_category);
 }
 
-void HoteByteReport::startScroll(int direction) {
-  stopScroll();
-  m_frame = platform::Clock::instance().onFrame(this, [this, direction] { scrollStep(direction); });
-  // A finger may slide off the arrow before it lifts.
-  if (platform::Stage *stage = platform::Stage::instance())
-    m_release = Global::isMobileMode()
-                    ? connect(stage, &platform::Stage::stageTouchEnd, this, &HoteByteReport::stopScroll)
-                    : connect(stage, &platform::Stage::stageMouseUp, this, &HoteByteReport::stopScroll);
-}
+void HoteByteReport::stopScroll() { m_scroller->stop(); }
 
-void HoteByteReport::stopScroll() {
-  QObject::disconnect(m_frame);
-  QObject::disconnect(m_release);
-  m_frame = {};
-  m_release = {};
-}
-
-void HoteByteReport::scrollStep(int direction) {
-  if (!m_table)
-    return;
-  const Columns columns = columnsOf(m_table);
-  const qreal tableHeight = columns[0] ? columns[0]->fieldHeight() : 0;
-  if (direction > 0) {
-    m_offset = m_offset < TABLE_Y ? m_offset + SCROLL_STEP : TABLE_Y;
-  } else if (m_offset > -(tableHeight - m_maskHeight - TABLE_Y)) {
-    m_offset -= SCROLL_STEP;
-  } else {
-    return;
-  }
-  m_table->setY(m_offset);
-}
-
-void HoteByteReport::removeAllReference() { stopScroll(); }
+void HoteByteReport::removeAllReference() { m_scroller->stop(); }
 
 void HoteByteReport::bindPrintReport(DisplayObject *page) const {
   if (!page)
@@ -258,3 +222,5 @@ void HoteByteReport::bindPrintReport(DisplayObject *page) const {
     if (row.record)
       addRow(sets[row.number <= half ? 0 : 1], row.number, row.record);
 }
+
+qreal HoteByteReport::scrollOffset() const { return m_scroller->offset(); }

@@ -10,6 +10,7 @@
 #include "platform/DisplayObject.h"
 
 class HotByteVO;
+class StepScroller;
 namespace platform {
 class TextField;
 }
@@ -31,7 +32,6 @@ public:
   static inline const QString ALL = QStringLiteral("All");
   static inline const QString NONE = QStringLiteral("None");
   static constexpr qreal TABLE_Y = 25;
-  static constexpr qreal SCROLL_STEP = 20;
   static constexpr qreal ROW_HEIGHT = 20;
   static constexpr int NOTE_CHARS = 25;
   static constexpr int LOOK_OFF = 1;
@@ -65,14 +65,12 @@ public:
   QString selectedCategory() const { return m_category; }
   QStringList dayFilter() const { return {m_day1, m_day2, m_day3, m_day45}; }
   bool passesDayFilter(const HotByteVO *record) const;
-  qreal scrollOffset() const { return m_offset; }
+  qreal scrollOffset() const;
   CategoryMenu *categoryMenu() const { return m_menu; }
   platform::DisplayObject *view() const { return m_view; }
 
   void toggle(platform::DisplayObject *button);
-  void startScroll(int direction);
   void stopScroll();
-  void scrollStep(int direction);
 
 private:
   static constexpr int COLUMNS = 6;
@@ -90,8 +88,6 @@ private:
   QList<Row> m_shown;
   QString m_category = ALL;
   QString m_day1 = ALL, m_day2 = ALL, m_day3 = NONE, m_day45 = NONE;
-  qreal m_offset = TABLE_Y;
   qreal m_maskHeight = 0;
-  QMetaObject::Connection m_frame;
-  QMetaObject::Connection m_release;
+  StepScroller *m_scroller;
 };

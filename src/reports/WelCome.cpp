@@ -1,6 +1,7 @@
 #include "WelCome.h"
 
 #include "ArcGraph.h"
+#include "BuoysReport.h"
 #include "HoteByteReport.h"
 #include "WrittenReports.h"
 
@@ -43,6 +44,12 @@ WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
   }
   m_written->setName(QStringLiteral("mcWritten"));
   m_buoy = container("mcBuoyData");
+  platform::Assets::build(m_buoy, QStringLiteral("BuoysReportBG"));
+  if (BuoysReport::inst) {
+    BuoysReport *report = BuoysReport::inst;
+    report->init(m_buoy);
+    connect(this, &WelCome::hidden, report, &BuoysReport::removeAllReference);
+  }
   m_route = container("mcRoutePlaning");
   m_hotBite = container("mcHotBiteReport");
   platform::Assets::build(m_hotBite, QStringLiteral("HotBiteReportBG"));
