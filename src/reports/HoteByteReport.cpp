@@ -36,6 +36,7 @@ void HoteByteReport::init(DisplayObject *view) {
   stopScroll();
   if (m_menu)
     m_menu->deleteLater();
+  m_menu = nullptr;
   m_view = view;
   m_category = ALL;
   m_day1 = m_day2 = ALL;
@@ -104,10 +105,11 @@ void HoteByteReport::initReport(DisplayObject *area) {
   }
   if (!m_view)
     return;
-  if (m_menu)
-    m_menu->deleteLater();
-  m_menu = new CategoryMenu(m_view, this);
-  connect(m_menu, &CategoryMenu::chosen, this, &HoteByteReport::rebindReport);
+  // One menu per view: a new region rebuilds its rows.
+  if (!m_menu) {
+    m_menu = new CategoryMenu(m_view, this);
+    connect(m_menu, &CategoryMenu::chosen, this, &HoteByteReport::rebindReport);
+  }
   m_menu->init(CatArray);
   if (auto *title = qobject_cast<TextField *>(m_view->findByName(QStringLiteral("txtTitle"))))
     title->setText(ALL);

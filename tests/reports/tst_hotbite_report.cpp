@@ -118,6 +118,19 @@ private slots:
     tapCategory(QStringLiteral("All"));
     QCOMPARE(numbers().size(), 9);
     QCOMPARE(numbers().at(4), QStringLiteral("5"));
+
+    // The next region's markers rebuild the menu's rows, not add to them.
+    tapName(QStringLiteral("mcMenu"));
+    tapCategory(QStringLiteral("Rock"));
+    delete area;
+    load({{"Halibut", "Day1", ""}, {"Rock", "Day2", ""}});
+    QCOMPARE(report->categoryMenu()->list()->numChildren(), 3);
+    QCOMPARE(column(view, QStringLiteral("txtTitle")), QStringLiteral("All"));
+    QCOMPARE(numbers(), QStringList({"1", "2"}));
+    tapName(QStringLiteral("mcMenu"));
+    QVERIFY(report->categoryMenu()->listShown());
+    tapName(QStringLiteral("mcMenu"));
+    QVERIFY(!report->categoryMenu()->listShown());
   }
 
   void dayToggles_data() {
