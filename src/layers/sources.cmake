@@ -1,5 +1,9 @@
 # Sources of src/layers, listed by name: a file missing here fails the build instead of vanishing.
 list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/layers/CateVO.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/CateVO.h
+  ${CMAKE_SOURCE_DIR}/src/layers/CategoryMenu.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/CategoryMenu.h
   ${CMAKE_SOURCE_DIR}/src/layers/DateList.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/DateList.h
   ${CMAKE_SOURCE_DIR}/src/layers/DateMenu.cpp

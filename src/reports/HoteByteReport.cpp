@@ -1,30 +1,228 @@
 #include "HoteByteReport.h"
 
 #include "chart/MapArea.h"
+#include "layers/CategoryMenu.h"
 #include "overlays/HotByteVO.h"
+
+#include "StepScroller.h"
+
+#include "shell/Global.h"
+#include "shell/Tap.h"
 
 #include "platform/TextField.h"
 
-HoteByteReport::HoteByteReport(QObject *parent) : QObject(parent) {}
+using platform::DisplayObject;
+using platform::TextField;
 
-void HoteByteReport::initReport() {
+namespace {
+const char *const COLUMN_NAMES[] = {"txtNo", "txtDate", "txtSpecies", "txtNote", "txtLatitude", "txtLongitude"};
+const char *const TOGGLES[] = {"mcHotBite1", "mcHotBite2"};
+constexpr qreal EMPTY_NUMBER_HEIGHT = 20;
+constexpr qreal EMPTY_COLUMN_HEIGHT = 10;
+} // namespace
+
+HoteByteReport::HoteByteReport(QObject *parent) : QObject(parent), m_scroller(new StepScroller(TABLE_Y, this)) {}
+
+HoteByteReport::Columns HoteByteReport::columnsOf(DisplayObject *holder, const QString &suffix) {
+  Columns c{};
+  if (!holder)
+    return c;
+  for (int i = 0; i < COLUMNS; ++i)
+    c[i] = qobject_cast<TextField *>(holder->findByName(QString::fromLatin1(COLUMN_NAMES[i]) + suffix));
+  return c;
+}
+
+void HoteByteReport::init(DisplayObject *view) {
+  stopScroll();
+  if (m_menu)
+    m_menu->deleteLater();
+  m_menu = nullptr;
+  m_view = view;
+  m_category = ALL;
+  m_day1 = m_day2 = ALL;
+  m_day3 = m_day45 = NONE;
+  m_shown.clear();
+  if (!view)
+    return;
+  if (DisplayObject *notes = view->childByName(QStringLiteral("mcNotes")))
+    notes->hide();
+  m_table = view->childByName(QStringLiteral("TextContainer"));
+  DisplayObject *mask = view->childByName(QStringLiteral("TCMask"));
+  if (m_table && mask) {
+    mask->hide();
+    m_maskHeight = mask->height();
+    // The table moves inside a clip that stays over the mask.
+    auto *clip = new DisplayObject;
+    clip->setName(QStringLiteral("TableClip"));
+    view->addChildAt(clip, view->childIndex(m_table));
+    clip->addChild(m_table);
+    clip->setMaskRect(mask->getBounds(view));
+  }
+  for (const char *name : TOGGLES)
+    if (DisplayObject *t = view->childByName(QString::fromLatin1(name))) {
+      t->gotoAndStop(LOOK_OFF);
+      t->setButtonMode(true);
+      t->setMouseChildren(false);
+      // Touch end in the phone build, click with a mouse.
+      auto onToggle = [this, t] { toggle(t); };
+      if (Global::isMobileMode())
+        connect(t, &DisplayObject::touchEnd, this, onToggle);
+      else
+        connect(t, &DisplayObject::click, this, onToggle);
+    }
+  m_scroller->setContent(
+      m_table,
+      [this] {
+        const Columns columns = columnsOf(m_table);
+        return columns[0] ? columns[0]->fieldHeight() : 0;
+      },
+      m_maskHeight);
+  m_scroller->addArrow(view->childByName(QStringLiteral("btnUpArrow1")), +1, {m_scroller});
+  m_scroller->addArrow(view->childByName(QStringLiteral("btnDownArrow1")), -1, {m_scroller});
+  emptyTable();
+}
+
+void HoteByteReport::initReport() { initReport(MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr); }
+
+void HoteByteReport::initReport(DisplayObject *area) {
   CatArray = {ALL};
   m_rows.clear();
-  platform::DisplayObject *area = MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr;
-  if (!area)
-    return;
-  // The container's first child is its own background; records follow.
-  int number = 0;
-  for (int i = 1; i < area->numChildren(); ++i) {
-    auto *record = qobject_cast<HotByteVO *>(area->childAt(i));
-    if (!record)
-      continue;
-    ++number;
-    m_rows.append({number, record});
-    // The field keeps its left edge and sizes to the number.
-    if (record->label())
-      record->label()->setText(QString::number(number));
-    if (!CatArray.contains(record->Category))
-      CatArray << record->Category;
+  if (area) {
+    // The container's first child is its own background; records follow.
+    int number = 0;
+    for (int i = 1; i < area->numChildren(); ++i) {
+      auto *record = qobject_cast<HotByteVO *>(area->childAt(i));
+      if (!record)
+        continue;
+      ++number;
+      m_rows.append({number, record});
+      // The field keeps its left edge and sizes to the number.
+      if (record->label())
+        record->label()->setText(QString::number(number));
+      if (!CatArray.contains(record->Category))
+        CatArray << record->Category;
+    }
   }
+  if (!m_view)
+    return;
+  // One menu per view: a new region rebuilds its rows.
+  if (!m_menu) {
+    m_menu = new CategoryMenu(m_view, this);
+    connect(m_menu, &CategoryMenu::chosen, this, &HoteByteReport::rebindReport);
+  }
+  m_menu->init(CatArray);
+  if (auto *title = qobject_cast<TextField *>(m_view->findByName(QStringLiteral("txtTitle"))))
+    title->setText(ALL);
+  // A new region lists everything under the toggles as they stand.
+  rebindReport(ALL);
 }
+
+bool HoteByteReport::passesDayFilter(const HotByteVO *record) const {
+  if (m_day1 == ALL && m_day2 == ALL)
+    return true;
+  const QString &icon = record->Icon;
+  return icon == m_day1 || icon == m_day2 || icon == m_day3 || icon == m_day45;
+}
+
+void HoteByteReport::rebindReport(const QString &category) {
+  m_category = category;
+  emptyTable();
+  const Columns columns = columnsOf(m_table);
+  int count = 0;
+  for (const Row &row : std::as_const(m_rows)) {
+    if (!row.record || !passesDayFilter(row.record))
+      continue;
+    int number = 0;
+    if (category == ALL)
+      number = row.number;
+    else if (row.record->Category == category)
+      number = ++count;
+    else
+      continue;
+    m_shown.append({number, row.record});
+    addRow(columns, number, row.record);
+  }
+  if (m_table)
+    m_table->setY(TABLE_Y);
+}
+
+void HoteByteReport::addRow(const Columns &columns, int number, const HotByteVO *record) {
+  if (!columns[0])
+    return;
+  const qreal h = columns[0]->fieldHeight() + ROW_HEIGHT;
+  const QString nl = QStringLiteral("\n");
+  auto append = [&](int column, const QString &text) {
+    if (columns[column])
+      columns[column]->appendText(text + nl);
+  };
+  append(0, QString::number(number));
+  append(1, record->Date);
+  append(2, record->Title);
+  // A row shows either its note or its position, never both.
+  if (!record->Description.isEmpty()) {
+    append(3, record->Description.left(NOTE_CHARS));
+    append(4, QString());
+    append(5, QString());
+  } else {
+    append(3, QString());
+    append(4, record->Latitude);
+    append(5, record->Longitude);
+  }
+  for (TextField *f : columns)
+    if (f)
+      f->setFieldHeight(h);
+}
+
+void HoteByteReport::emptyColumns(const Columns &columns) {
+  for (int i = 0; i < COLUMNS; ++i)
+    if (TextField *f = columns[i]) {
+      f->setText(QString());
+      f->setType(TextField::Dynamic);
+      f->setSelectable(false);
+      f->setFieldHeight(i == 0 ? EMPTY_NUMBER_HEIGHT : EMPTY_COLUMN_HEIGHT);
+    }
+}
+
+void HoteByteReport::emptyTable() {
+  m_shown.clear();
+  emptyColumns(columnsOf(m_table));
+}
+
+void HoteByteReport::toggle(DisplayObject *button) {
+  if (!button)
+    return;
+  const bool on = button->currentFrame() == LOOK_OFF;
+  button->gotoAndStop(on ? LOOK_ON : LOOK_OFF);
+  if (button->name() == QLatin1String(TOGGLES[0])) {
+    m_day1 = on ? QStringLiteral("Day1") : ALL;
+  } else {
+    m_day2 = on ? QStringLiteral("Day2") : ALL;
+    m_day3 = on ? QStringLiteral("Day3") : NONE;
+    m_day45 = on ? QStringLiteral("Day45") : NONE;
+  }
+  rebindReport(m_category);
+}
+
+void HoteByteReport::stopScroll() { m_scroller->stop(); }
+
+void HoteByteReport::removeAllReference() { m_scroller->stop(); }
+
+void HoteByteReport::bindPrintReport(DisplayObject *page) const {
+  if (!page)
+    return;
+  const Columns sets[] = {columnsOf(page, QStringLiteral("1")), columnsOf(page, QStringLiteral("2"))};
+  for (const Columns &set : sets) {
+    emptyColumns(set);
+    for (int i = 0; i < COLUMNS; ++i)
+      if (set[i])
+        // Species and note centre on their column, the rest start at the left.
+        set[i]->setAutoSize(i == 2 || i == 3 ? TextField::FromCenter : TextField::FromLeft);
+  }
+  // Half the hot-bite area's children: the records and its background.
+  const qreal half = (m_rows.size() + 1) / 2.0;
+  for (const Row &row : m_rows)
+    if (row.record)
+      addRow(sets[row.number <= half ? 0 : 1], row.number, row.record);
+}
+
+qreal HoteByteReport::scrollOffset() const { return m_scroller->offset(); }

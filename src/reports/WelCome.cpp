@@ -1,8 +1,11 @@
 #include "WelCome.h"
 
 #include "ArcGraph.h"
+#include "BuoysReport.h"
+#include "HoteByteReport.h"
 #include "WrittenReports.h"
 
+#include "layers/CategoryMenu.h"
 #include "services/ReportsRequest.h"
 #include "services/TideDataRequest.h"
 
@@ -41,8 +44,24 @@ WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
   }
   m_written->setName(QStringLiteral("mcWritten"));
   m_buoy = container("mcBuoyData");
+  platform::Assets::build(m_buoy, QStringLiteral("BuoysReportBG"));
+  if (BuoysReport::inst) {
+    BuoysReport *report = BuoysReport::inst;
+    report->init(m_buoy);
+    connect(this, &WelCome::hidden, report, &BuoysReport::removeAllReference);
+  }
   m_route = container("mcRoutePlaning");
   m_hotBite = container("mcHotBiteReport");
+  platform::Assets::build(m_hotBite, QStringLiteral("HotBiteReportBG"));
+  if (HoteByteReport::inst) {
+    HoteByteReport *report = HoteByteReport::inst;
+    report->init(m_hotBite);
+    connect(this, &WelCome::hidden, report, [report] {
+      report->removeAllReference();
+      if (report->categoryMenu())
+        report->categoryMenu()->hide();
+    });
+  }
   m_help = container("mcHelp");
   m_animation = container("mcAnimation");
   m_welcome = container("mcWelcome");

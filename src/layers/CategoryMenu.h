@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include "platform/DisplayObject.h"
+
+class CateVO;
+namespace platform {
+class TextField;
+}
+
+// The drop-down list of the hot-bite report that filters its lines by catch
+// category. It lives on the report's view (mcCategory with mcMenu, mcList
+// and txtTitle); a chosen row shows in the title, closes the list and is
+// announced with chosen().
+//
+// Ownership: made by the report, parented to it; the rows belong to mcList.
+class CategoryMenu : public QObject {
+  Q_OBJECT
+public:
+  static constexpr qreal FIRST_ROW_Y = 1;
+  static constexpr qreal ROW_GAP = 1;
+
+  CategoryMenu(platform::DisplayObject *view, QObject *parent = nullptr);
+
+  // Hides the list, wires the menu button and builds one row per category.
+  void init(const QStringList &categories);
+  void hide();
+  void toggle();
+  void choose(const CateVO *row);
+
+  bool listShown() const { return m_list && m_list->visibleFlag(); }
+  const QList<CateVO *> &rows() const { return m_rows; }
+  platform::DisplayObject *list() const { return m_list; }
+  platform::DisplayObject *menuButton() const { return m_menu; }
+  // The height of the list's background: 20 per row, 1 between and around.
+  qreal backgroundHeight() const { return m_backgroundHeight; }
+
+signals:
+  void chosen(const QString &category);
+
+private:
+  QPointer<platform::DisplayObject> m_view;
+  QPointer<platform::DisplayObject> m_category;
+  QPointer<platform::DisplayObject> m_menu;
+  QPointer<platform::DisplayObject> m_list;
+  QPointer<platform::TextField> m_title;
+  QList<CateVO *> m_rows;
+  qreal m_backgroundHeight = 0;
+  bool m_wired = false;
+};

@@ -1,0 +1,92 @@
+// The category menu on the hot-bite report's layout: its rows and list
+// background for a category list, the menu button's toggle and a choice
+// closing the list, with real taps.
+
+#include "TestSupport.h"
+
+#include "layers/CateVO.h"
+#include "layers/CategoryMenu.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+
+#include <QSignalSpy>
+
+using platform::DisplayObject;
+
+class CategoryMenuTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<testing::StageFixture> f;
+  QPointer<DisplayObject> view;
+
+private slots:
+  void init() {
+    Global::setRunMode(Global::MOBILE_MODE);
+    f = std::make_unique<testing::StageFixture>();
+    view = new DisplayObject(f->root());
+    view->setPos(3, 40);
+    platform::Assets::build(view, QStringLiteral("HotBiteReportBG"));
+  }
+  void cleanup() {
+    f.reset();
+    Global::setRunMode(Global::PC_MODE);
+  }
+
+  void rows_data() {
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<qreal>("height");
+    QTest::newRow("All Tuna Bass") << QStringList({"All", "Tuna", "Bass"}) << 64.0;
+    QTest::newRow("All") << QStringList({"All"}) << 22.0;
+    QTest::newRow("five") << QStringList({"All", "Tuna", "Bass", "Rock", "Halibut"}) << 106.0;
+  }
+  // One row per category, 21 apart from y 1, ids from 0; background 21n + 1.
+  void rows() {
+    QFETCH(QStringList, categories);
+    QFETCH(qreal, height);
+    CategoryMenu menu(view);
+    menu.init(categories);
+    QCOMPARE(menu.rows().size(), categories.size());
+    for (int i = 0; i < categories.size(); ++i) {
+      const CateVO *row = menu.rows().at(i);
+      QCOMPARE(row->Label, categories.at(i));
+      QCOMPARE(row->Id, QString::number(i));
+      QCOMPARE(row->y(), 1.0 + 21 * i);
+      QCOMPARE(row->dumpText(), categories.at(i));
+    }
+    QCOMPARE(menu.backgroundHeight(), height);
+    QCOMPARE(menu.list()->contentBounds().height(), height + 1); // the outline's half-pixels
+    // Built again, the rows are replaced, not added.
+    menu.init(categories);
+    QCOMPARE(menu.list()->numChildren(), categories.size());
+  }
+
+  // The button shows and hides the list; a chosen row becomes the title,
+  // closes the list and is announced.
+  void toggleAndChoose() {
+    CategoryMenu menu(view);
+    menu.init({"All", "Tuna", "Bass"});
+    QSignalSpy chosen(&menu, &CategoryMenu::chosen);
+    QVERIFY(!menu.listShown());
+    const QPointF button = menu.menuButton()->getBounds().center();
+    f->driver.tap(button);
+    QVERIFY(menu.listShown());
+    f->driver.tap(button);
+    QVERIFY(!menu.listShown());
+    QVERIFY(chosen.isEmpty());
+    f->driver.tap(button);
+    f->driver.tap(menu.rows().at(2)->getBounds().center());
+    QVERIFY(!menu.listShown());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Bass"));
+    auto *title = qobject_cast<platform::TextField *>(view->findByName(QStringLiteral("txtTitle")));
+    QCOMPARE(title->text(), QStringLiteral("Bass"));
+    // Rows of a hidden list take no taps.
+    f->driver.tap(menu.rows().at(1)->getBounds().center());
+    QCOMPARE(chosen.size(), 1);
+  }
+};
+
+FISHCHART_TEST_MAIN(CategoryMenuTest)
+#include "tst_categorymenu.moc"

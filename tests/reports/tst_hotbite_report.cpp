@@ -1,0 +1,228 @@
+// The hot-bite report on its own view: the table's rows and numbers under
+// the day toggles and the category menu, the notes, scrolling and the print
+// page, driven by real taps and presses on the virtual clock.
+
+#include "TestSupport.h"
+
+#include "layers/CateVO.h"
+#include "layers/CategoryMenu.h"
+#include "overlays/HotByteVO.h"
+#include "reports/HoteByteReport.h"
+
+#include "shell/Global.h"
+
+#include "platform/Assets.h"
+#include "platform/TextField.h"
+
+#include <QDomDocument>
+
+using platform::DisplayObject;
+using platform::TextField;
+
+namespace {
+struct Bite {
+  QString category, icon, note;
+};
+
+QString column(const DisplayObject *holder, const QString &name) {
+  auto *f = qobject_cast<TextField *>(holder->findByName(name));
+  return f ? f->text() : QStringLiteral("<missing>");
+}
+QStringList lines(const DisplayObject *holder, const QString &name) {
+  QStringList l = column(holder, name).split(u'\n');
+  if (!l.isEmpty() && l.last().isEmpty())
+    l.removeLast();
+  return l;
+}
+} // namespace
+
+class HotBiteReportTest : public QObject {
+  Q_OBJECT
+  std::unique_ptr<testing::StageFixture> f;
+  QPointer<HoteByteReport> report;
+  QPointer<DisplayObject> view;
+  QPointer<DisplayObject> area;
+
+  // A hot-bite area with its background first, then one marker per bite.
+  void load(const QList<Bite> &bites) {
+    area = new DisplayObject(f->root());
+    new DisplayObject(area);
+    QDomDocument doc;
+    for (int i = 0; i < bites.size(); ++i) {
+      QDomElement e = doc.createElement(QStringLiteral("item"));
+      e.setAttribute(QStringLiteral("label"), QStringLiteral("L%1").arg(i));
+      e.setAttribute(QStringLiteral("species"), QStringLiteral("Species %1").arg(i + 1));
+      e.setAttribute(QStringLiteral("category"), bites[i].category);
+      e.setAttribute(QStringLiteral("icon"), bites[i].icon);
+      e.setAttribute(QStringLiteral("date"), QStringLiteral("12/%1/2026").arg(i + 1));
+      e.setAttribute(QStringLiteral("latitude"), QStringLiteral("33 %1.000 N").arg(i));
+      e.setAttribute(QStringLiteral("longitude"), QStringLiteral("118 %1.000 W").arg(i));
+      e.appendChild(doc.createTextNode(bites[i].note));
+      new HotByteVO(e, area);
+    }
+    report->initReport(area);
+  }
+  QStringList numbers() const { return lines(view, QStringLiteral("txtNo")); }
+  void tapName(const QString &name) { f->driver.tap(view->findByName(name)->getBounds().center()); }
+  void tapCategory(const QString &label) {
+    for (CateVO *row : report->categoryMenu()->rows())
+      if (row->Label == label)
+        f->driver.tap(row->getBounds().center());
+  }
+
+private slots:
+  void init() {
+    Global::setRunMode(Global::MOBILE_MODE);
+    f = std::make_unique<testing::StageFixture>();
+    report = new HoteByteReport;
+    view = new DisplayObject(f->root());
+    view->setPos(3, 40);
+    platform::Assets::build(view, QStringLiteral("HotBiteReportBG"));
+    report->init(view);
+  }
+  void cleanup() {
+    delete report;
+    f.reset();
+    Global::setRunMode(Global::PC_MODE);
+  }
+
+  // Every record under "All", numbered as its marker; a category's records
+  // 1..k, back to their chart numbers under "All"; the list closes on a choice.
+  void categoryFilterRenumbers() {
+    load({{"Tuna", "Day1", ""},
+          {"Bass", "Day1", ""},
+          {"Rock", "Day2", ""},
+          {"Tuna", "Day3", ""},
+          {"Bass", "Day45", ""},
+          {"Rock", "Day1", ""},
+          {"Tuna", "Day2", ""},
+          {"Rock", "Day2", ""},
+          {"Bass", "Day3", ""}});
+    QCOMPARE(numbers(), QString("1 2 3 4 5 6 7 8 9").split(u' '));
+    QStringList labels;
+    for (int i = 1; i < area->numChildren(); ++i)
+      labels << qobject_cast<HotByteVO *>(area->childAt(i))->label()->text();
+    QCOMPARE(labels, numbers());
+    QCOMPARE(report->CatArray, QStringList({"All", "Tuna", "Bass", "Rock"}));
+
+    CategoryMenu *menu = report->categoryMenu();
+    QVERIFY(!menu->listShown());
+    tapName(QStringLiteral("mcMenu"));
+    QVERIFY(menu->listShown());
+    tapCategory(QStringLiteral("Bass"));
+    QVERIFY(!menu->listShown());
+    QCOMPARE(column(view, QStringLiteral("txtTitle")), QStringLiteral("Bass"));
+    QCOMPARE(numbers(), QStringList({"1", "2", "3"}));
+    QCOMPARE(lines(view, QStringLiteral("txtSpecies")), QStringList({"Species 2", "Species 5", "Species 9"}));
+    tapName(QStringLiteral("mcMenu"));
+    tapCategory(QStringLiteral("All"));
+    QCOMPARE(numbers().size(), 9);
+    QCOMPARE(numbers().at(4), QStringLiteral("5"));
+
+    // The next region's markers rebuild the menu's rows, not add to them.
+    tapName(QStringLiteral("mcMenu"));
+    tapCategory(QStringLiteral("Rock"));
+    delete area;
+    load({{"Halibut", "Day1", ""}, {"Rock", "Day2", ""}});
+    QCOMPARE(report->categoryMenu()->list()->numChildren(), 3);
+    QCOMPARE(column(view, QStringLiteral("txtTitle")), QStringLiteral("All"));
+    QCOMPARE(numbers(), QStringList({"1", "2"}));
+    tapName(QStringLiteral("mcMenu"));
+    QVERIFY(report->categoryMenu()->listShown());
+    tapName(QStringLiteral("mcMenu"));
+    QVERIFY(!report->categoryMenu()->listShown());
+  }
+
+  void dayToggles_data() {
+    QTest::addColumn<QStringList>("taps");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("none") << QStringList() << QStringList({"1", "2", "3", "4", "5"});
+    QTest::newRow("1 on") << QStringList({"mcHotBite1"}) << QStringList({"1"});
+    QTest::newRow("2 on") << QStringList({"mcHotBite2"}) << QStringList({"2", "3", "4"});
+    QTest::newRow("1 on, 2 on") << QStringList({"mcHotBite1", "mcHotBite2"}) << QStringList({"1", "2", "3", "4"});
+    QTest::newRow("1 on, 2 on, 1 off") << QStringList({"mcHotBite1", "mcHotBite2", "mcHotBite1"})
+                                       << QStringList({"2", "3", "4"});
+    QTest::newRow("1 on, 1 off") << QStringList({"mcHotBite1", "mcHotBite1"}) << QStringList({"1", "2", "3", "4", "5"});
+  }
+  // Toggles filter by the marker's day icon; a category filter stays on.
+  void dayToggles() {
+    QFETCH(QStringList, taps);
+    QFETCH(QStringList, shown);
+    load({{"A", "Day1", ""}, {"A", "Day2", ""}, {"A", "Day3", ""}, {"A", "Day45", ""}, {"A", "Other", ""}});
+    for (const QString &t : taps)
+      tapName(t);
+    QCOMPARE(numbers(), shown);
+    QCOMPARE(view->findByName(QStringLiteral("mcHotBite1"))->currentFrame(), 1 + int(taps.count("mcHotBite1") % 2));
+  }
+
+  // A note is cut to 25 characters and blanks the position; no note shows it.
+  void notesAndPositions() {
+    const QString note40 = QStringLiteral("Birds working the ridge at dawn, 30 fath");
+    QCOMPARE(note40.size(), 40);
+    load({{"A", "Day1", note40}, {"A", "Day1", ""}});
+    QCOMPARE(lines(view, QStringLiteral("txtNote")), QStringList({note40.left(25), ""}));
+    QCOMPARE(lines(view, QStringLiteral("txtLatitude")), QStringList({"", "33 1.000 N"}));
+    QCOMPARE(lines(view, QStringLiteral("txtLongitude")), QStringList({"", "118 1.000 W"}));
+  }
+
+  // Held arrows step 20 per frame from 25 down to the end of the table and
+  // back, stopping at release.
+  void holdToScroll() {
+    QList<Bite> bites(20, {"A", "Day1", ""});
+    load(bites);
+    DisplayObject *table = view->findByName(QStringLiteral("TextContainer"));
+    QCOMPARE(table->y(), 25.0);
+    const QPointF down = view->findByName(QStringLiteral("btnDownArrow1"))->getBounds().center();
+    f->driver.touch(1, QStringLiteral("begin"), down);
+    f->driver.wait(16 * 3);
+    QCOMPARE(report->scrollOffset(), 25.0 - 3 * 20);
+    f->driver.wait(16 * 100);
+    const qreal end = report->scrollOffset();
+    QVERIFY(end < -200);
+    QCOMPARE(table->y(), end);
+    f->driver.touch(1, QStringLiteral("end"), down);
+    const QPointF up = view->findByName(QStringLiteral("btnUpArrow1"))->getBounds().center();
+    f->driver.touch(1, QStringLiteral("begin"), up);
+    f->driver.wait(16);
+    QCOMPARE(report->scrollOffset(), end + 20);
+    f->driver.touch(1, QStringLiteral("end"), up);
+    f->driver.wait(16 * 5);
+    QCOMPARE(report->scrollOffset(), end + 20);
+  }
+
+  void printSets_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<QStringList>("set1");
+    QTest::addColumn<QStringList>("set2");
+    QTest::newRow("5") << 5 << QStringList({"1", "2", "3"}) << QStringList({"4", "5"});
+    QTest::newRow("4") << 4 << QStringList({"1", "2"}) << QStringList({"3", "4"});
+    QTest::newRow("1") << 1 << QStringList({"1"}) << QStringList();
+  }
+  // Every record, unfiltered, split over the two column sets of the page.
+  void printSets() {
+    QFETCH(int, records);
+    QFETCH(QStringList, set1);
+    QFETCH(QStringList, set2);
+    load(QList<Bite>(records, {"A", "Day1", ""}));
+    tapName(QStringLiteral("mcHotBite2"));
+    QVERIFY(numbers().isEmpty());
+    DisplayObject page;
+    for (const char *name : {"txtNo", "txtDate", "txtSpecies", "txtNote", "txtLatitude", "txtLongitude"})
+      for (const char *set : {"1", "2"}) {
+        auto *field = new TextField(&page);
+        field->setName(QString::fromLatin1(name) + QString::fromLatin1(set));
+        field->setMultiline(true);
+        field->setText(QStringLiteral("old"));
+      }
+    report->bindPrintReport(&page);
+    QCOMPARE(lines(&page, QStringLiteral("txtNo1")), set1);
+    QCOMPARE(lines(&page, QStringLiteral("txtNo2")), set2);
+    QCOMPARE(lines(&page, QStringLiteral("txtLatitude1")).size(), set1.size());
+    QCOMPARE(qobject_cast<TextField *>(page.findByName(QStringLiteral("txtSpecies1")))->autoSize(),
+             TextField::FromCenter);
+    QCOMPARE(qobject_cast<TextField *>(page.findByName(QStringLiteral("txtDate2")))->autoSize(), TextField::FromLeft);
+  }
+};
+
+FISHCHART_TEST_MAIN(HotBiteReportTest)
+#include "tst_hotbite_report.moc"
