@@ -375,12 +375,25 @@ int main(int argc, char **argv) {
     ticks.push_back(t.nsecsElapsed() / 1e6);
     f.driver.settle();
   };
+  // A stroke that begins on a marker opens its card instead of panning:
+  // strokes begin beside the markers, moved down by a few pixels at a time.
+  auto freeStroke = [&](QPointF &from, QPointF &to) {
+    for (int k = 0; k < 40; ++k) {
+      platform::DisplayObject *hit = f.stage.root()->hitTarget(from);
+      if (!hit || (!map->HoteByteArea()->containsObject(hit) && !map->BuoysArea()->containsObject(hit)))
+        return;
+      const QPointF step(0, from.y() > 160 ? -4 : 4);
+      from += step;
+      to += step;
+    }
+  };
   // Drags from one corner of the window to the other, alternately.
   auto drags = [&](int count) {
     std::vector<double> v;
     const QPointF a(400, 300), b(30, 60);
     for (int d = 0; d < count; ++d) {
       QPointF from = d % 2 ? b : a, to = d % 2 ? a : b;
+      freeStroke(from, to);
       frame(0, QEventPoint::Pressed, from);
       for (int i = 1; i <= 40; ++i) {
         v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
@@ -394,8 +407,10 @@ int main(int argc, char **argv) {
   auto sameWay = [&](int strokes, bool back) {
     std::vector<double> v;
     const QPointF a(400, 300), b(30, 60);
-    QPointF from = back ? b : a, to = back ? a : b;
+    QPointF from, to;
     for (int s = 0; s < strokes; ++s) {
+      from = back ? b : a, to = back ? a : b;
+      freeStroke(from, to);
       frame(0, QEventPoint::Pressed, from);
       for (int i = 1; i <= 40; ++i) {
         v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
@@ -420,6 +435,21 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "profile: repainting" << Qt::endl;
     for (int i = 0; i < n; ++i)
       repaint();
+    return 0;
+  }
+  // BENCH_PAN=LEVEL: strokes with the overlays on at that committed zoom
+  // level (0 is scale 1) and nothing else, for a profiler.
+  if (qEnvironmentVariableIsSet("BENCH_PAN")) {
+    if (int level = qEnvironmentVariableIntValue("BENCH_PAN"); level > 0)
+      commit(level);
+    const QPointF from = map->MainArea()->pos();
+    const std::vector<double> v = sameWay(6, false);
+    // Cards opened by a stroke would be drawn in its frames instead of a pan.
+    int cards = 0;
+    for (platform::DisplayObject *c : f.root()->children())
+      cards += c->className().startsWith(QLatin1String("Tooltip"));
+    QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms, cards open " << cards << ", chart moved by "
+                        << (map->MainArea()->pos() - from).x() << Qt::endl;
     return 0;
   }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
