@@ -19,6 +19,16 @@ public:
     Bitmap::paintContent(p);
   }
 };
+
+// Each frame tick refines at least one tile or overview band, and as many
+// more as fit in a real-time budget, so how many ticks the work takes depends
+// on the machine's load. Idle ticks are given until it is done, up to far
+// more than any window and margin of tiles needs.
+bool refineWhileIdle(ChartFixture &f, const ChartBitmapCache *chart) {
+  for (int ms = 0; chart->refining() && ms < 60000; ms += 100)
+    f.driver.wait(100);
+  return !chart->refining();
+}
 } // namespace
 
 class NavigationTest : public QObject {
@@ -266,8 +276,7 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   // Frame ticks prepare the overview and the margin round the window.
-  f.driver.wait(500);
-  QVERIFY(!chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
   image->paints = 0;
   const int standIns = chart->standInCount();
   // A stroke well past the margin, faster than any tick could follow.
@@ -283,8 +292,7 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   QVERIFY(chart->refining());
   // Idle ticks make the stand-ins sharp: the window then looks as if it had
   // been drawn in one piece.
-  f.driver.wait(1000);
-  QVERIFY(!chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
   QVERIFY(image->paints > 0);
   const QImage tiled = f.stage.grab(frame);
   chart->invalidate();

@@ -13,10 +13,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using fishchart::service::Server;
@@ -53,6 +55,18 @@ struct Running {
   std::vector<std::string> lines() {
     std::lock_guard lock(mutex);
     return log;
+  }
+  // The server writes a request's line after its reply has gone out, so a
+  // client can have the reply before the line is there: waits, up to a
+  // generous bound of real time, for at least `count` lines.
+  std::vector<std::string> lines(std::size_t count) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (;;) {
+      auto now = lines();
+      if (now.size() >= count || std::chrono::steady_clock::now() > until)
+        return now;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
   }
   std::unique_ptr<Server> server;
   bool started = false;

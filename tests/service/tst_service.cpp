@@ -518,7 +518,7 @@ private slots:
     QVERIFY(c.Get(s.path("service/login.php?user=skipper&pass=Wrong-Secret")));
     QVERIFY(c.Get(s.path("service/login.php%3Fuser=skipper&pass=Encoded-Secret")));
     QVERIFY(c.Post(s.path("service/mapdata_service.php?rnd=0.123"), form({{"regionid", "1"}})));
-    const auto lines = s.lines();
+    const auto lines = s.lines(4);
     QCOMPARE(lines.size(), std::size_t(4));
     for (const auto &l : lines) {
       QVERIFY2(l.find("Secret") == std::string::npos, l.c_str());

@@ -13,6 +13,7 @@ namespace testhttp {
 
 namespace {
 constexpr size_t CHUNK = 64 * 1024;
+constexpr int DROP_GRACE_MS = 500;
 
 // Waits up to ms of real time in small steps, returning early on stop.
 void pause(const std::atomic<bool> &stopping, int ms) {
@@ -118,11 +119,16 @@ void Server::Impl::handle(const httplib::Request &req, httplib::Response &res) {
     return;
   case Mode::Drop:
     res.status = route.status;
-    res.set_chunked_content_provider(type, [body, partial](size_t offset, httplib::DataSink &sink) {
+    res.set_chunked_content_provider(type, [body, partial, stop](size_t offset, httplib::DataSink &sink) {
       if (offset < partial) {
         sink.write(body->data() + offset, partial - offset);
         return true;
       }
+      // Closing at once can reach the client together with the bytes
+      // before it (or before the client has read the headers), and the
+      // client then sees a clean end or nothing at all. Give the client
+      // time to read what was sent, so the close is seen mid-reply.
+      pause(*stop, DROP_GRACE_MS);
       return false;
     });
     return;
