@@ -55,22 +55,10 @@ void BuoysLocation::place(BuoysVO *marker) const {
   marker->setPos(p.x() - 2 / s.x() - s.x() / 18, p.y() - marker->height() / 4 - s.y() / 18);
 }
 
-QList<BuoysVO *> BuoysLocation::markers() const {
-  QList<BuoysVO *> list;
-  if (DisplayObject *area = container())
-    for (DisplayObject *c : area->children())
-      if (auto *m = qobject_cast<BuoysVO *>(c))
-        list << m;
-  return list;
-}
+QList<BuoysVO *> BuoysLocation::markers() const { return overlays::markersIn<BuoysVO>(container()); }
 
 void BuoysLocation::redraw() {
-  const QPointF s = overlays::chartScale();
-  for (BuoysVO *marker : markers()) {
-    marker->setScaleX(1 / s.x());
-    marker->setScaleY(1 / s.y());
-    place(marker);
-  }
+  overlays::counterScale(markers(), [this](BuoysVO *marker) { place(marker); });
 }
 
 BuoysVO *BuoysLocation::slot(int index) const {

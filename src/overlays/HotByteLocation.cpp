@@ -51,22 +51,10 @@ void HotByteLocation::place(HotByteVO *marker) const {
   marker->setPos(p.x() - s.x() / 15, p.y() - s.y() / 15);
 }
 
-QList<HotByteVO *> HotByteLocation::markers() const {
-  QList<HotByteVO *> list;
-  if (DisplayObject *area = container())
-    for (DisplayObject *c : area->children())
-      if (auto *m = qobject_cast<HotByteVO *>(c))
-        list << m;
-  return list;
-}
+QList<HotByteVO *> HotByteLocation::markers() const { return overlays::markersIn<HotByteVO>(container()); }
 
 void HotByteLocation::redraw() {
-  const QPointF s = overlays::chartScale();
-  for (HotByteVO *marker : markers()) {
-    marker->setScaleX(1 / s.x());
-    marker->setScaleY(1 / s.y());
-    place(marker);
-  }
+  overlays::counterScale(markers(), [this](HotByteVO *marker) { place(marker); });
 }
 
 QString HotByteLocation::cardText(const HotByteVO *marker) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "platform/BitmapFilter.h"
+#include "platform/DisplayObject.h"
 #include "platform/TextField.h"
+
+#include <QList>
 
 class MapArea;
 class LatLangLabel;
-
-namespace platform {
-class DisplayObject;
-}
 
 // What the chart overlays share: the markers' label format and outline,
 // and where a marker's point lies on the chart now.
@@ -31,5 +30,26 @@ QPointF chartPoint(const QString &latitude, const QString &longitude);
 QPointF chartScale();
 // The root of the whole screen, where cards go on top of everything.
 platform::DisplayObject *screenRoot();
+
+// The markers of kind VO among the children of area, in container order.
+template <typename VO> QList<VO *> markersIn(platform::DisplayObject *area) {
+  QList<VO *> list;
+  if (area)
+    for (platform::DisplayObject *c : area->children())
+      if (auto *m = qobject_cast<VO *>(c))
+        list << m;
+  return list;
+}
+
+// Gives every marker one over the chart's scale, so it keeps its size on
+// screen, and places it again with place(marker).
+template <typename VO, typename Place> void counterScale(const QList<VO *> &markers, Place place) {
+  const QPointF s = chartScale();
+  for (VO *marker : markers) {
+    marker->setScaleX(1 / s.x());
+    marker->setScaleY(1 / s.y());
+    place(marker);
+  }
+}
 
 } // namespace overlays
