@@ -141,24 +141,14 @@ void DateMenu::onDateSelected(int family, DateVO *row) {
     common::Loading::inst->setLabel(u"Loading " + code + u" layer ");
     common::Loading::inst->show();
   }
-  if (m_probe)
-    m_probe->removeFromParentAndDelete();
-  m_probe = new InternetConnection;
   QPointer<DateVO> picked = row;
-  Events::listen(m_probe, UIEvent::INTRNET_CONNECTION_STATUS, this, [this, family, picked](const UIEvent &e) {
-    if (m_probe) {
-      m_probe->removeFromParent();
-      m_probe->deleteLater();
-      m_probe = nullptr;
-    }
+  InternetConnection::start(m_probe, this, this, [this, family, picked](bool available) {
     // Online goes offline when the probe finds no connection; offline stays.
-    if (!Global::OfflineMode && !e.data().toBool())
+    if (!Global::OfflineMode && !available)
       Global::OfflineMode = true;
     if (picked)
       applyDate(family, picked);
   });
-  addChild(m_probe);
-  m_probe->init();
 }
 
 void DateMenu::applyDate(int family, DateVO *row) {

@@ -32,6 +32,26 @@ void InternetConnection::init() {
   });
 }
 
+void InternetConnection::start(QPointer<InternetConnection> &slot, platform::DisplayObject *host, QObject *receiver,
+                               std::function<void(bool)> done) {
+  if (slot)
+    slot->removeFromParentAndDelete();
+  auto *probe = new InternetConnection;
+  slot = probe;
+  QPointer<InternetConnection> *where = &slot;
+  Events::listen(probe, UIEvent::INTRNET_CONNECTION_STATUS, receiver, [where, done](const UIEvent &e) {
+    if (InternetConnection *ended = *where) {
+      ended->removeFromParent();
+      ended->deleteLater();
+      *where = nullptr;
+    }
+    done(e.data().toBool());
+  });
+  if (host)
+    host->addChild(probe);
+  probe->init();
+}
+
 void InternetConnection::onStatus(bool available) {
   m_available = available;
   preloader::Loading::message(available ? QStringLiteral("Internet connection is avaialble")

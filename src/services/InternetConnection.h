@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 namespace platform {
 class HttpReply;
 }
@@ -24,6 +26,11 @@ public:
   ~InternetConnection() override;
 
   void init();
+  // Starts a new probe in slot (ending one still there), placed in host;
+  // when it reports, it leaves the tree and done runs with the result, as
+  // long as receiver lives.
+  static void start(QPointer<InternetConnection> &slot, platform::DisplayObject *host, QObject *receiver,
+                    std::function<void(bool available)> done);
   // The result once known (valid only after the first status report).
   bool available() const { return m_available; }
 

@@ -59,23 +59,11 @@ void MapRequest::sendRequest() {
     m_failedOverlay->removeFromParentAndDelete();
   m_failedOverlay = nullptr;
   m_overlay = preloader::Loading::inst;
-  if (m_probe)
-    m_probe->removeFromParentAndDelete();
-  m_probe = new InternetConnection;
-  Events::listen(m_probe, UIEvent::INTRNET_CONNECTION_STATUS, this,
-                 [this](const UIEvent &e) { onInternetStatus_EH(e); });
-  if (DisplayObject *root = appRoot())
-    root->addChild(m_probe);
-  m_probe->init();
+  InternetConnection::start(m_probe, appRoot(), this, [this](bool) { onInternetStatus_EH(); });
 }
 
-void MapRequest::onInternetStatus_EH(const UIEvent &) {
+void MapRequest::onInternetStatus_EH() {
   // The result is not used: the mode chosen at start-up decides.
-  if (m_probe) {
-    m_probe->removeFromParent();
-    m_probe->deleteLater();
-    m_probe = nullptr;
-  }
   if (Global::OfflineMode) {
     std::optional<QDomDocument> stored = ManageFile::inst ? ManageFile::inst->readXmlFile(storeName()) : std::nullopt;
     MapXml = stored.value_or(QDomDocument());

@@ -62,7 +62,7 @@ signals:
   void showRegionAgain();
 
 private:
-  void onInternetStatus_EH(const UIEvent &event);
+  void onInternetStatus_EH();
   void onXmlLoaded_EH(const UIEvent &event);
   void check();
   void showAlert();

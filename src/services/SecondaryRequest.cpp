@@ -72,25 +72,11 @@ SecondaryRequest::~SecondaryRequest() {
 }
 
 void SecondaryRequest::probe(std::function<void()> next) {
-  if (m_probe)
-    m_probe->removeFromParentAndDelete();
   m_afterProbe = std::move(next);
-  m_probe = new InternetConnection;
-  Events::listen(m_probe, UIEvent::INTRNET_CONNECTION_STATUS, this,
-                 [this](const UIEvent &e) { onInternetStatus_EH(e); });
-  if (DisplayObject *root = appRoot())
-    root->addChild(m_probe);
-  m_probe->init();
-}
-
-void SecondaryRequest::onInternetStatus_EH(const UIEvent &) {
-  if (m_probe) {
-    m_probe->removeFromParent();
-    m_probe->deleteLater();
-    m_probe = nullptr;
-  }
-  if (auto next = std::exchange(m_afterProbe, nullptr))
-    next();
+  InternetConnection::start(m_probe, appRoot(), this, [this](bool) {
+    if (auto next = std::exchange(m_afterProbe, nullptr))
+      next();
+  });
 }
 
 void SecondaryRequest::post(const QString &address, const FormVariables &variables, std::function<void(int)> progress,

@@ -70,8 +70,6 @@ protected:
   virtual QString logName() const = 0;
 
 private:
-  void onInternetStatus_EH(const UIEvent &event);
-
   QPointer<InternetConnection> m_probe;
   std::function<void()> m_afterProbe;
   QPointer<FormPost> m_post;
