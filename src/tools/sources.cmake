@@ -1,5 +1,7 @@
 # Sources of src/tools, listed by name: a file missing here fails the build instead of vanishing.
 list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/tools/AnimationPlayer.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/AnimationPlayer.h
   ${CMAKE_SOURCE_DIR}/src/tools/Help.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/Help.h
   ${CMAKE_SOURCE_DIR}/src/tools/Print.cpp

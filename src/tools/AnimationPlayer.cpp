@@ -1,0 +1,239 @@
+#include "AnimationPlayer.h"
+
+#include "chart/Common.h"
+#include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
+#include "services/AnimationDataRequest.h"
+#include "services/ImageLoader.h"
+
+#include "shell/Events.h"
+#include "shell/UIEvent.h"
+
+#include "platform/Clock.h"
+#include "platform/DisplayObject.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Bitmap;
+using platform::DisplayObject;
+
+AnimationPlayer::AnimationPlayer(MapArea *map, DisplayObject *holder, QObject *parent) :
+    QObject(parent), m_map(map), m_holder(holder), m_timer(new platform::Timer(this)) {
+  connect(m_timer, &platform::Timer::timeout, this, &AnimationPlayer::tick);
+}
+
+AnimationPlayer::~AnimationPlayer() { discardFrames(); }
+
+void AnimationPlayer::setDays(int days) {
+  m_days = days;
+  startAnimation();
+}
+
+void AnimationPlayer::startAnimation() {
+  m_timer->stop();
+  m_playing = false;
+  m_bar = 0;
+  discardFrames();
+  m_percent.clear();
+  m_layer = m_map ? m_map->getSelectedMapArea() : nullptr;
+  AnimationDataRequest *request = AnimationDataRequest::inst;
+  if (!m_layer || !request) {
+    // Nothing to animate: no request.
+    m_loading = false;
+    m_info = QStringLiteral("Sorry, no data.");
+    emit changed();
+    return;
+  }
+  m_loading = true;
+  m_info = QStringLiteral("Please wait until, Requesting data...");
+  connect(request, &AnimationDataRequest::updateLoadingProgress, this, &AnimationPlayer::updateLoadingProgress,
+          Qt::UniqueConnection);
+  connect(request, &AnimationDataRequest::callAfterLoad, this, &AnimationPlayer::callAfterLoad, Qt::UniqueConnection);
+  request->sendRequest(m_layer->Name, m_layer->Id, QString::number(m_days));
+  emit changed();
+}
+
+void AnimationPlayer::updateLoadingProgress(int percent) {
+  if (!m_loading || !m_addresses.isEmpty())
+    return;
+  m_percent = QString::number(percent) + u" Completed.";
+  emit changed();
+}
+
+void AnimationPlayer::callAfterLoad() {
+  if (!m_loading || !m_layer || !AnimationDataRequest::inst || !AnimationDataRequest::inst->Data)
+    return;
+  discardFrames();
+  const QDomElement layers =
+      AnimationDataRequest::inst->Data->documentElement().firstChildElement(QStringLiteral("layers"));
+  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("layer")))
+    m_addresses << e.text().trimmed();
+  if (m_addresses.isEmpty()) {
+    m_info = QStringLiteral("Sorry, no data.");
+    emit changed();
+    return;
+  }
+  loadNext();
+}
+
+void AnimationPlayer::loadNext() {
+  if (!m_holder || !m_layer)
+    return;
+  auto *loader = new ImageLoader(m_addresses.at(int(m_frames.size())));
+  const int request = m_request;
+  Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this, loader, request](const UIEvent &e) {
+    loader->deleteLater();
+    if (request != m_request)
+      return;
+    onFrameLoaded(e.data().isValid() ? e.data().value<Bitmap *>() : nullptr);
+  });
+  m_holder->addChild(loader);
+}
+
+void AnimationPlayer::onFrameLoaded(Bitmap *picture) {
+  if (picture && m_layer) {
+    // Decoded once, sized once, kept hidden: a tick only swaps visibility.
+    picture->setSmoothing(true);
+    picture->setMouseEnabled(false);
+    m_layer->addChild(picture);
+    if (Common::inst) {
+      const QRectF own = picture->contentBounds();
+      if (own.width() > 0 && own.height() > 0) {
+        picture->setScaleX(Common::inst->AreaWidth() / own.width() / m_layer->scaleX());
+        picture->setScaleY(Common::inst->AreaHeight() / own.height() / m_layer->scaleY());
+      }
+    }
+    Common::setDisplayObjectCenter(m_layer, picture);
+    picture->hide();
+  } else {
+    delete picture;
+    picture = nullptr;
+  }
+  m_frames.emplace_back(picture);
+  const int loaded = int(m_frames.size());
+  m_info = QStringLiteral("Please wait until, Loading Images...");
+  m_percent = QString::number(loaded) + u" of " + QString::number(m_addresses.size());
+  emit changed();
+  if (loaded < m_addresses.size()) {
+    loadNext();
+    return;
+  }
+  m_loading = false;
+  startTimer();
+}
+
+void AnimationPlayer::startTimer() {
+  m_timer->stop();
+  m_timer->setInterval(intervalMs());
+  m_timer->start();
+  m_current = 0;
+  m_playing = false;
+  emit changed();
+}
+
+int AnimationPlayer::intervalMs() const { return int(std::lround(m_seconds * 1000)); }
+
+void AnimationPlayer::play() {
+  if (m_frames.empty())
+    return;
+  m_playing = true;
+  emit changed();
+}
+
+void AnimationPlayer::pause() {
+  m_playing = false;
+  emit changed();
+}
+
+void AnimationPlayer::tick() {
+  if (!m_playing || m_frames.empty())
+    return;
+  step();
+}
+
+void AnimationPlayer::step() {
+  if (m_frames.empty())
+    return;
+  if (m_current >= int(m_frames.size()))
+    m_current = 0;
+  showFrame(m_current);
+  ++m_current;
+  m_bar = double(m_current) / double(m_frames.size());
+  emit changed();
+}
+
+void AnimationPlayer::showFrame(int index) {
+  // A frame that failed keeps the one before it on the chart.
+  Bitmap *frame = m_frames[size_t(index)];
+  if (!frame)
+    return;
+  if (m_shown < 0)
+    setOwnPicturesVisible(false);
+  else if (Bitmap *old = m_frames[size_t(m_shown)])
+    old->hide();
+  frame->show();
+  m_shown = index;
+}
+
+void AnimationPlayer::moveSpeedKnob(double x, double trackWidth, double knobWidth, bool released) {
+  if (trackWidth <= 0)
+    return;
+  x = std::clamp(x, 0.0, std::max(0.0, trackWidth - knobWidth));
+  m_seconds = SPEED_RANGE * (x / trackWidth) + MIN_SECONDS;
+  if (released && !m_frames.empty())
+    startTimer();
+  else if (released)
+    m_playing = false;
+  emit changed();
+}
+
+QString AnimationPlayer::secondsText() const {
+  // Cut, not rounded, to two decimals; no trailing zeros.
+  const double cut = std::floor(m_seconds * 100 + 1e-9) / 100;
+  return QString::number(cut, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$")));
+}
+
+void AnimationPlayer::exit() {
+  m_timer->stop();
+  m_playing = false;
+  m_loading = false;
+  ++m_request;
+  discardFrames();
+  m_layer = nullptr;
+  m_bar = 0;
+  emit changed();
+}
+
+void AnimationPlayer::setOwnPicturesVisible(bool on) {
+  if (!on) {
+    m_ownPictures.clear();
+    if (m_layer)
+      for (DisplayObject *c : m_layer->children())
+        if (c->visibleFlag()) {
+          m_ownPictures.emplace_back(c);
+          c->hide();
+        }
+    return;
+  }
+  for (const auto &c : m_ownPictures)
+    if (c)
+      c->show();
+  m_ownPictures.clear();
+}
+
+void AnimationPlayer::discardFrames() {
+  ++m_request;
+  // Restores the layer as it was shown; nothing to restore before a frame.
+  if (m_shown >= 0)
+    setOwnPicturesVisible(true);
+  m_shown = -1;
+  for (const auto &f : m_frames)
+    delete f.data();
+  m_frames.clear();
+  m_addresses.clear();
+  m_current = 0;
+}

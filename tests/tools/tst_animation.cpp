@@ -1,0 +1,191 @@
+#include "ChartFixture.h"
+
+#include "services/AnimationDataRequest.h"
+#include "tools/AnimationPlayer.h"
+
+#include "platform/AppSettings.h"
+
+using namespace charttest;
+using testhttp::Route;
+
+namespace {
+const QString ANIMATION_PATH = QStringLiteral("/chart/service/animationdata_service.php");
+
+struct AnimationFixture : ChartFixture {
+  platform::DisplayObject *holder;
+  AnimationPlayer *player;
+  QList<platform::Bitmap *> frames;
+
+  explicit AnimationFixture(int frameCount) {
+    platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
+    server.route(QStringLiteral("/chart/"), Route("<html/>").type("text/html"));
+    QString own = serve(QStringLiteral("/own.png"), png(64, 32, Qt::blue));
+    configure(QStringLiteral(
+                  "<layer id=\"3\" name=\"sstlayer\" title=\"SST\" active=\"true\" radiobutton=\"true\" type=\"radio\" "
+                  "selected=\"true\">%1</layer>"
+                  "<layer id=\"4\" name=\"chllayer\" title=\"CHL\" radiobutton=\"true\" type=\"radio\">%1</layer>")
+                  .arg(own));
+    QString layers;
+    for (int i = 0; i < frameCount; ++i)
+      layers += u"<layer>" + serve(QStringLiteral("/f%1.png").arg(i), png(32, 16, QColor(i * 60, 0, 0))) + u"</layer>";
+    server.route(ANIMATION_PATH, Route(("<r><status>true</status><layers>" + layers + "</layers></r>").toUtf8()));
+    AnimationDataRequest::inst = new AnimationDataRequest(&session);
+    holder = new platform::DisplayObject(root());
+    player = new AnimationPlayer(map(), holder, &session);
+  }
+  ~AnimationFixture() { delete player; }
+
+  bool loadDone() {
+    for (int i = 0; i < 300 && (player->loading() || player->frameCount() == 0); ++i)
+      driver.wait(16);
+    return !player->loading() && player->frameCount() > 0;
+  }
+  // The frame picture that is visible in the animated layer, or -1.
+  int visibleFrame() const {
+    int visible = 0;
+    for (platform::DisplayObject *c : player->animatedLayer()->children())
+      if (c->visibleFlag())
+        ++visible;
+    return visible == 1 ? player->shownFrame() : -1;
+  }
+};
+} // namespace
+
+class AnimationTest : public QObject {
+  Q_OBJECT
+private slots:
+  void fourFramesCountAndLoop();
+  void daysAreSentForTheActiveLayer();
+  void speedAtTheKnobEnds_data();
+  void speedAtTheKnobEnds();
+  void changingSpeedPauses();
+  void noRadioLayerAsksNothing();
+  void failedFrameCountsAndIsSkipped();
+};
+
+void AnimationTest::fourFramesCountAndLoop() {
+  AnimationFixture f(4);
+  QStringList percents;
+  QObject::connect(f.player, &AnimationPlayer::changed, f.player, [&] {
+    if (percents.isEmpty() || percents.last() != f.player->percentText())
+      percents << f.player->percentText();
+  });
+  const qsizetype ownChildren = f.map()->getSelectedMapArea()->children().size();
+  f.player->startAnimation();
+  QVERIFY(f.loadDone());
+  QVERIFY(percents.contains(QStringLiteral("1 of 4")));
+  const QStringList tail = percents.mid(percents.indexOf(QStringLiteral("1 of 4")));
+  QCOMPARE(tail, (QStringList{"1 of 4", "2 of 4", "3 of 4", "4 of 4"}));
+  // Fetched once each.
+  for (int i = 0; i < 4; ++i)
+    QCOMPARE(f.server.requests(QStringLiteral("/f%1.png").arg(i)).size(), 1);
+  MapAreaVO *layer = f.player->animatedLayer();
+  QCOMPARE(layer->Name, QStringLiteral("sstlayer"));
+  platform::Bitmap *own = imageOf(layer);
+  QVERIFY(own && own->visibleFlag());
+
+  // Ready in pause: ticks show nothing.
+  f.driver.wait(600);
+  QCOMPARE(f.player->shownFrame(), -1);
+  f.player->play();
+  const QList<double> bars{0.25, 0.5, 0.75, 1.0, 0.25, 0.5};
+  for (int i = 0; i < bars.size(); ++i) {
+    f.driver.wait(250);
+    QCOMPARE(f.visibleFrame(), i % 4);
+    QCOMPARE(f.player->barFraction(), bars[i]);
+  }
+  QVERIFY(!own->visibleFlag());
+  f.player->exit();
+  QVERIFY(own->visibleFlag());
+  QCOMPARE(imageOf(layer), own);
+  QCOMPARE(layer->children().size(), ownChildren);
+}
+
+void AnimationTest::daysAreSentForTheActiveLayer() {
+  AnimationFixture f(2);
+  f.player->setDays(5);
+  QVERIFY(f.loadDone());
+  const auto posts = f.server.requests(ANIMATION_PATH);
+  QCOMPARE(posts.size(), 1);
+  QCOMPARE(posts[0].params.value("noofdays"), u"5");
+  QCOMPARE(posts[0].params.value("type"), u"sstlayer");
+  QCOMPARE(posts[0].params.value("regionlayerid"), u"3");
+}
+
+void AnimationTest::speedAtTheKnobEnds_data() {
+  QTest::addColumn<double>("x");
+  QTest::addColumn<int>("interval");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("far left") << 0.0 << 250 << "0.25";
+  QTest::newRow("beyond left") << -40.0 << 250 << "0.25";
+  // 0.25 + 1.8 × 196 / 200 = 2.014
+  QTest::newRow("far right") << 196.0 << 2014 << "2.01";
+  QTest::newRow("beyond right") << 500.0 << 2014 << "2.01";
+  QTest::newRow("middle") << 58.0 << 772 << "0.77";
+  QTest::newRow("no trailing zero") << 50.0 << 700 << "0.7";
+}
+
+void AnimationTest::speedAtTheKnobEnds() {
+  QFETCH(double, x);
+  QFETCH(int, interval);
+  QFETCH(QString, text);
+  AnimationFixture f(1);
+  f.player->moveSpeedKnob(x, 200, 4, true);
+  QCOMPARE(f.player->intervalMs(), interval);
+  QCOMPARE(f.player->secondsText(), text);
+  QVERIFY(f.player->secondsPerFrame() < 2.05);
+}
+
+void AnimationTest::changingSpeedPauses() {
+  AnimationFixture f(3);
+  f.player->startAnimation();
+  QVERIFY(f.loadDone());
+  f.player->play();
+  f.driver.wait(500);
+  QCOMPARE(f.visibleFrame(), 1);
+  f.player->moveSpeedKnob(100, 200, 4, false);
+  QVERIFY(f.player->playing());
+  f.player->moveSpeedKnob(100, 200, 4, true);
+  QVERIFY(!f.player->playing());
+  // The frame on the chart stays.
+  f.driver.wait(3000);
+  QCOMPARE(f.visibleFrame(), 1);
+  // Playing again starts from the first frame at the new speed.
+  f.player->play();
+  f.driver.wait(1150);
+  QCOMPARE(f.visibleFrame(), 0);
+  f.driver.wait(1150);
+  QCOMPARE(f.visibleFrame(), 1);
+}
+
+void AnimationTest::noRadioLayerAsksNothing() {
+  AnimationFixture f(2);
+  for (MapAreaVO *r : f.map()->LayerArray())
+    r->hide();
+  f.player->startAnimation();
+  QVERIFY(!f.player->loading());
+  f.driver.wait(200);
+  QCOMPARE(f.server.requests(ANIMATION_PATH).size(), 0);
+  // Leaving before any start restores nothing and breaks nothing.
+  f.player->exit();
+  QCOMPARE(f.player->shownFrame(), -1);
+}
+
+void AnimationTest::failedFrameCountsAndIsSkipped() {
+  AnimationFixture f(3);
+  f.server.route(QStringLiteral("/f1.png"), Route(testhttp::Mode::NotFound));
+  f.player->startAnimation();
+  QVERIFY(f.loadDone());
+  QCOMPARE(f.player->percentText(), QStringLiteral("3 of 3"));
+  QCOMPARE(f.player->frameCount(), 3);
+  f.player->play();
+  // Frame 0, then the failed one keeps frame 0 on the chart, then frame 2.
+  const QList<int> shown{0, 0, 2, 0};
+  for (int i = 0; i < shown.size(); ++i) {
+    f.driver.wait(250);
+    QCOMPARE(f.visibleFrame(), shown[i]);
+  }
+}
+
+FISHCHART_TEST_MAIN(AnimationTest)
+#include "tst_animation.moc"
