@@ -19,7 +19,7 @@ using platform::TextField;
 
 namespace {
 // Under the chart's middle, clear of the zoom buttons and the layer list.
-constexpr QPointF PANEL_POS{88, 212};
+constexpr QPointF PANEL_POS{88, 182};
 constexpr int DAYS[] = {1, 3, 5, 7};
 } // namespace
 
