@@ -18,6 +18,7 @@
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
+#include "tools/AnimationView.h"
 #include "tools/Help.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
@@ -97,6 +98,7 @@ const Row STACK[] = {
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
+    {"Animation", In::Screen, Raise::WhenLoaded, make<AnimationView>},
     {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
     {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
 };
@@ -188,6 +190,7 @@ void ChartScreen::clear() {
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
+  AnimationView::inst = nullptr;
   SunMoon::inst = nullptr;
   ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;
