@@ -443,13 +443,21 @@ int main(int argc, char **argv) {
     if (int level = qEnvironmentVariableIntValue("BENCH_PAN"); level > 0)
       commit(level);
     const QPointF from = map->MainArea()->pos();
+    auto composed = [&] {
+      int n = 0;
+      for (platform::DisplayObject *o : {map->HoteByteArea(), map->BuoysArea(), map->BythymetryArea()})
+        n += o->tileCompositions();
+      return n;
+    };
+    const int composedBefore = composed();
     const std::vector<double> v = sameWay(6, false);
     // Cards opened by a stroke would be drawn in its frames instead of a pan.
     int cards = 0;
     for (platform::DisplayObject *c : f.root()->children())
       cards += c->className().startsWith(QLatin1String("Tooltip"));
     QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms, cards open " << cards << ", chart moved by "
-                        << (map->MainArea()->pos() - from).x() << Qt::endl;
+                        << (map->MainArea()->pos() - from).x() << ", overlay tiles composed "
+                        << composed() - composedBefore << Qt::endl;
     return 0;
   }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.

@@ -14,6 +14,9 @@ bool ChartOverlays::cardOpen() {
 }
 
 void ChartOverlays::wire(MapArea *map) {
+  // A pan frame blits each container's few tiles, not every marker.
+  for (platform::DisplayObject *area : {map->HoteByteArea(), map->BuoysArea(), map->BythymetryArea()})
+    area->setCacheAsTiles(true);
   map->followers().add(map->HoteByteArea(), [](qreal) {
     if (HotByteLocation::inst)
       HotByteLocation::inst->redraw();

@@ -175,6 +175,7 @@ DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
 }
 
 DisplayObject::~DisplayObject() {
+  m_tiles.reset();
   m_graphics.m_changed = nullptr;
   m_covered = nullptr;
   dropCachedPictures();
@@ -443,6 +444,14 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   drawingModeChanged();
 }
 
+void DisplayObject::setCacheAsTiles(bool on) {
+  if (on == bool(m_tiles))
+    return;
+  prepareGeometryChange();
+  m_tiles = on ? std::make_unique<PictureTiles>(this) : nullptr;
+  drawingModeChanged();
+}
+
 void DisplayObject::drawingModeChanged() {
   m_cacheDirty = true;
   m_boundsValid = false;
@@ -465,6 +474,8 @@ qint64 DisplayObject::bitmapCacheBytes() const {
   for (const CachedPicture &c : m_cached)
     if (QPixmapCache::find(c.key, &pm))
       bytes += qint64(pm.width()) * pm.height() * (pm.depth() / 8);
+  if (m_tiles)
+    bytes += m_tiles->bytes();
   return bytes;
 }
 
@@ -574,6 +585,9 @@ bool DisplayObject::paintCached(QPainter *painter) {
   }
   painter->save();
   painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+  // Drawn at whole pixels, so smoothing changes nothing; without it the
+  // raster engine blends the picture in one call, not span by span.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter->drawPixmap(device.topLeft(), picture);
   painter->restore();
   return true;
@@ -594,6 +608,45 @@ void DisplayObject::paintFiltered(QPainter *painter) const {
   painter->setWorldTransform(QTransform::fromTranslate(t.dx(), t.dy()));
   painter->drawImage(device.topLeft(), image);
   painter->restore();
+}
+
+void DisplayObject::paintComposed(QPainter *painter) {
+  if (drawsFromPicture() && !m_tiles && paintCached(painter))
+    return;
+  painter->save();
+  if (m_hasMask)
+    painter->setClipPath(m_mask, Qt::IntersectClip);
+  paintContent(painter);
+  for (DisplayObject *c : std::as_const(m_children)) {
+    if (!c->m_visibleFlag || c->opacity() <= 0)
+      continue;
+    painter->save();
+    painter->setTransform(c->transform() * QTransform::fromTranslate(c->x(), c->y()), true);
+    painter->setOpacity(painter->opacity() * c->opacity());
+    c->paintComposed(painter);
+    painter->restore();
+  }
+  painter->restore();
+}
+
+QRectF DisplayObject::drawnRect() const {
+  QRectF r = ownContentRect();
+  for (const DisplayObject *c : m_children) {
+    if (!c->m_visibleFlag || c->opacity() <= 0)
+      continue;
+    const QRectF cr = c->drawnRect();
+    if (!cr.isNull())
+      r |= (c->transform() * QTransform::fromTranslate(c->x(), c->y())).mapRect(cr);
+  }
+  if (!m_filters.isEmpty() && !r.isNull()) {
+    // Effects are sized on the screen: in own coordinates, by the scale shown at.
+    const QMarginsF room = BitmapFilter::reach(m_filters);
+    const qreal k = devicePerDesign(1.0);
+    r = r.marginsAdded(QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k));
+  }
+  if (m_hasMask)
+    r &= m_mask.boundingRect();
+  return r;
 }
 
 void DisplayObject::paintTree(QPainter *painter) const {
@@ -703,7 +756,8 @@ QRectF DisplayObject::boundingRect() const {
       const qreal k = devicePerDesign(1.0);
       room = QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k);
     }
-    r |= contentBounds().marginsAdded(room).adjusted(-1, -1, 1, 1);
+    // Tiles hold their children's effects too.
+    r |= (m_tiles ? drawnRect() : contentBounds().marginsAdded(room)).adjusted(-1, -1, 1, 1);
     if (m_hasMask)
       r &= m_mask.boundingRect();
     m_bounds = r;
@@ -726,6 +780,11 @@ QPainterPath DisplayObject::shape() const {
 void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
   if (paintedByAncestor())
     return;
+  if (m_tiles && m_filters.isEmpty()) {
+    if (!m_tiles->paint(painter))
+      paintTree(painter);
+    return;
+  }
   if (drawsFromPicture()) {
     // Rotated or mirrored: no picture fits; the subtree is drawn as it is.
     if (!paintCached(painter))

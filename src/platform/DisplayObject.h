@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BitmapFilter.h"
+#include "PictureTiles.h"
 
 #include <QColor>
 #include <QGraphicsObject>
@@ -163,6 +164,19 @@ public:
   int bitmapCacheRenders() const { return m_cacheRenders; }
   qint64 bitmapCacheBytes() const;
 
+  // For a container of many small pictures (the markers over the chart):
+  // while on, it is drawn from square tiles in device pixels, composed from
+  // its children, each descendant with a picture of its own (bitmap cache,
+  // effects) drawn from that picture; a frame then blits a few large tiles
+  // instead of every small picture. The tiles are composed again only when
+  // something inside changes, as the picture of setCacheAsBitmap is; moving
+  // the container keeps them (see PictureTiles). Not combined with effects
+  // on the container itself.
+  void setCacheAsTiles(bool on);
+  bool cacheAsTiles() const { return bool(m_tiles); }
+  // How many tiles were composed so far.
+  int tileCompositions() const { return m_tiles ? m_tiles->compositions() : 0; }
+
   // Glows and drop shadows round this object's drawing and children, applied
   // in order. The object is then drawn from a picture as with
   // setCacheAsBitmap (effects included), so an effect is drawn once, not
@@ -170,7 +184,7 @@ public:
   void setFilters(const QList<BitmapFilter> &filters);
   const QList<BitmapFilter> &filters() const { return m_filters; }
   // Whether the object is drawn from a picture of its own.
-  bool drawsFromPicture() const { return m_cacheAsBitmap || !m_filters.isEmpty(); }
+  bool drawsFromPicture() const { return m_cacheAsBitmap || m_tiles || !m_filters.isEmpty(); }
 
   // Skips this object's own drawing (not its children's) while covered()
   // says something opaque above it hides it.
@@ -252,6 +266,7 @@ protected:
   QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
+  friend class PictureTiles;
   void updateTransform();
   void restack();
   void invalidateAncestorCaches();
@@ -264,6 +279,11 @@ private:
   // Device pixels per design pixel of the screen, for a painter scale sx.
   qreal devicePerDesign(qreal sx) const;
   void paintFiltered(QPainter *painter) const;
+  // Draws the subtree as paintTree() does, but each descendant with a
+  // picture of its own from that picture.
+  void paintComposed(QPainter *painter);
+  // What the subtree's drawing covers in own coordinates, effects included.
+  QRectF drawnRect() const;
   void advanceFrame();
 
   QList<DisplayObject *> m_children;
@@ -291,6 +311,7 @@ private:
   };
   QList<CachedPicture> m_cached;
   QList<BitmapFilter> m_filters;
+  std::unique_ptr<PictureTiles> m_tiles;
   std::function<bool()> m_covered;
   QPainterPath m_mask;
   Graphics m_graphics;

@@ -21,6 +21,7 @@ private slots:
   void depthLabelsZoomWithTheChart();
   void tapOnADepthLabelReachesTheChart();
   void panFramesRedrawNoOverlayPicture();
+  void aChosenBuoysCheckMarkShowsOnTheChart();
 };
 
 void OverlaysTest::hotBitesAreNumberedInContainerOrder() {
@@ -242,6 +243,16 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     shown += window.intersects(m->getBounds());
   QVERIFY2(shown >= 60, qPrintable(QString::number(shown)));
   const QList<int> before = renders();
+  const QList<DisplayObject *> areas = {f.map()->HoteByteArea(), f.map()->BuoysArea(), f.map()->BythymetryArea()};
+  auto composed = [&areas] {
+    QList<int> n;
+    for (DisplayObject *a : areas)
+      n << a->tileCompositions();
+    return n;
+  };
+  const QList<int> composedBefore = composed();
+  for (int n : composedBefore)
+    QVERIFY(n > 0);
   QPointF c = f.freeSpot();
   f.driver.touch(0, QStringLiteral("begin"), c);
   for (int i = 1; i <= 20; ++i) {
@@ -258,11 +269,33 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     QVERIFY2(after[i] == before[i] || (before[i] == 0 && after[i] == 1), qPrintable(pictures[i]->name()));
   }
   QVERIFY(drawn >= shown);
+  // Each container blits its tiles: none is composed again while panning.
+  QCOMPARE(composed(), composedBefore);
   qint64 bytes = 0;
   for (DisplayObject *o : std::as_const(pictures))
     bytes += o->bitmapCacheBytes();
   QVERIFY(bytes > 0);
   QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytes, qPrintable(QString::number(bytes)));
+}
+
+// The buoys' container is drawn from composed tiles: choosing a buoy and
+// taking it out again must reach the screen.
+void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
+  OverlayFixture f;
+  f.buoys(buoy("3", "Point Loma", "N.33.00", "W.118.00") + buoy("4", "Tanner", "N.33.20", "W.118.30"));
+  BuoysVO *b = f.buoyMarkers().at(0);
+  const qreal viewScale = f.stage.view()->transform().m11();
+  const QSize frame(qRound(480 * viewScale), qRound(320 * viewScale));
+  auto shotAt = [&](const QImage &shot) {
+    return shot.pixel((b->checkMark()->getBounds().center() * viewScale).toPoint());
+  };
+  const QRgb unchosen = shotAt(f.stage.grab(frame));
+  BuoysLocation::inst->toggleBuoy(b);
+  QVERIFY(b->checkMark()->visibleFlag());
+  const QRgb chosen = shotAt(f.stage.grab(frame));
+  QVERIFY2(chosen != unchosen, qPrintable(QColor(chosen).name()));
+  BuoysLocation::inst->toggleBuoy(b);
+  QCOMPARE(shotAt(f.stage.grab(frame)), unchosen);
 }
 
 FISHCHART_TEST_MAIN(OverlaysTest)

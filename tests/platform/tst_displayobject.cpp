@@ -233,6 +233,60 @@ private slots:
     QCOMPARE(QColor(shot.pixel(101, 110)).rgb(), qRgb(255, 255, 255));
     QCOMPARE(QColor(shot.pixel(97, 110)).rgb(), qRgb(0x80, 0x80, 0x80));
   }
+
+  // A tiled container is drawn from tiles composed of its children's own
+  // pictures: moving it blits the same tiles, a change inside composes again.
+  void tiledContainerBlitsTilesUntilSomethingInsideChanges() {
+    testing::StageFixture f;
+    const QSize size(960, 640);
+    const QImage empty = f.stage.grab(size);
+    auto *area = new DisplayObject(f.root());
+    area->setCacheAsTiles(true);
+    QList<DisplayObject *> squares;
+    for (int i = 0; i < 3; ++i) {
+      auto *square = new DisplayObject(area);
+      square->graphics().beginFill(0xFFFFFF);
+      square->graphics().drawRect(0, 0, 20, 20);
+      square->graphics().endFill();
+      square->setFilters({BitmapFilter::glow(0x000000, 1, 2, 2, 500)});
+      square->setPos(50 + i * 150, 60);
+      squares << square;
+    }
+    QImage shot = f.stage.grab(size);
+    QCOMPARE(QColor(shot.pixel(120, 140)).rgb(), qRgb(255, 255, 255));
+    QCOMPARE(QColor(shot.pixel(99, 140)).rgb(), qRgb(0, 0, 0)); // the outline
+    QCOMPARE(QColor(shot.pixel(720, 140)).rgb(), qRgb(255, 255, 255));
+    QCOMPARE(shot.pixel(400, 400), empty.pixel(400, 400));
+    const int composed = area->tileCompositions();
+    QVERIFY(composed > 0);
+    for (DisplayObject *square : std::as_const(squares))
+      QCOMPARE(square->bitmapCacheRenders(), 1);
+
+    area->setPos(10, 0);
+    shot = f.stage.grab(size);
+    QCOMPARE(QColor(shot.pixel(121, 140)).rgb(), qRgb(255, 255, 255));
+    QCOMPARE(QColor(shot.pixel(119, 140)).rgb(), qRgb(0, 0, 0));
+    QCOMPARE(shot.pixel(105, 140), empty.pixel(105, 140));
+    QCOMPARE(area->tileCompositions(), composed);
+    for (DisplayObject *square : std::as_const(squares))
+      QCOMPARE(square->bitmapCacheRenders(), 1);
+
+    // Hidden, it leaves the picture; its neighbours are blitted from their own pictures.
+    squares[1]->hide();
+    shot = f.stage.grab(size);
+    QCOMPARE(shot.pixel(440, 140), empty.pixel(440, 140));
+    QCOMPARE(QColor(shot.pixel(140, 140)).rgb(), qRgb(255, 255, 255));
+    QVERIFY(area->tileCompositions() > composed);
+    for (DisplayObject *square : std::as_const(squares))
+      QCOMPARE(square->bitmapCacheRenders(), 1);
+    // A change inside a child's own picture reaches the tiles.
+    squares[0]->graphics().beginFill(0xFF0000);
+    squares[0]->graphics().drawRect(0, 0, 20, 20);
+    squares[0]->graphics().endFill();
+    shot = f.stage.grab(size);
+    QCOMPARE(QColor(shot.pixel(140, 140)).rgb(), qRgb(255, 0, 0));
+    QVERIFY(area->bitmapCacheBytes() > 0);
+  }
 };
 
 FISHCHART_TEST_MAIN(TestDisplayObject)
