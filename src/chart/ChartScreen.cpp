@@ -6,6 +6,7 @@
 #include "PointerPosition.h"
 #include "ZoomMap.h"
 
+#include "breaks/BreaksLayer.h"
 #include "gps/GPSLocation.h"
 #include "layers/DateMenu.h"
 #include "layers/DatedLayers.h"
@@ -69,6 +70,7 @@ const Row STACK[] = {
     // The chart container's children; the chart proper holds the layers.
     {"OriginalArea", In::Container, Raise::InPlace, nullptr},
     {"MainArea", In::Container, Raise::InPlace, nullptr},
+    {"BreaksArea", In::Container, Raise::InPlace, nullptr},
     {"GridArea", In::Container, Raise::InPlace, nullptr},
     {"BoatArea", In::Container, Raise::InPlace, nullptr},
     {"MainAreaBMP", In::Container, Raise::InPlace, nullptr},
@@ -128,6 +130,7 @@ void wire(DisplayObject *root) {
   });
   ChartOverlays::wire(map);
   DatedLayers::wire(map);
+  BreaksLayer::wire(map);
   if (ToolsMenu::inst)
     ToolsMenu::inst->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });

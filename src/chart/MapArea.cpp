@@ -123,7 +123,9 @@ void MapArea::init() {
   m_buoysArea = windowCopy(QStringLiteral("BuoysArea"), m_container, false);
   m_gridArea = windowCopy(QStringLiteral("GridArea"), m_container, false);
   m_boatArea = windowCopy(QStringLiteral("BoatArea"), m_container, false);
-  for (DisplayObject *area : {m_hoteByteArea, m_bythymetryArea, m_buoysArea, m_boatArea})
+  m_breaksArea = windowCopy(QStringLiteral("BreaksArea"), m_container, false);
+  m_breaksArea->hide();
+  for (DisplayObject *area : {m_hoteByteArea, m_bythymetryArea, m_buoysArea, m_boatArea, m_breaksArea})
     area->setMouseEnabled(false);
   m_gridArea->setMouseEnabled(false);
   m_gridArea->setMouseChildren(false);

@@ -57,6 +57,7 @@ public:
   platform::DisplayObject *OriginalArea() const { return m_originalArea; }
   platform::DisplayObject *GridArea() const { return m_gridArea; }
   platform::DisplayObject *BoatArea() const { return m_boatArea; }
+  platform::DisplayObject *BreaksArea() const { return m_breaksArea; }
   platform::DisplayObject *BuoysArea() const { return m_buoysArea; }
   platform::DisplayObject *BythymetryArea() const { return m_bythymetryArea; }
   platform::DisplayObject *HoteByteArea() const { return m_hoteByteArea; }
@@ -121,6 +122,7 @@ private:
   platform::DisplayObject *m_originalArea = nullptr;
   platform::DisplayObject *m_gridArea = nullptr;
   platform::DisplayObject *m_boatArea = nullptr;
+  platform::DisplayObject *m_breaksArea = nullptr;
   platform::DisplayObject *m_mainAreaBMP = nullptr;
   platform::DisplayObject *m_buoysArea = nullptr;
   platform::DisplayObject *m_bythymetryArea = nullptr;
