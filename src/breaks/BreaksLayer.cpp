@@ -5,6 +5,7 @@
 #include "chart/MapArea.h"
 #include "chart/MapAreaVO.h"
 #include "layers/DateMenu.h"
+#include "widgets/MyRadioButton.h"
 
 #include "platform/DisplayObject.h"
 
@@ -38,8 +39,20 @@ BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {
   map->followers().add(area, [this](qreal scale) { redraw(scale); });
   connect(map, &MapArea::sampledLayer, this, &BreaksLayer::onLayerSampled);
   connect(&m_store, &BreaksStore::ready, this, &BreaksLayer::onReady);
+  // Below the map's own layer buttons, which are all placed by then.
+  connect(map, &MapArea::completed, this, &BreaksLayer::addButton);
   if (DateMenu::inst)
     connect(DateMenu::inst, &DateMenu::dateShown, this, &BreaksLayer::onDateShown);
+}
+
+void BreaksLayer::addButton() {
+  if (m_button || !m_map)
+    return;
+  auto *button = new MyRadioButton(QStringLiteral("breaks"), QStringLiteral("Temperature breaks"));
+  button->setSelected(shown());
+  m_map->addButton(button);
+  m_button = button;
+  connect(button, &MyRadioButton::switched, this, [this](const QString &, bool on) { setShown(on); });
 }
 
 quint32 BreaksLayer::colourFor(double gradientFPerNm) {
@@ -54,6 +67,8 @@ quint32 BreaksLayer::colourFor(double gradientFPerNm) {
 void BreaksLayer::setShown(bool on) {
   if (m_map && m_map->BreaksArea())
     m_map->BreaksArea()->setVisibleFlag(on);
+  if (m_button && m_button->Selected() != on)
+    m_button->setSelected(on);
 }
 
 bool BreaksLayer::shown() const { return m_map && m_map->BreaksArea() && m_map->BreaksArea()->visibleFlag(); }

@@ -2,6 +2,7 @@
 
 #include "breaks/BreaksStore.h"
 #include "breaks/Front.h"
+#include "widgets/MyRadioButton.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 class MapArea;
 class MapAreaVO;
+
 namespace platform {
 class DisplayObject;
 }
@@ -18,10 +20,12 @@ class DisplayObject;
 // The temperature breaks over the chart: the fronts of the shown SST date,
 // drawn as lines in the chart's breaks container, which follows the pan. The
 // lines are one cached picture; their pen width is divided by the chart's
-// scale on every zoom so they stay the same few screen pixels wide.
+// scale on every zoom so they stay the same few screen pixels wide. The
+// layers panel's "Temperature breaks" button shows them (off at first).
 //
 // Ownership: one per chart screen (inst), a child of the canvas; the lines
-// belong to the breaks container, the store to this object.
+// belong to the breaks container, the store to this object, the button to
+// the layers panel.
 class BreaksLayer : public QObject {
   Q_OBJECT
 public:
@@ -38,6 +42,7 @@ public:
   void setShown(bool on);
   bool shown() const;
   platform::DisplayObject *lines() const { return m_lines; }
+  MyRadioButton *button() const { return m_button; }
   const std::vector<Front> &fronts() const { return m_fronts; }
   QString imageName() const { return m_imageName; }
 
@@ -50,9 +55,11 @@ private:
   void onLayerSampled(MapAreaVO *record);
   void onReady(const QString &imageName, const std::vector<Front> &fronts);
   void redraw(qreal scale);
+  void addButton();
 
   QPointer<MapArea> m_map;
   QPointer<platform::DisplayObject> m_lines;
+  QPointer<MyRadioButton> m_button;
   BreaksStore m_store;
   QString m_imageName;
   double m_first = 0;

@@ -277,16 +277,20 @@ void MapArea::loadImages() {
   loadImages();
 }
 
-void MapArea::addLayerButton(MapAreaVO *record) {
-  if (record->RadiButton != u"true")
-    return;
-  auto *button = new MyRadioButton(record->Name, record->Title);
+void MapArea::addButton(MyRadioButton *button) {
   button->setY(m_buttonY);
   if (m_buttonContainer)
     m_buttonContainer->addChild(button);
   else
     button->setParent(this);
   m_buttonY += button->Height;
+}
+
+void MapArea::addLayerButton(MapAreaVO *record) {
+  if (record->RadiButton != u"true")
+    return;
+  auto *button = new MyRadioButton(record->Name, record->Title);
+  addButton(button);
   button->setType(record->Type);
   bool selected = record->Selected == u"true";
   button->setSelected(selected);

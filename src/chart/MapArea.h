@@ -12,6 +12,7 @@
 class ChartBitmapCache;
 class ImageUrlLoader;
 class MapAreaVO;
+class MyRadioButton;
 class UIEvent;
 
 // The chart window: the fixed stack of containers in the chart screen root,
@@ -77,6 +78,8 @@ public:
   const ChartFollowers &followers() const { return m_followers; }
   // The display-options list the layer buttons go into.
   void setButtonContainer(platform::DisplayObject *container) { m_buttonContainer = container; }
+  // Places a layer button below the ones placed so far.
+  void addButton(MyRadioButton *button);
 
   // The window's size (the layout MapAreaBG2).
   static QSizeF windowSize();

@@ -20,6 +20,7 @@ class BreaksLayerTest : public QObject {
 private slots:
   void init() { testing::initTestEnvironment(); }
   void drawsTheDatesBreakThinAtEveryZoom();
+  void layerButtonShowsAndHides();
 };
 
 namespace {
@@ -119,6 +120,31 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   }
   QVERIFY(onScreen[0] >= 2 && onScreen[0] <= 4);
   QCOMPARE(onScreen[1], onScreen[0]);
+}
+
+// Below the map's layer buttons in the layers panel, off at first; a tap
+// switches the lines on and the next one off.
+void BreaksLayerTest::layerButtonShowsAndHides() {
+  LayersFixture f;
+  f.configureLayers(charttest::LATLONG_ONLY +
+                    layer(QStringLiteral("2"), QStringLiteral("sstlayer"), {}, QStringLiteral("type=\"radio\"")));
+  MyRadioButton *button = BreaksLayer::inst->button();
+  QVERIFY(button);
+  QCOMPARE(button->LabelText(), QStringLiteral("Temperature breaks"));
+  QCOMPARE(button->parentObject(), DisplayOptions::inst->Container());
+  for (platform::DisplayObject *c : DisplayOptions::inst->Container()->children())
+    if (c != button && qobject_cast<MyRadioButton *>(c))
+      QVERIFY(c->y() < button->y());
+  QVERIFY(!button->Selected());
+  QVERIFY(!f.map()->BreaksArea()->isVisible());
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  for (bool on : {true, false}) {
+    f.driver.tap(button->getBounds().center());
+    QCOMPARE(button->Selected(), on);
+    QCOMPARE(BreaksLayer::inst->shown(), on);
+    QCOMPARE(f.map()->BreaksArea()->isVisible(), on);
+  }
 }
 
 QTEST_MAIN(BreaksLayerTest)
