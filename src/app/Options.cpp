@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "gps/PositionSourceSpec.h"
+#include "gps/PositionSourceAddress.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -28,8 +28,8 @@ bool checkStore(const QString &value, QString *error) {
 }
 
 bool checkPositionSource(const QString &value, QString *error) {
-  PositionSourceSpec spec;
-  return PositionSourceSpec::parse(value, &spec, error);
+  PositionSourceAddress address;
+  return PositionSourceAddress::parse(value, &address, error);
 }
 
 bool addParam(const QString &value, Options *options, QString *error) {

@@ -19,6 +19,7 @@
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
 #include "services/MapRequest.h"
+#include "tools/AnimationView.h"
 #include "tools/Help.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
@@ -99,6 +100,7 @@ const Row STACK[] = {
     {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
+    {"Animation", In::Screen, Raise::WhenLoaded, make<AnimationView>},
     {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
     {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
 };
@@ -191,6 +193,7 @@ void ChartScreen::clear() {
   DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
+  AnimationView::inst = nullptr;
   SunMoon::inst = nullptr;
   ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;

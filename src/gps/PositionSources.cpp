@@ -2,24 +2,24 @@
 
 #include "LinkSources.h"
 #include "NmeaFileSource.h"
-#include "PositionSourceSpec.h"
+#include "PositionSourceAddress.h"
 
 #include "shell/DebugWindow.h"
 
 QGeoPositionInfoSource *createPositionSource(const QString &setting, QObject *parent) {
-  PositionSourceSpec spec;
+  PositionSourceAddress address;
   QString error;
-  if (!PositionSourceSpec::parse(setting.isEmpty() ? QStringLiteral("device") : setting, &spec, &error)) {
+  if (!PositionSourceAddress::parse(setting.isEmpty() ? QStringLiteral("device") : setting, &address, &error)) {
     DebugWindow::write(QStringLiteral("GPSLocation::source::") + error);
     return nullptr;
   }
-  switch (spec.kind) {
-  case PositionSourceSpec::Device: return QGeoPositionInfoSource::createDefaultSource(parent);
-  case PositionSourceSpec::NmeaTcp: return new NmeaTcpSource(spec.host, spec.port, parent);
-  case PositionSourceSpec::NmeaUdp: return new NmeaUdpSource(spec.host, spec.port, parent);
-  case PositionSourceSpec::Gpsd: return new GpsdSource(spec.host, spec.port, parent);
-  case PositionSourceSpec::SignalK: return new SignalKSource(spec.host, spec.port, parent);
-  case PositionSourceSpec::NmeaFile: return new NmeaFileSource(spec.path, parent);
+  switch (address.kind) {
+  case PositionSourceAddress::Device: return QGeoPositionInfoSource::createDefaultSource(parent);
+  case PositionSourceAddress::NmeaTcp: return new NmeaTcpSource(address.host, address.port, parent);
+  case PositionSourceAddress::NmeaUdp: return new NmeaUdpSource(address.host, address.port, parent);
+  case PositionSourceAddress::Gpsd: return new GpsdSource(address.host, address.port, parent);
+  case PositionSourceAddress::SignalK: return new SignalKSource(address.host, address.port, parent);
+  case PositionSourceAddress::NmeaFile: return new NmeaFileSource(address.path, parent);
   }
   return nullptr;
 }

@@ -8,8 +8,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/gps/NmeaFileSource.h
   ${CMAKE_SOURCE_DIR}/src/gps/PositionSource.cpp
   ${CMAKE_SOURCE_DIR}/src/gps/PositionSource.h
-  ${CMAKE_SOURCE_DIR}/src/gps/PositionSourceSpec.cpp
-  ${CMAKE_SOURCE_DIR}/src/gps/PositionSourceSpec.h
+  ${CMAKE_SOURCE_DIR}/src/gps/PositionSourceAddress.cpp
+  ${CMAKE_SOURCE_DIR}/src/gps/PositionSourceAddress.h
   ${CMAKE_SOURCE_DIR}/src/gps/PositionSources.cpp
   ${CMAKE_SOURCE_DIR}/src/gps/PositionSources.h
 )

@@ -14,7 +14,7 @@ public:
   // The app's own data folder, or the --store folder; never empty.
   static QString storeRoot();
   static void setStoreRoot(const QString &path);
-  // Where the boat's position comes from (see src/gps/PositionSourceSpec.h);
+  // Where the boat's position comes from (see src/gps/PositionSourceAddress.h);
   // empty: the device's location service.
   static QString positionSource();
   static void setPositionSource(const QString &source);

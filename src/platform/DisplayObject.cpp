@@ -440,6 +440,10 @@ void DisplayObject::setCacheAsBitmap(bool on) {
     return;
   prepareGeometryChange();
   m_cacheAsBitmap = on;
+  drawingModeChanged();
+}
+
+void DisplayObject::drawingModeChanged() {
   m_cacheDirty = true;
   m_boundsValid = false;
   if (!drawsFromPicture())
@@ -469,14 +473,8 @@ void DisplayObject::setFilters(const QList<BitmapFilter> &filters) {
     return;
   prepareGeometryChange();
   m_filters = filters;
-  m_cacheDirty = true;
-  m_boundsValid = false;
-  if (!drawsFromPicture())
-    dropCachedPictures();
-  for (DisplayObject *c : std::as_const(m_children))
-    c->updatePaintedByAncestor();
   invalidateAncestorCaches();
-  update();
+  drawingModeChanged();
 }
 
 void DisplayObject::invalidateBitmapCache() {

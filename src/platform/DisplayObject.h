@@ -255,6 +255,8 @@ private:
   void updateTransform();
   void restack();
   void invalidateAncestorCaches();
+  // The picture cache or the filters changed: what draws from a picture now.
+  void drawingModeChanged();
   bool paintCached(QPainter *painter);
   // The subtree drawn at device scale sx, sy with the filters applied; its
   // device rect in *device. Empty when there is nothing to draw.

@@ -64,6 +64,10 @@ public:
   // The position bar's fill, 0 … 1.
   double barFraction() const { return m_bar; }
   int frameCount() const { return int(m_frames.size()); }
+  // The loading fill, 0 … 1: frames loaded of those asked for.
+  double loadFraction() const {
+    return m_addresses.isEmpty() ? 0.0 : double(m_frames.size()) / double(m_addresses.size());
+  }
   // The frame on the chart, -1 for the layer's own picture.
   int shownFrame() const { return m_shown; }
   MapAreaVO *animatedLayer() const { return m_layer; }

@@ -1,5 +1,6 @@
 #include "ToolsMenu.h"
 
+#include "AnimationView.h"
 #include "Help.h"
 #include "Print.h"
 #include "RangeAndBearing.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr QPointF MENU_POS{437, -34};
 const QString RANGE_ENTRY = QStringLiteral("btnRangeBearing");
 const QString ROUTE_ENTRY = QStringLiteral("btnRoute");
+const QString ANIMATION_ENTRY = QStringLiteral("btnAnimation");
 const QString HELP_ENTRY = QStringLiteral("btnHelp");
 const QString PRINT_ENTRY = QStringLiteral("btnPrint");
 } // namespace
@@ -71,6 +73,11 @@ void ToolsMenu::wire(MapArea *map) {
     tool->wire(map);
     addTool(entryFor(ROUTE_ENTRY, tool));
     connect(tool, &TraceRouteReport::closed, this, [this] { toolClosed(ROUTE_ENTRY); });
+  }
+  if (AnimationView *tool = AnimationView::inst) {
+    tool->wire(map);
+    addTool(entryFor(ANIMATION_ENTRY, tool));
+    connect(tool, &AnimationView::closed, this, [this] { toolClosed(ANIMATION_ENTRY); });
   }
   // Printing has no panel: the entry starts a job and the tool is done.
   delete Print::inst;

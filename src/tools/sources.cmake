@@ -2,6 +2,8 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationPlayer.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationPlayer.h
+  ${CMAKE_SOURCE_DIR}/src/tools/AnimationView.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/AnimationView.h
   ${CMAKE_SOURCE_DIR}/src/tools/Help.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/Help.h
   ${CMAKE_SOURCE_DIR}/src/tools/Print.cpp

@@ -163,11 +163,11 @@ void ChartTest::screenStack() {
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
   QCOMPARE(names(),
-           QStringList({"RangeCursor",       "RouteCursor",     "TopHeader",      "MapHeader",     "PointerPosition",
-                        "ZoomMap",           "RightMenu",       "DisplayOptions", "DateMenu",      "WelCome",
-                        "RoutePlaning",      "RangeAndBearing", "ToolsMenu",      "Help",          "SunMoon",
-                        "MainContainerArea", "LatitudeArea",    "LatitudeArea2",  "LongitudeArea", "LongitudeArea2",
-                        "TouchLayer",        "LayerLoading"}));
+           QStringList({"RangeCursor",    "RouteCursor",       "TopHeader",      "MapHeader",     "PointerPosition",
+                        "ZoomMap",        "RightMenu",         "DisplayOptions", "DateMenu",      "WelCome",
+                        "RoutePlaning",   "RangeAndBearing",   "Animation",      "ToolsMenu",     "Help",
+                        "SunMoon",        "MainContainerArea", "LatitudeArea",   "LatitudeArea2", "LongitudeArea",
+                        "LongitudeArea2", "TouchLayer",        "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
@@ -176,7 +176,7 @@ void ChartTest::screenStack() {
                                  "TouchLayer",      "LayerLoading",    "TraceCursor",   "TopHeader",
                                  "MapHeader",       "PointerPosition", "ZoomMap",       "RightMenu",
                                  "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
-                                 "RangeAndBearing", "ToolsMenu",       "Help"}));
+                                 "RangeAndBearing", "Animation",       "ToolsMenu",     "Help"}));
 }
 
 void ChartTest::offlineMissingImage() {

@@ -4,7 +4,7 @@
 #include "gps/GPSLocation.h"
 #include "gps/LinkSources.h"
 #include "gps/NmeaFileSource.h"
-#include "gps/PositionSourceSpec.h"
+#include "gps/PositionSourceAddress.h"
 
 #include "platform/Clock.h"
 #include "platform/TextField.h"
@@ -89,23 +89,23 @@ private slots:
     QCOMPARE(GPSLocation::decimalToBound(decimal), bound);
   }
 
-  void sourceSpec_data() {
+  void sourceAddress_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
-    QTest::newRow("device") << "device" << true << int(PositionSourceSpec::Device) << "" << 0;
-    QTest::newRow("tcp") << "nmea-tcp://10.0.0.1:10110" << true << int(PositionSourceSpec::NmeaTcp) << "10.0.0.1"
+    QTest::newRow("device") << "device" << true << int(PositionSourceAddress::Device) << "" << 0;
+    QTest::newRow("tcp") << "nmea-tcp://10.0.0.1:10110" << true << int(PositionSourceAddress::NmeaTcp) << "10.0.0.1"
                          << 10110;
-    QTest::newRow("udp, every address") << "nmea-udp://:10110" << true << int(PositionSourceSpec::NmeaUdp) << ""
+    QTest::newRow("udp, every address") << "nmea-udp://:10110" << true << int(PositionSourceAddress::NmeaUdp) << ""
                                         << 10110;
-    QTest::newRow("gpsd default port") << "gpsd://localhost" << true << int(PositionSourceSpec::Gpsd) << "localhost"
+    QTest::newRow("gpsd default port") << "gpsd://localhost" << true << int(PositionSourceAddress::Gpsd) << "localhost"
                                        << 2947;
-    QTest::newRow("signalk") << "signalk://boat.local:3443" << true << int(PositionSourceSpec::SignalK) << "boat.local"
-                             << 3443;
+    QTest::newRow("signalk") << "signalk://boat.local:3443" << true << int(PositionSourceAddress::SignalK)
+                             << "boat.local" << 3443;
     QTest::newRow("signalk default port")
-        << "signalk://boat" << true << int(PositionSourceSpec::SignalK) << "boat" << 3000;
+        << "signalk://boat" << true << int(PositionSourceAddress::SignalK) << "boat" << 3000;
     QTest::newRow("tcp without port") << "nmea-tcp://host" << false << 0 << "" << 0;
     QTest::newRow("tcp without host") << "nmea-tcp://:10110" << false << 0 << "" << 0;
     QTest::newRow("port out of range") << "nmea-tcp://host:70000" << false << 0 << "" << 0;
@@ -114,12 +114,12 @@ private slots:
     QTest::newRow("empty") << "" << false << 0 << "" << 0;
     QTest::newRow("missing file") << "nmea-file:/no/such/log.nmea" << false << 0 << "" << 0;
   }
-  void sourceSpec() {
+  void sourceAddress() {
     QFETCH(QString, text);
     QFETCH(bool, valid);
-    PositionSourceSpec spec;
+    PositionSourceAddress address;
     QString error;
-    QCOMPARE(PositionSourceSpec::parse(text, &spec, &error), valid);
+    QCOMPARE(PositionSourceAddress::parse(text, &address, &error), valid);
     if (!valid) {
       QVERIFY(!error.isEmpty() && !error.contains(u'\n'));
       return;
@@ -127,9 +127,9 @@ private slots:
     QFETCH(int, kind);
     QFETCH(QString, host);
     QFETCH(int, port);
-    QCOMPARE(int(spec.kind), kind);
-    QCOMPARE(spec.host, host);
-    QCOMPARE(int(spec.port), port);
+    QCOMPARE(int(address.kind), kind);
+    QCOMPARE(address.host, host);
+    QCOMPARE(int(address.port), port);
   }
 
   void sentences_data() {

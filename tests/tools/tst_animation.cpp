@@ -2,8 +2,13 @@
 
 #include "services/AnimationDataRequest.h"
 #include "tools/AnimationPlayer.h"
+#include "tools/AnimationView.h"
+#include "tools/ToolsMenu.h"
+
+#include "shell/Global.h"
 
 #include "platform/AppSettings.h"
+#include "platform/TextField.h"
 
 using namespace charttest;
 using testhttp::Route;
@@ -41,14 +46,42 @@ struct AnimationFixture : ChartFixture {
     return !player->loading() && player->frameCount() > 0;
   }
   // The frame picture that is visible in the animated layer, or -1.
-  int visibleFrame() const {
+  int visibleFrame(const AnimationPlayer *p = nullptr) const {
+    if (!p)
+      p = player;
     int visible = 0;
-    for (platform::DisplayObject *c : player->animatedLayer()->children())
+    for (platform::DisplayObject *c : p->animatedLayer()->children())
       if (c->visibleFlag())
         ++visible;
-    return visible == 1 ? player->shownFrame() : -1;
+    return visible == 1 ? p->shownFrame() : -1;
+  }
+
+  // Opens the panel through the tools menu, as a user does.
+  AnimationPlayer *openPanel() {
+    if (!driver.tapName(QStringLiteral("ToolsMenu/btnTools")) ||
+        !driver.tapName(QStringLiteral("ToolsMenu/btnAnimation")))
+      return nullptr;
+    return AnimationView::inst ? AnimationView::inst->player() : nullptr;
+  }
+  QString panelText(const char *name) const {
+    // The loading texts sit in the loading panel.
+    const QString n = QString::fromLatin1(name);
+    auto *t = AnimationView::inst->child<platform::TextField>(n);
+    if (platform::DisplayObject *loading = AnimationView::inst->childByName(QStringLiteral("mcLoading")); !t && loading)
+      t = loading->child<platform::TextField>(n);
+    return t ? t->text() : QStringLiteral("(missing)");
+  }
+  bool panelShows(const char *name) const {
+    platform::DisplayObject *o = AnimationView::inst->childByName(QString::fromLatin1(name));
+    return o && o->isVisible();
   }
 };
+
+bool loadDone(AnimationFixture &f, AnimationPlayer *p) {
+  for (int i = 0; i < 300 && (p->loading() || p->frameCount() == 0); ++i)
+    f.driver.wait(16);
+  return !p->loading() && p->frameCount() > 0;
+}
 } // namespace
 
 class AnimationTest : public QObject {
@@ -61,6 +94,10 @@ private slots:
   void changingSpeedPauses();
   void noRadioLayerAsksNothing();
   void failedFrameCountsAndIsSkipped();
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void panelFromTheToolsMenu();
+  void speedKnobDragged_data();
+  void speedKnobDragged();
 };
 
 void AnimationTest::fourFramesCountAndLoop() {
@@ -185,6 +222,120 @@ void AnimationTest::failedFrameCountsAndIsSkipped() {
     f.driver.wait(250);
     QCOMPARE(f.visibleFrame(), shown[i]);
   }
+}
+
+void AnimationTest::panelFromTheToolsMenu() {
+  AnimationFixture f(3);
+  AnimationPlayer *p = AnimationView::inst->player();
+  QVERIFY(p);
+  // The loading panel is up, with its texts, for as long as frames load.
+  int loadingUpdates = 0, hiddenWhileLoading = 0;
+  QObject::connect(p, &AnimationPlayer::changed, p, [&] {
+    if (!p->loading())
+      return;
+    ++loadingUpdates;
+    if (!f.panelShows("mcLoading") || f.panelText("txtInfo") != p->infoText() ||
+        f.panelText("txtPercent") != p->percentText())
+      ++hiddenWhileLoading;
+  });
+  QCOMPARE(f.openPanel(), p);
+  QVERIFY(AnimationView::inst->isVisible());
+  QCOMPARE(ToolsMenu::inst->openEntry(), QStringLiteral("btnAnimation"));
+  QVERIFY(loadDone(f, p));
+  QVERIFY(loadingUpdates > 0);
+  QCOMPARE(hiddenWhileLoading, 0);
+  QVERIFY(!f.panelShows("mcLoading"));
+  QCOMPARE(f.server.requests(ANIMATION_PATH).last().params.value("noofdays"), u"1");
+
+  // A day box asks for its days and shows as the one checked.
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/chk3")));
+  QCOMPARE(f.server.requests(ANIMATION_PATH).size(), 2);
+  QVERIFY(loadDone(f, p));
+  QCOMPARE(f.server.requests(ANIMATION_PATH).last().params.value("noofdays"), u"3");
+  QCOMPARE(f.panelText("txtPercent"), QStringLiteral("3 of 3"));
+  for (const char *box : {"chk1", "chk3", "chk5", "chk7"})
+    QCOMPARE(AnimationView::inst->childByName(QString::fromLatin1(box))->currentFrame(), qstrcmp(box, "chk3") ? 1 : 2);
+
+  platform::Bitmap *own = imageOf(p->animatedLayer());
+  QVERIFY(f.panelShows("mcPlay") && !f.panelShows("mcPause"));
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  QVERIFY(p->playing());
+  QVERIFY(!f.panelShows("mcPlay") && f.panelShows("mcPause"));
+  f.driver.wait(500);
+  QCOMPARE(f.visibleFrame(p), 1);
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPause")));
+  QVERIFY(!p->playing());
+  f.driver.wait(500);
+  QCOMPARE(f.visibleFrame(p), 1);
+
+  // Exit leaves the animation and shows the layer's own picture again.
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcExit")));
+  QVERIFY(!AnimationView::inst->isVisible());
+  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(own->visibleFlag());
+  QCOMPARE(p->shownFrame(), -1);
+
+  // So does the device's Back key; another tool opened closes it too.
+  QVERIFY(f.openPanel());
+  QVERIFY(loadDone(f, p));
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 0);
+  f.driver.key(Qt::Key_Back);
+  QVERIFY(!AnimationView::inst->isVisible());
+  QVERIFY(own->visibleFlag());
+  QCOMPARE(p->shownFrame(), -1);
+  QVERIFY(f.openPanel());
+  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(!AnimationView::inst->isVisible());
+}
+
+void AnimationTest::speedKnobDragged_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::newRow("mouse") << Global::PC_MODE;
+  QTest::newRow("touch") << Global::MOBILE_MODE;
+}
+
+void AnimationTest::speedKnobDragged() {
+  QFETCH(QString, mode);
+  Global::setRunMode(mode);
+  AnimationFixture f(2);
+  AnimationPlayer *p = f.openPanel();
+  QVERIFY(p);
+  QVERIFY(loadDone(f, p));
+  platform::DisplayObject *bar = AnimationView::inst->childByName(QStringLiteral("mcSpeed"));
+  platform::DisplayObject *knob = bar->childByName(QStringLiteral("mcSlider"));
+  platform::DisplayObject *track = bar->childByName(QStringLiteral("mcTrack"));
+  const bool touch = mode == Global::MOBILE_MODE;
+  auto drag = [&](qreal dx) {
+    const QPointF from = knob->mapToScene(knob->boundingRect().center());
+    if (touch) {
+      f.driver.touch(1, QStringLiteral("begin"), from);
+      f.driver.touch(1, QStringLiteral("move"), from + QPointF(dx / 2, 3));
+      f.driver.touch(1, QStringLiteral("move"), from + QPointF(dx, 5));
+      f.driver.touch(1, QStringLiteral("end"), from + QPointF(dx, 5));
+    } else {
+      f.driver.mouse(QStringLiteral("down"), from);
+      f.driver.mouse(QStringLiteral("move"), from + QPointF(dx / 2, 3));
+      f.driver.mouse(QStringLiteral("move"), from + QPointF(dx, 5));
+      f.driver.mouse(QStringLiteral("up"), from + QPointF(dx, 5));
+    }
+    f.driver.settle();
+  };
+  // Past the right end: the knob stops at the track's end, the top speed.
+  drag(400);
+  const double top =
+      AnimationPlayer::MIN_SECONDS + AnimationPlayer::SPEED_RANGE * (track->width() - knob->width()) / track->width();
+  QCOMPARE(knob->x() - track->x(), track->width() - knob->width());
+  QCOMPARE(p->intervalMs(), qRound(top * 1000));
+  QCOMPARE(f.panelText("txtSec"), p->secondsText());
+  QCOMPARE(f.panelText("txtSec"), QString::number(std::trunc(top * 100) / 100));
+  // Past the left end: back to the fastest.
+  drag(-400);
+  QCOMPARE(knob->x(), track->x());
+  QCOMPARE(f.panelText("txtSec"), QStringLiteral("0.25"));
+  QCOMPARE(p->intervalMs(), 250);
+  QVERIFY(!p->playing());
 }
 
 FISHCHART_TEST_MAIN(AnimationTest)

@@ -1,4 +1,4 @@
-#include "PositionSourceSpec.h"
+#include "PositionSourceAddress.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -13,10 +13,10 @@ QString usageError(const QString &text) {
 
 } // namespace
 
-bool PositionSourceSpec::parse(const QString &text, PositionSourceSpec *spec, QString *error) {
-  PositionSourceSpec s;
+bool PositionSourceAddress::parse(const QString &text, PositionSourceAddress *address, QString *error) {
+  PositionSourceAddress s;
   if (text == u"device") {
-    *spec = s;
+    *address = s;
     return true;
   }
   if (text.startsWith(u"nmea-file:")) {
@@ -28,7 +28,7 @@ bool PositionSourceSpec::parse(const QString &text, PositionSourceSpec *spec, QS
     }
     s.kind = NmeaFile;
     s.path = info.absoluteFilePath();
-    *spec = s;
+    *address = s;
     return true;
   }
   QUrl url(text, QUrl::StrictMode);
@@ -55,6 +55,6 @@ bool PositionSourceSpec::parse(const QString &text, PositionSourceSpec *spec, QS
   }
   s.host = url.host();
   s.port = quint16(url.port() > 0 ? url.port() : (s.kind == Gpsd ? GPSD_PORT : SIGNALK_PORT));
-  *spec = s;
+  *address = s;
   return true;
 }

@@ -10,7 +10,7 @@
 //   gpsd://HOST[:PORT]      a gpsd daemon (JSON watch, port 2947)
 //   signalk://HOST[:PORT]   a Signal K server's WebSocket stream (port 3000)
 //   nmea-file:PATH          an NMEA log replayed at the pace of its timestamps
-struct PositionSourceSpec {
+struct PositionSourceAddress {
   enum Kind { Device, NmeaTcp, NmeaUdp, Gpsd, SignalK, NmeaFile };
   static constexpr quint16 GPSD_PORT = 2947;
   static constexpr quint16 SIGNALK_PORT = 3000;
@@ -21,5 +21,5 @@ struct PositionSourceSpec {
   QString path; // nmea-file: absolute
 
   // On a malformed text returns false with one line in *error.
-  static bool parse(const QString &text, PositionSourceSpec *spec, QString *error);
+  static bool parse(const QString &text, PositionSourceAddress *address, QString *error);
 };

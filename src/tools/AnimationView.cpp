@@ -1,0 +1,185 @@
+#include "AnimationView.h"
+
+#include "AnimationPlayer.h"
+
+#include "chart/MapAreaVO.h"
+
+#include "shell/Global.h"
+#include "shell/Tap.h"
+
+#include "platform/Assets.h"
+#include "platform/Stage.h"
+#include "platform/TextField.h"
+
+#include <algorithm>
+
+using platform::DisplayObject;
+using platform::PointerEvent;
+using platform::TextField;
+
+namespace {
+// Under the chart's middle, clear of the zoom buttons and the layer list.
+constexpr QPointF PANEL_POS{88, 182};
+constexpr int DAYS[] = {1, 3, 5, 7};
+} // namespace
+
+AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
+  platform::Assets::build(this, QStringLiteral("AnimationBG"));
+  setName(QStringLiteral("Animation"));
+  setPos(PANEL_POS);
+  hide();
+  for (const char *name : {"mcPlay", "mcPause", "mcExit", "chk1", "chk3", "chk5", "chk7"})
+    if (DisplayObject *b = childByName(QString::fromLatin1(name))) {
+      b->setButtonMode(true);
+      b->setMouseChildren(false);
+    }
+  for (int days : DAYS)
+    if (DisplayObject *box = childByName(QStringLiteral("chk%1").arg(days)))
+      shell::onTap(box, this, [this, days] { chooseDays(days); });
+  shell::onTap(childByName(QStringLiteral("mcPlay")), this, [this] {
+    if (m_player)
+      m_player->play();
+  });
+  shell::onTap(childByName(QStringLiteral("mcPause")), this, [this] {
+    if (m_player)
+      m_player->pause();
+  });
+  shell::onTap(childByName(QStringLiteral("mcExit")), this, [this] { close(); });
+  if (DisplayObject *knob = speed("mcSlider")) {
+    knob->setButtonMode(true);
+    knob->setMouseChildren(false);
+    connect(knob, &DisplayObject::touchBegin, this, [this](const PointerEvent &e) {
+      if (Global::isMobileMode())
+        grabKnob(e);
+    });
+    connect(knob, &DisplayObject::mouseDown, this, [this](const PointerEvent &e) {
+      if (!Global::isMobileMode())
+        grabKnob(e);
+    });
+  }
+  // The panel's own parts are display only.
+  for (const char *name : {"mcLoading", "mcPosition"})
+    if (DisplayObject *part = childByName(QString::fromLatin1(name)))
+      part->setMouseChildren(false);
+  refresh();
+}
+
+AnimationView::~AnimationView() {
+  for (const auto &c : m_drag)
+    disconnect(c);
+}
+
+DisplayObject *AnimationView::speed(const char *name) const {
+  DisplayObject *bar = childByName(QStringLiteral("mcSpeed"));
+  return bar ? bar->childByName(QString::fromLatin1(name)) : nullptr;
+}
+
+void AnimationView::wire(MapArea *map) {
+  delete m_player;
+  m_player = new AnimationPlayer(map, childByName(QStringLiteral("mcLoading")), this);
+  AnimationPlayer::inst = m_player;
+  connect(m_player, &AnimationPlayer::changed, this, &AnimationView::refresh);
+  refresh();
+}
+
+void AnimationView::open() {
+  show();
+  if (DisplayObject *root = parentObject())
+    root->raiseToTop(this);
+  if (m_player)
+    m_player->startAnimation();
+  refresh();
+}
+
+void AnimationView::close() {
+  if (!isVisible())
+    return;
+  if (m_player)
+    m_player->exit();
+  hide();
+  emit closed();
+}
+
+void AnimationView::chooseDays(int days) {
+  if (m_player)
+    m_player->setDays(days);
+  refresh();
+}
+
+void AnimationView::refresh() {
+  const int days = m_player ? m_player->days() : 1;
+  for (int d : DAYS)
+    if (DisplayObject *box = childByName(QStringLiteral("chk%1").arg(d)))
+      box->gotoAndStop(d == days ? 2 : 1);
+  const bool playing = m_player && m_player->playing();
+  if (DisplayObject *b = childByName(QStringLiteral("mcPlay")))
+    b->setVisibleFlag(!playing);
+  if (DisplayObject *b = childByName(QStringLiteral("mcPause")))
+    b->setVisibleFlag(playing);
+  if (auto *t = child<TextField>(QStringLiteral("txtSec")))
+    t->setText(m_player ? m_player->secondsText() : QStringLiteral("0.25"));
+  DisplayObject *loading = childByName(QStringLiteral("mcLoading"));
+  if (loading) {
+    // Shown while loading and after a failed or empty reply, with its texts.
+    const bool show =
+        m_player && (m_player->loading() || (m_player->frameCount() == 0 && !m_player->infoText().isEmpty()));
+    loading->setVisibleFlag(show);
+    if (auto *t = loading->child<TextField>(QStringLiteral("txtInfo")))
+      t->setText(m_player ? m_player->infoText() : QString());
+    if (auto *t = loading->child<TextField>(QStringLiteral("txtPercent")))
+      t->setText(m_player ? m_player->percentText() : QString());
+    DisplayObject *track = loading->childByName(QStringLiteral("mcTrack"));
+    if (DisplayObject *fill = loading->childByName(QStringLiteral("mcProgress")); fill && track)
+      fill->setWidth(std::max<qreal>(1, track->width() * (m_player ? m_player->loadFraction() : 0)));
+  }
+  if (DisplayObject *bar = childByName(QStringLiteral("mcPosition")))
+    if (DisplayObject *fill = bar->childByName(QStringLiteral("mcProgress")))
+      fill->setScaleX(std::max(0.001, m_player ? m_player->barFraction() : 0.0));
+}
+
+void AnimationView::grabKnob(const PointerEvent &event) {
+  DisplayObject *knob = speed("mcSlider");
+  if (!knob || !m_player || m_knobTouch != -2)
+    return;
+  m_knobTouch = event.touchId;
+  DisplayObject *bar = knob->parentObject();
+  m_grabOffset = bar->mapFromScene(event.stagePos).x() - knob->x();
+  platform::Stage *stage = platform::Stage::instance();
+  if (!stage)
+    return;
+  auto move = [this](const PointerEvent &e) {
+    if (e.touchId == m_knobTouch)
+      dragKnob(e.stagePos, false);
+  };
+  if (Global::isMobileMode()) {
+    m_drag.push_back(connect(stage, &platform::Stage::stageTouchMove, this, move));
+    m_drag.push_back(connect(stage, &platform::Stage::stageTouchEnd, this, &AnimationView::releaseKnob));
+  } else {
+    m_drag.push_back(connect(stage, &platform::Stage::stageMouseMove, this, move));
+    m_drag.push_back(connect(stage, &platform::Stage::stageMouseUp, this, &AnimationView::releaseKnob));
+  }
+  event.stopPropagation();
+}
+
+void AnimationView::releaseKnob(const PointerEvent &event) {
+  if (event.touchId != m_knobTouch)
+    return;
+  for (const auto &c : m_drag)
+    disconnect(c);
+  m_drag.clear();
+  m_knobTouch = -2;
+  dragKnob(event.stagePos, true);
+}
+
+void AnimationView::dragKnob(const QPointF &stagePos, bool released) {
+  DisplayObject *knob = speed("mcSlider");
+  DisplayObject *track = speed("mcTrack");
+  if (!knob || !track || !m_player)
+    return;
+  const qreal trackWidth = track->width(), knobWidth = knob->width();
+  const qreal x = knob->parentObject()->mapFromScene(stagePos).x() - m_grabOffset;
+  const qreal along = std::clamp(x - track->x(), 0.0, std::max(0.0, trackWidth - knobWidth));
+  knob->setX(track->x() + along);
+  m_player->moveSpeedKnob(along, trackWidth, knobWidth, released);
+  refresh();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/DisplayObject.h"
+
+#include <QPointer>
+
+class AnimationPlayer;
+class MapArea;
+
+// The animation panel: day boxes, play, pause, exit, the frame bar and the
+// speed knob, wired to the player. Taps follow the run mode; the knob follows
+// a touch or the mouse while it is held.
+//
+// Ownership: one panel per chart screen (inst), a child of the chart screen
+// root; it owns the player, whose frame loaders sit in the loading panel.
+class AnimationView : public platform::DisplayObject {
+  Q_OBJECT
+public:
+  static inline QPointer<AnimationView> inst;
+
+  explicit AnimationView(platform::DisplayObject *parent = nullptr);
+  ~AnimationView() override;
+
+  // Makes the player for the chart whose layer it animates.
+  void wire(MapArea *map);
+  // The tools menu shows the panel and starts with the chosen days; closing
+  // it leaves the animation and shows the layer's own picture again.
+  void open();
+  void close();
+
+  AnimationPlayer *player() const { return m_player; }
+
+signals:
+  void closed();
+
+private:
+  void chooseDays(int days);
+  void refresh();
+  void grabKnob(const platform::PointerEvent &event);
+  void dragKnob(const QPointF &stagePos, bool released);
+  void releaseKnob(const platform::PointerEvent &event);
+  platform::DisplayObject *speed(const char *name) const;
+
+  AnimationPlayer *m_player = nullptr; // a child of the panel
+  int m_knobTouch = -2;                // the touch id holding the knob, -1 the mouse, -2 none
+  qreal m_grabOffset = 0;
+  std::vector<QMetaObject::Connection> m_drag;
+};
