@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include "BackgroundWork.h"
 #include "Clock.h"
 #include "DisplayObject.h"
 #include "NetworkActivity.h"
@@ -242,8 +243,9 @@ void Driver::settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  // Let loopback replies arrive while they keep making progress.
-  while (NetworkActivity::activeWithin(STALL_MS) > 0) {
+  // Let loopback replies arrive while they keep making progress, and work
+  // on other threads hand its results over: a computation always ends.
+  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::pending() > 0) {
     QThread::msleep(1);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -55,9 +55,10 @@ public:
   static QJsonObject describe(const DisplayObject *node, bool withChildren = true);
 
   // Advances the virtual clock by ms in frame ticks, delivering events and
-  // letting loopback replies arrive in between.
+  // letting loopback replies and background results arrive in between.
   void wait(qint64 ms);
-  // Delivers pending events and in-flight replies that keep making progress.
+  // Delivers pending events, in-flight replies that keep making progress and
+  // the results of background work.
   void settle();
 
   void touch(int id, const QString &phase, const QPointF &pos); // begin, move, end
