@@ -362,6 +362,8 @@ std::vector<Front> FrontDetector::detect(const TemperatureGrid &grid, const Char
               taken[size_t(y) * w + x] = 1;
           }
       measure(front, grid, scale);
+      if (front.gradientFPerNm < m_params.minGradientFPerNm)
+        continue;
       fronts.push_back(std::move(front));
     }
   }
