@@ -6,7 +6,6 @@
 #include "PointerPosition.h"
 #include "ZoomMap.h"
 
-#include "breaks/BreaksLayer.h"
 #include "gps/GPSLocation.h"
 #include "layers/DateMenu.h"
 #include "layers/DatedLayers.h"
@@ -132,7 +131,6 @@ void wire(DisplayObject *root) {
   });
   ChartOverlays::wire(map);
   DatedLayers::wire(map);
-  BreaksLayer::wire(map);
   if (ToolsMenu::inst)
     ToolsMenu::inst->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });

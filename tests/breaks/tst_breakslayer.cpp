@@ -7,6 +7,7 @@
 #include "platform/Stage.h"
 
 #include <QGraphicsScene>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <cmath>
@@ -21,16 +22,23 @@ private slots:
   void init() { testing::initTestEnvironment(); }
   void drawsTheDatesBreakThinAtEveryZoom();
   void layerButtonShowsAndHides();
+  void driftDrawsTheTwoEarlierDatesFainterBeneath();
+  void readoutOnABreakSaysItsStrength();
 };
 
 namespace {
 constexpr int W = 320, H = 200, BREAK_ROW = 100;
 
-QByteArray sstPng() {
+// The breaks layer joins the chart screen as the app's composition does.
+struct BreaksFixture : LayersFixture {
+  BreaksFixture() { BreaksLayer::wire(map()); }
+};
+
+QByteArray sstPng(int breakRow = BREAK_ROW) {
   QImage image(W, H, QImage::Format_RGB32);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
-      const double t = 65 + 1.5 * std::tanh((y - BREAK_ROW) / 3.0) + 0.2 * std::sin(x * 0.7 + y * 1.3);
+      const double t = 65 + 1.5 * std::tanh((y - breakRow) / 3.0) + 0.2 * std::sin(x * 0.7 + y * 1.3);
       const int i = std::clamp(int(std::lround((t - 60) / 10 * TemperaturePalette::SIZE)), 1, 404);
       image.setPixel(x, y, TemperaturePalette::colours()[size_t(i)]);
     }
@@ -70,7 +78,7 @@ QPoint frontOnScreen() {
 } // namespace
 
 void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
-  LayersFixture f;
+  BreaksFixture f;
   const QString today = f.serve(QStringLiteral("/sst-today.png"), charttest::png(8, 8, QColor(0x99, 0xFE, 0x80)));
   const QString dated = f.serve(QStringLiteral("/sst-20261222.png"), sstPng());
   f.configureLayers(charttest::LATLONG_ONLY +
@@ -82,6 +90,7 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   BreaksLayer *breaks = BreaksLayer::inst;
   QVERIFY(breaks);
   QVERIFY(!breaks->shown());
+  breaks->setShown(true);
   bool drawn = false;
   connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
   DateMenu::inst->show();
@@ -118,22 +127,26 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
     QCOMPARE(colour & 0xFFFFFF, expected);
     onScreen.append(changedRows(hidden, shown, at));
   }
-  QVERIFY(onScreen[0] >= 2 && onScreen[0] <= 4);
+  // The line and its casing, a few screen pixels wide.
+  QVERIFY2(onScreen[0] >= BreaksLayer::CASING_WIDTH - 1 && onScreen[0] <= BreaksLayer::CASING_WIDTH + 2,
+           qPrintable(QString::number(onScreen[0])));
   QCOMPARE(onScreen[1], onScreen[0]);
 }
 
 // Below the map's layer buttons in the layers panel, off at first; a tap
 // switches the lines on and the next one off.
 void BreaksLayerTest::layerButtonShowsAndHides() {
-  LayersFixture f;
+  BreaksFixture f;
   f.configureLayers(charttest::LATLONG_ONLY +
                     layer(QStringLiteral("2"), QStringLiteral("sstlayer"), {}, QStringLiteral("type=\"radio\"")));
   MyRadioButton *button = BreaksLayer::inst->button();
   QVERIFY(button);
   QCOMPARE(button->LabelText(), QStringLiteral("Temperature breaks"));
   QCOMPARE(button->parentObject(), DisplayOptions::inst->Container());
+  MyRadioButton *drift = BreaksLayer::inst->driftButton();
+  QVERIFY(drift);
   for (platform::DisplayObject *c : DisplayOptions::inst->Container()->children())
-    if (c != button && qobject_cast<MyRadioButton *>(c))
+    if (c != button && c != drift && qobject_cast<MyRadioButton *>(c))
       QVERIFY(c->y() < button->y());
   QVERIFY(!button->Selected());
   QVERIFY(!f.map()->BreaksArea()->isVisible());
@@ -145,6 +158,138 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
     QCOMPARE(BreaksLayer::inst->shown(), on);
     QCOMPARE(f.map()->BreaksArea()->isVisible(), on);
   }
+  // The drift, just below, comes with the breaks and goes with them.
+  QCOMPARE(drift->LabelText(), QStringLiteral("Break drift"));
+  QVERIFY(drift->y() > button->y());
+  f.driver.tap(drift->getBounds().center());
+  QVERIFY(drift->Selected() && button->Selected());
+  QVERIFY(BreaksLayer::inst->drift() && BreaksLayer::inst->shown());
+  f.driver.tap(button->getBounds().center());
+  QVERIFY(!drift->Selected() && !button->Selected());
+  QVERIFY(!BreaksLayer::inst->drift() && !f.map()->BreaksArea()->isVisible());
+}
+
+namespace {
+// A chart whose own SST image (today) has its break at rows[0], and two
+// earlier dates with it at rows[1] and rows[2], all copied into the store.
+void chartWithThreeDates(BreaksFixture &f, const int (&rows)[3]) {
+  const QString ids[] = {QStringLiteral("20261223"), QStringLiteral("20261222"), QStringLiteral("20261221")};
+  const QString labels[] = {QStringLiteral("Wed, Dec 23"), QStringLiteral("Tue, Dec 22"),
+                            QStringLiteral("Mon, Dec 21")};
+  QString dates;
+  QString today;
+  for (int i = 0; i < 3; ++i) {
+    const QString url = f.serve(u"/sst-" + ids[i] + u".png", sstPng(rows[i]));
+    if (i == 0)
+      today = url;
+    dates += date(ids[i], labels[i], url, i == 0, QStringLiteral("60"), QStringLiteral("70"));
+  }
+  // The grid layer after the SST layer, as in the demo's documents.
+  f.configureLayers(layer(QStringLiteral("2"), QStringLiteral("sstlayer"), today,
+                          QStringLiteral("type=\"radio\" selected=\"true\" min=\"60\" max=\"70\"")) +
+                    charttest::LATLONG_ONLY);
+  f.bindDates(dates);
+  DateMenu::inst->startOfflineStorage();
+  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+    f.driver.wait(16);
+  QVERIFY(!DateMenu::inst->storing());
+}
+
+// How opaque a drawn line is at a pixel: the share of the way from the
+// background to the line's colour, on the channel where they differ most.
+qreal opacityAt(QRgb background, QRgb shown, quint32 line) {
+  const int bg[] = {qRed(background), qGreen(background), qBlue(background)};
+  const int sh[] = {qRed(shown), qGreen(shown), qBlue(shown)};
+  const int ln[] = {int(line >> 16 & 0xFF), int(line >> 8 & 0xFF), int(line & 0xFF)};
+  int best = 0;
+  for (int c = 1; c < 3; ++c)
+    if (std::abs(ln[c] - bg[c]) > std::abs(ln[best] - bg[best]))
+      best = c;
+  return std::abs(ln[best] - bg[best]) < 40 ? 0 : qreal(sh[best] - bg[best]) / (ln[best] - bg[best]);
+}
+} // namespace
+
+// The same break moved by 10 image rows a day over three dates: with the
+// drift on, a column of the chart crosses three lines 10 rows apart, the
+// shown date's opaque and the earlier ones fainter.
+void BreaksLayerTest::driftDrawsTheTwoEarlierDatesFainterBeneath() {
+  BreaksFixture f;
+  const int rows[] = {110, 100, 90};
+  chartWithThreeDates(f, rows);
+  BreaksLayer *breaks = BreaksLayer::inst;
+  breaks->setDrift(true);
+  QVERIFY(breaks->shown());
+  f.driver.settle();
+  const std::vector<BreaksLayer::Dated> &dates = breaks->dates();
+  QCOMPARE(dates.size(), std::size_t(3));
+  QCOMPARE(dates[0].imageName, QStringLiteral("R123/images/2sstlayer.png"));
+  QCOMPARE(dates[1].imageName, QStringLiteral("R123/images/L_SST20261222.png"));
+  QCOMPARE(dates[2].imageName, QStringLiteral("R123/images/L_SST20261221.png"));
+  QCOMPARE(breaks->fronts().size(), std::size_t(1));
+
+  const QPoint at = frontOnScreen();
+  f.map()->BreaksArea()->setVisibleFlag(false);
+  f.driver.settle();
+  const QImage hidden = screenShot();
+  f.map()->BreaksArea()->setVisibleFlag(true);
+  f.driver.settle();
+  const QImage shown = screenShot();
+  const platform::Bitmap *picture = charttest::imageOf(ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer")));
+  const qreal rowsOnScreen = (picture->mapToScene(QPointF(0, 10)) - picture->mapToScene(QPointF(0, 0))).y();
+  const quint32 colour = BreaksLayer::colourFor(breaks->fronts().front().gradientFPerNm);
+  // Runs of changed pixels up the column from today's line: their middle
+  // and their most opaque pixel.
+  struct Run {
+    int first, last;
+    qreal opacity;
+  };
+  QList<Run> runs;
+  for (int y = at.y() + 6; y > at.y() - 3 * rowsOnScreen && y > 0; --y) {
+    if (shown.pixel(at.x(), y) == hidden.pixel(at.x(), y))
+      continue;
+    const qreal o = opacityAt(hidden.pixel(at.x(), y), shown.pixel(at.x(), y), colour);
+    if (!runs.isEmpty() && runs.last().first == y + 1) {
+      runs.last().first = y;
+      runs.last().opacity = std::max(runs.last().opacity, o);
+    } else {
+      runs.append({y, y, o});
+    }
+  }
+  QCOMPARE(runs.size(), 3);
+  for (int i = 1; i < 3; ++i) {
+    const qreal apart = (runs[i - 1].first + runs[i - 1].last - runs[i].first - runs[i].last) / 2.0;
+    QVERIFY2(std::abs(apart - rowsOnScreen) <= 2, qPrintable(QString::number(apart)));
+  }
+  QVERIFY2(runs[0].opacity > 0.8, qPrintable(QString::number(runs[0].opacity)));
+  QVERIFY2(runs[1].opacity < runs[0].opacity - 0.2, qPrintable(QString::number(runs[1].opacity)));
+  QVERIFY2(runs[2].opacity < runs[1].opacity - 0.1, qPrintable(QString::number(runs[2].opacity)));
+}
+
+// A touch on the shown date's break reads its strength in the reason line;
+// away from it, or with the breaks off, the reason is the date as before.
+void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
+  BreaksFixture f;
+  const int rows[] = {110, 100, 90};
+  chartWithThreeDates(f, rows);
+  BreaksLayer *breaks = BreaksLayer::inst;
+  breaks->setShown(true);
+  f.driver.settle();
+  QCOMPARE(breaks->fronts().size(), std::size_t(1));
+  const Front front = breaks->fronts().front();
+  const QString strength = BreaksLayer::strengthText(front);
+  QVERIFY2(QRegularExpression(QStringLiteral("^Break \\d+\\.\\d F, \\d+\\.\\d F/nm$")).match(strength).hasMatch(),
+           qPrintable(strength));
+  QVERIFY(std::abs(front.deltaF) > 2 && std::abs(front.deltaF) < 3.5);
+  const QPoint on = frontOnScreen();
+  auto reasonAt = [&](QPoint p) {
+    f.driver.tap(p);
+    f.driver.wait(50);
+    return PointerPosition::inst->ReasonText();
+  };
+  QCOMPARE(reasonAt(on), strength);
+  QCOMPARE(reasonAt(on + QPoint(0, -30)), QStringLiteral("Wed, Dec 23"));
+  breaks->setShown(false);
+  QCOMPARE(reasonAt(on), QStringLiteral("Wed, Dec 23"));
 }
 
 QTEST_MAIN(BreaksLayerTest)

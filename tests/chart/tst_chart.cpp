@@ -134,11 +134,9 @@ void ChartTest::loading() {
   QVERIFY(f.map()->BuoysArea()->visibleFlag());
   QCOMPARE(layers[4]->RadioButtonObject->look(), 2);
   QCOMPARE(layers[5]->RadioButtonObject->look(), 1);
-  // Buttons in document order, each below the one before, then the breaks.
+  // Buttons in document order, each below the one before.
   const QList<DisplayObject *> buttons = DisplayOptions::inst->Container()->children();
-  QCOMPARE(buttons.size(), 4);
-  QCOMPARE(static_cast<MyRadioButton *>(buttons[3])->Id(), QStringLiteral("breaks"));
-  QCOMPARE(buttons[3]->y(), buttons[2]->y() + static_cast<MyRadioButton *>(buttons[2])->Height);
+  QCOMPARE(buttons.size(), 3);
   QCOMPARE(static_cast<MyRadioButton *>(buttons[0])->Id(), QStringLiteral("chllayer"));
   QCOMPARE(static_cast<MyRadioButton *>(buttons[1])->Id(), QStringLiteral("buyos"));
   QCOMPARE(buttons[1]->y(), buttons[0]->y() + static_cast<MyRadioButton *>(buttons[0])->Height);
