@@ -67,7 +67,6 @@ private:
     double low = 0;
     double width = 1;
     int count = 0;
-    std::vector<quint16> index;
   };
   void windowEdges(const TemperatureGrid &grid, const Bins &bins, std::vector<int> &count, std::vector<double> &binSum,
                    int x0, int y0, std::vector<uint8_t> &edges) const;
