@@ -37,10 +37,13 @@ std::vector<int> origins(int length, int window, int step) {
 // A 3 x 3 mean over the temperatures around each one: noise and the palette's
 // steps would otherwise break the two populations up along a wide front.
 // The sums over each pixel's row of three are kept for three rows at a time.
-TemperatureGrid smoothed(const TemperatureGrid &grid) {
+// Also gives the lowest and highest mean (lo > hi when all are gaps).
+TemperatureGrid smoothed(const TemperatureGrid &grid, float &lo, float &hi) {
   const int w = grid.width(), h = grid.height();
   const float *in = grid.values().data();
   std::vector<float> out(size_t(w) * h);
+  lo = INFINITY;
+  hi = -INFINITY;
   std::array<std::vector<float>, 3> sums, counts;
   for (size_t k = 0; k < 3; ++k) {
     sums[k].resize(size_t(w));
@@ -80,11 +83,21 @@ TemperatureGrid smoothed(const TemperatureGrid &grid) {
     if (y + 1 == h)
       sumDown = sum, countDown = count;
     const float upOn = y > 0, downOn = y + 1 < h;
+    float rowLo = INFINITY, rowHi = -INFINITY;
     for (int x = 0; x < w; ++x) {
       const float s = sum[x] + upOn * sumUp[x] + downOn * sumDown[x];
       const float n = count[x] + upOn * countUp[x] + downOn * countDown[x];
-      out[r + x] = std::isnan(in[r + x]) ? TemperatureGrid::GAP : s / n;
+      if (std::isnan(in[r + x])) {
+        out[r + x] = TemperatureGrid::GAP;
+        continue;
+      }
+      const float v = s / n;
+      out[r + x] = v;
+      rowLo = std::min(rowLo, v);
+      rowHi = std::max(rowHi, v);
     }
+    lo = std::min(lo, rowLo);
+    hi = std::max(hi, rowHi);
   }
   return TemperatureGrid(w, h, std::move(out));
 }
@@ -155,15 +168,9 @@ double median(std::vector<double> v) {
 
 std::vector<uint8_t> FrontDetector::edges(const TemperatureGrid &grid) const {
   std::vector<uint8_t> out(size_t(grid.width()) * grid.height(), 0);
-  const TemperatureGrid calm = smoothed(grid);
-  // Every temperature's histogram bin, once for all windows.
-  Bins bins;
   float lo = INFINITY, hi = -INFINITY;
-  for (float v : calm.values())
-    if (!std::isnan(v)) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
+  const TemperatureGrid calm = smoothed(grid, lo, hi);
+  Bins bins;
   if (!(lo <= hi))
     return out;
   bins.low = lo;
