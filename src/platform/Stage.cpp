@@ -48,6 +48,17 @@ Stage *Stage::instance() { return g_stage; }
 
 QGraphicsView *Stage::view() const { return m_view; }
 
+void Stage::setSystemPointerHidden(bool hidden) {
+  if (hidden)
+    m_view->viewport()->setCursor(Qt::BlankCursor);
+  else
+    m_view->viewport()->unsetCursor();
+}
+
+bool Stage::systemPointerHidden() const {
+  return m_view->viewport()->testAttribute(Qt::WA_SetCursor) && m_view->viewport()->cursor().shape() == Qt::BlankCursor;
+}
+
 void Stage::startDrag(DisplayObject *object, int touchId, std::optional<QRectF> bounds) {
   if (!object)
     return;

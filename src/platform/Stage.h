@@ -48,6 +48,10 @@ public:
   QPointF pointerPos(int touchId) const { return m_pointers.value(touchId).pos; }
   QPointF mousePos() const { return m_mousePos; }
 
+  // The system's mouse pointer over the screen, hidden while a tool draws
+  // its own cursor in its place.
+  void setSystemPointerHidden(bool hidden);
+  bool systemPointerHidden() const;
   // Draws the whole screen into an image of the given size.
   QImage grab(const QSize &size) const;
 
