@@ -63,6 +63,9 @@ struct AnimationFixture : ChartFixture {
       return nullptr;
     return AnimationView::inst ? AnimationView::inst->player() : nullptr;
   }
+  platform::DisplayObject *barPart(const char *bar, const char *part) const {
+    return AnimationView::inst->childByName(QString::fromLatin1(bar))->childByName(QString::fromLatin1(part));
+  }
   QString panelText(const char *name) const {
     // The loading texts sit in the loading panel.
     const QString n = QString::fromLatin1(name);
@@ -332,9 +335,8 @@ void AnimationTest::speedKnobDragged() {
   AnimationPlayer *p = f.openPanel();
   QVERIFY(p);
   QVERIFY(loadDone(f, p));
-  platform::DisplayObject *bar = AnimationView::inst->childByName(QStringLiteral("mcSpeed"));
-  platform::DisplayObject *knob = bar->childByName(QStringLiteral("mcSlider"));
-  platform::DisplayObject *track = bar->childByName(QStringLiteral("mcTrack"));
+  platform::DisplayObject *knob = f.barPart("mcSpeed", "mcSlider");
+  platform::DisplayObject *track = f.barPart("mcSpeed", "mcTrack");
   const bool touch = mode == Global::MOBILE_MODE;
   auto drag = [&](qreal dx) { f.drag(touch, knob->mapToScene(knob->boundingRect().center()), dx); };
   // Past the right end: the knob stops at the track's end, the top speed.
@@ -371,17 +373,16 @@ void AnimationTest::positionKnobPicksTheFrame() {
   AnimationPlayer *p = f.openPanel();
   QVERIFY(p);
   QVERIFY(loadDone(f, p));
-  platform::DisplayObject *bar = AnimationView::inst->childByName(QStringLiteral("mcPosition"));
-  platform::DisplayObject *knob = bar->childByName(QStringLiteral("mcSlider"));
-  platform::DisplayObject *track = bar->childByName(QStringLiteral("mcTrack"));
-  platform::DisplayObject *fill = bar->childByName(QStringLiteral("mcProgress"));
+  platform::DisplayObject *knob = f.barPart("mcPosition", "mcSlider");
+  platform::DisplayObject *track = f.barPart("mcPosition", "mcTrack");
+  platform::DisplayObject *fill = f.barPart("mcPosition", "mcProgress");
   QCOMPARE(f.panelText("txtFrame"), QStringLiteral("4 frames"));
   if (playing)
     QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
   const auto along = [&](qreal fraction) { return track->mapToScene(QPointF(fraction * track->width(), 4)); };
 
   // Held at 60 % of the track: the third frame shows and stays while held.
-  f.drag(touch, along(0.1), 0.5 * track->width() * bar->sceneTransform().m11(), true);
+  f.drag(touch, along(0.1), 0.5 * track->width() * track->sceneTransform().m11(), true);
   QCOMPARE(f.visibleFrame(p), 2);
   QCOMPARE(f.panelText("txtFrame"), QStringLiteral("3 of 4"));
   QCOMPARE(knob->x(), track->x() + 0.6 * track->width());
