@@ -635,8 +635,7 @@ QByteArray helpDocument() {
   // Each button beside the control it explains on the 480 x 320 chart screen.
   static const H items[] = {
       {"Region", "Tap the back button to choose another region.", 30, 8},
-      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 8,
-       60},
+      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 8, 60},
       {"Legend", "Tap a tab to open the legend of a layer; tap it again to close it.", 230, 84},
       {"Zoom", "Zoom in and out with plus and minus, or pinch the chart with two fingers.", 46, 142},
       {"Layers", "Switch the satellite layers, the grid, hot bites, buoys and depth labels on and off.", 326, 132},
