@@ -300,7 +300,10 @@ void Driver::mouse(const QString &phase, const QPointF &pos) {
                       : phase == u"move" ? QEvent::MouseMove
                                          : QEvent::MouseButtonRelease;
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  // A move between down and up drags; any other move only hovers.
+  if (type != QEvent::MouseMove)
+    m_mouseDown = type == QEvent::MouseButtonPress;
+  Qt::MouseButtons buttons = m_mouseDown ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
   QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(viewport, &event);
   settle();
