@@ -4,6 +4,7 @@
 #include "DisplayObject.h"
 #include "NetworkActivity.h"
 #include "Stage.h"
+#include "TextColumns.h"
 #include "TextField.h"
 
 #include <QAbstractItemView>
@@ -71,16 +72,20 @@ QGraphicsProxyWidget *proxyOf(const QWidget *widget) {
   return nullptr;
 }
 
+// What of a scene area the holder's masks, and those above it, let be seen.
+QRectF maskedArea(const DisplayObject *holder, QRectF area) {
+  for (const DisplayObject *o = holder; o; o = o->parentObject())
+    if (o->hasMask())
+      area &= o->mapRectToScene(o->maskPath().boundingRect());
+  return area;
+}
+
 // The part of the design surface where the holder's rows can be seen: its
 // list's viewport, cut by every mask on the way up.
 QRectF visibleArea(const DisplayObject *holder, const QAbstractItemView *view, QGraphicsProxyWidget *proxy) {
   QWidget *top = proxy->widget();
   QRectF inWidget(view->viewport()->mapTo(top, QPoint(0, 0)), view->viewport()->size());
-  QRectF area = proxy->mapRectToScene(inWidget);
-  for (const DisplayObject *o = holder; o; o = o->parentObject())
-    if (o->hasMask())
-      area &= o->mapRectToScene(o->maskPath().boundingRect());
-  return area;
+  return maskedArea(holder, proxy->mapRectToScene(inWidget));
 }
 
 // The rows of a list control that are at least partly on screen, in model
@@ -138,6 +143,48 @@ QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView
   return rows;
 }
 
+// The rows of a table of text columns that are at least partly on screen,
+// each with its cells, as a list control's rows are shown.
+QList<DumpNode> textColumnRows(const DisplayObject *holder, const TextColumns &table) {
+  QList<DumpNode> rows;
+  const QRectF area = maskedArea(holder, QRectF(0, 0, Stage::WIDTH, Stage::HEIGHT));
+  const bool shown = holder->isVisible();
+  for (int r = 0; r < table.rowCount(); ++r) {
+    DumpNode row;
+    row.name = QStringLiteral("row%1").arg(r + 1);
+    row.className = QStringLiteral("ListRow");
+    row.hasText = true;
+    row.shown = shown;
+    QRectF whole;
+    QStringList texts;
+    for (int c = 0; c < table.columnCount(); ++c) {
+      DumpNode cell;
+      cell.name = QStringLiteral("cell%1").arg(c + 1);
+      cell.className = QStringLiteral("ListCell");
+      cell.text = table.cell(r, c);
+      cell.hasText = true;
+      cell.shown = shown;
+      texts.append(cell.text);
+      const QRectF local = table.cellRect(r, c);
+      if (local.isEmpty())
+        continue;
+      const QRectF inScene = holder->mapRectToScene(local);
+      whole |= inScene;
+      cell.rowPos = local.topLeft();
+      cell.rowBounds = inScene & area;
+      if (!cell.rowBounds.isEmpty())
+        row.cells.append(cell);
+    }
+    row.rowBounds = whole & area;
+    if (row.rowBounds.isEmpty())
+      continue;
+    row.rowPos = holder->mapFromScene(whole.topLeft());
+    row.text = texts.join(QStringLiteral(" | "));
+    rows.append(row);
+  }
+  return rows;
+}
+
 bool matches(const DumpNode &node, const QString &name) {
   if (name.startsWith(u'~'))
     return node.hasText && node.text == QStringView(name).mid(1);
@@ -167,6 +214,8 @@ QList<DumpNode> DumpNode::children() const {
     list.append(of(c));
   for (const QAbstractItemView *view : hostedLists(object))
     list.append(visibleRows(object, view));
+  if (const TextColumns *table = TextColumns::of(object))
+    list.append(textColumnRows(object, *table));
   return list;
 }
 
