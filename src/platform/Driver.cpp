@@ -88,6 +88,48 @@ QRectF visibleArea(const DisplayObject *holder, const QAbstractItemView *view, Q
   return maskedArea(holder, proxy->mapRectToScene(inWidget));
 }
 
+// One cell of a row: its text and where it lies on the design surface (an
+// empty rect for a cell with no place, whose text still counts).
+struct CellSpot {
+  QString text;
+  QRectF inScene;
+};
+
+// Row r as a node with its cells, or none when no part of it lies in area.
+std::optional<DumpNode> rowNode(const DisplayObject *holder, int r, const QList<CellSpot> &spots, const QRectF &area,
+                                bool shown) {
+  DumpNode row;
+  row.name = QStringLiteral("row%1").arg(r + 1);
+  row.className = QStringLiteral("ListRow");
+  row.hasText = true;
+  row.shown = shown;
+  QRectF whole;
+  QStringList texts;
+  for (int c = 0; c < spots.size(); ++c) {
+    const CellSpot &spot = spots.at(c);
+    texts.append(spot.text);
+    if (spot.inScene.isEmpty())
+      continue;
+    whole |= spot.inScene;
+    DumpNode cell;
+    cell.name = QStringLiteral("cell%1").arg(c + 1);
+    cell.className = QStringLiteral("ListCell");
+    cell.text = spot.text;
+    cell.hasText = true;
+    cell.rowPos = holder->mapFromScene(spot.inScene.topLeft());
+    cell.rowBounds = spot.inScene & area;
+    cell.shown = shown;
+    if (!cell.rowBounds.isEmpty())
+      row.cells.append(cell);
+  }
+  row.rowBounds = whole & area;
+  if (row.rowBounds.isEmpty())
+    return std::nullopt;
+  row.rowPos = holder->mapFromScene(whole.topLeft());
+  row.text = texts.join(QStringLiteral(" | "));
+  return row;
+}
+
 // The rows of a list control that are at least partly on screen, in model
 // order, each with its cells when the control shows more than one column.
 QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView *view) {
@@ -103,42 +145,21 @@ QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView
   };
   const QModelIndex root = view->rootIndex();
   const int columns = model->columnCount(root);
-  const bool shown = proxy->isVisible();
   for (int r = 0; r < model->rowCount(root); ++r) {
-    DumpNode row;
-    row.name = QStringLiteral("row%1").arg(r + 1);
-    row.className = QStringLiteral("ListRow");
-    row.hasText = true;
-    row.shown = shown;
-    QRectF whole;
-    QStringList texts;
+    QList<CellSpot> spots;
     for (int c = 0; c < columns; ++c) {
       QModelIndex index = model->index(r, c, root);
       QRect cellRect = view->visualRect(index);
       if (cellRect.isEmpty())
         continue; // a hidden row or column
-      QRectF inScene = toScene(cellRect);
-      whole |= inScene;
-      DumpNode cell;
-      cell.name = QStringLiteral("cell%1").arg(c + 1);
-      cell.className = QStringLiteral("ListCell");
-      cell.text = model->data(index, Qt::DisplayRole).toString();
-      cell.hasText = true;
-      cell.rowPos = holder->mapFromScene(inScene.topLeft());
-      cell.rowBounds = inScene & area;
-      cell.shown = shown;
-      texts.append(cell.text);
-      if (!cell.rowBounds.isEmpty())
-        row.cells.append(cell);
+      spots.append({model->data(index, Qt::DisplayRole).toString(), toScene(cellRect)});
     }
-    row.rowBounds = whole & area;
-    if (row.rowBounds.isEmpty())
+    std::optional<DumpNode> row = rowNode(holder, r, spots, area, proxy->isVisible());
+    if (!row)
       continue;
-    row.rowPos = holder->mapFromScene(whole.topLeft());
-    row.text = texts.join(QStringLiteral(" | "));
-    if (row.cells.size() == 1 && columns == 1)
-      row.cells.clear();
-    rows.append(row);
+    if (row->cells.size() == 1 && columns == 1)
+      row->cells.clear();
+    rows.append(*row);
   }
   return rows;
 }
@@ -148,39 +169,14 @@ QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView
 QList<DumpNode> textColumnRows(const DisplayObject *holder, const TextColumns &table) {
   QList<DumpNode> rows;
   const QRectF area = maskedArea(holder, QRectF(0, 0, Stage::WIDTH, Stage::HEIGHT));
-  const bool shown = holder->isVisible();
   for (int r = 0; r < table.rowCount(); ++r) {
-    DumpNode row;
-    row.name = QStringLiteral("row%1").arg(r + 1);
-    row.className = QStringLiteral("ListRow");
-    row.hasText = true;
-    row.shown = shown;
-    QRectF whole;
-    QStringList texts;
+    QList<CellSpot> spots;
     for (int c = 0; c < table.columnCount(); ++c) {
-      DumpNode cell;
-      cell.name = QStringLiteral("cell%1").arg(c + 1);
-      cell.className = QStringLiteral("ListCell");
-      cell.text = table.cell(r, c);
-      cell.hasText = true;
-      cell.shown = shown;
-      texts.append(cell.text);
       const QRectF local = table.cellRect(r, c);
-      if (local.isEmpty())
-        continue;
-      const QRectF inScene = holder->mapRectToScene(local);
-      whole |= inScene;
-      cell.rowPos = local.topLeft();
-      cell.rowBounds = inScene & area;
-      if (!cell.rowBounds.isEmpty())
-        row.cells.append(cell);
+      spots.append({table.cell(r, c), local.isEmpty() ? QRectF() : holder->mapRectToScene(local)});
     }
-    row.rowBounds = whole & area;
-    if (row.rowBounds.isEmpty())
-      continue;
-    row.rowPos = holder->mapFromScene(whole.topLeft());
-    row.text = texts.join(QStringLiteral(" | "));
-    rows.append(row);
+    if (std::optional<DumpNode> row = rowNode(holder, r, spots, area, holder->isVisible()))
+      rows.append(*row);
   }
   return rows;
 }
