@@ -226,8 +226,10 @@ void TextField::relayout() {
     else if (!m_wordWrap && m_autoSize == FromRight)
       setX(x() + oldWidth - w);
     m_size = QSizeF(w, h);
+    // Lines align within the widest one: a centred column of numbers
+    // stays centred as the field fits its text.
     if (fitsText)
-      m_doc->setTextWidth(-1);
+      m_doc->setTextWidth(m_doc->idealWidth());
   }
   invalidateBitmapCache();
   update();
