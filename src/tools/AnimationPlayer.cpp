@@ -35,6 +35,7 @@ void AnimationPlayer::setDays(int days) {
 void AnimationPlayer::startAnimation() {
   m_timer->stop();
   m_playing = false;
+  m_held = false;
   m_bar = 0;
   discardFrames();
   m_percent.clear();
@@ -150,7 +151,7 @@ void AnimationPlayer::pause() {
 }
 
 void AnimationPlayer::tick() {
-  if (!m_playing || m_frames.empty())
+  if (!m_playing || m_held || m_frames.empty())
     return;
   step();
 }
@@ -164,6 +165,29 @@ void AnimationPlayer::step() {
   ++m_current;
   m_bar = double(m_current) / double(m_frames.size());
   emit changed();
+}
+
+void AnimationPlayer::scrub(double fraction, bool released) {
+  if (m_frames.empty() || m_loading)
+    return;
+  const int n = int(m_frames.size());
+  fraction = std::clamp(fraction, 0.0, 1.0);
+  // Frame i owns the bar from i / n to (i + 1) / n.
+  const int index = std::clamp(int(std::ceil(fraction * n)) - 1, 0, n - 1);
+  if (index != m_current - 1 || m_shown < 0)
+    showFrame(index);
+  m_current = index + 1;
+  m_held = !released;
+  m_bar = released ? double(m_current) / n : fraction;
+  emit changed();
+}
+
+QString AnimationPlayer::frameText() const {
+  if (m_frames.empty())
+    return {};
+  if (m_current == 0)
+    return QString::number(m_frames.size()) + u" frames";
+  return QString::number(m_current) + u" of " + QString::number(m_frames.size());
 }
 
 void AnimationPlayer::showFrame(int index) {
@@ -200,6 +224,7 @@ QString AnimationPlayer::secondsText() const {
 void AnimationPlayer::exit() {
   m_timer->stop();
   m_playing = false;
+  m_held = false;
   m_loading = false;
   ++m_request;
   discardFrames();

@@ -45,8 +45,12 @@ public:
 
   void play();
   void pause();
-  // While paused: shows the next frame.
+  // Shows the next frame (the loop's own step; a tick calls it while playing).
   void step();
+  // The position knob at a fraction of its track: the frame under it is
+  // shown while the knob is held, and playing goes on from there once it is
+  // let go; the bar snaps to that frame on release.
+  void scrub(double fraction, bool released);
   // Stops and shows the layer's own picture again.
   void exit();
 
@@ -61,6 +65,8 @@ public:
   bool loading() const { return m_loading; }
   QString infoText() const { return m_info; }
   QString percentText() const { return m_percent; }
+  // Where the loop is: "2 of 4", or the number of frames before the first.
+  QString frameText() const;
   // The position bar's fill, 0 … 1.
   double barFraction() const { return m_bar; }
   int frameCount() const { return int(m_frames.size()); }
@@ -101,6 +107,7 @@ private:
   int m_request = 0;
   bool m_playing = false;
   bool m_loading = false;
+  bool m_held = false; // the position knob is held: ticks leave the frame alone
   QString m_info;
   QString m_percent;
   double m_bar = 0;
