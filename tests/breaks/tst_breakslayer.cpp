@@ -1,3 +1,4 @@
+#include "BreakImages.h"
 #include "LayersFixture.h"
 
 #include "breaks/BreaksLayer.h"
@@ -27,27 +28,14 @@ private slots:
 };
 
 namespace {
-constexpr int W = 320, H = 200, BREAK_ROW = 100;
+constexpr int BREAK_ROW = 100;
 
 // The breaks layer joins the chart screen as the app's composition does.
 struct BreaksFixture : LayersFixture {
   BreaksFixture() { BreaksLayer::wire(map()); }
 };
 
-QByteArray sstPng(int breakRow = BREAK_ROW) {
-  QImage image(W, H, QImage::Format_RGB32);
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) {
-      const double t = 65 + 1.5 * std::tanh((y - breakRow) / 3.0) + 0.2 * std::sin(x * 0.7 + y * 1.3);
-      const int i = std::clamp(int(std::lround((t - 60) / 10 * TemperaturePalette::SIZE)), 1, 404);
-      image.setPixel(x, y, TemperaturePalette::colours()[size_t(i)]);
-    }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+QByteArray sstPng(int breakRow = BREAK_ROW) { return breakstest::sstPng(breakRow); }
 
 QImage screenShot() {
   QGraphicsScene *scene = platform::Stage::instance()->scene();
