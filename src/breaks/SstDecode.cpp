@@ -2,7 +2,7 @@
 
 #include "layers/TemperaturePalette.h"
 
-#include <QHash>
+#include <vector>
 
 namespace sstdecode {
 
@@ -11,9 +11,15 @@ TemperatureGrid decode(const QImage &image, double first, double last) {
   const int w = argb.width(), h = argb.height();
   std::vector<float> values(size_t(w) * h, TemperatureGrid::GAP);
   const TemperaturePalette &palette = TemperaturePalette::instance();
-  // An image holds few distinct colours: each is looked up once, and
-  // neighbours mostly share one, so the last is kept at hand.
-  QHash<quint32, float> known;
+  // An image holds few distinct colours: a small direct-mapped table in
+  // front of the palette's lookup answers nearly all, and neighbours mostly
+  // share one, so the last is kept at hand.
+  struct Slot {
+    quint32 rgb = 0xFFFFFFFF;
+    float value = TemperatureGrid::GAP;
+  };
+  constexpr int SLOT_BITS = 12;
+  std::vector<Slot> table(size_t(1) << SLOT_BITS);
   quint32 lastRgb = 0xFFFFFFFF;
   float lastValue = TemperatureGrid::GAP;
   for (int y = 0; y < h; ++y) {
@@ -25,14 +31,13 @@ TemperatureGrid decode(const QImage &image, double first, double last) {
         continue;
       const quint32 rgb = line[x] & 0xFFFFFF;
       if (rgb != lastRgb) {
-        auto it = known.constFind(rgb);
-        if (it == known.cend()) {
+        Slot &slot = table[(rgb * 0x9E3779B1u) >> (32 - SLOT_BITS)];
+        if (slot.rgb != rgb) {
           const int i = palette.position(rgb);
-          it = known.insert(rgb, i > 0 ? float(first + (last - first) * i / TemperaturePalette::SIZE)
-                                       : TemperatureGrid::GAP);
+          slot = {rgb, i > 0 ? float(first + (last - first) * i / TemperaturePalette::SIZE) : TemperatureGrid::GAP};
         }
         lastRgb = rgb;
-        lastValue = *it;
+        lastValue = slot.value;
       }
       out[x] = lastValue;
     }
