@@ -35,7 +35,6 @@ void AnimationPlayer::setDays(int days) {
 void AnimationPlayer::startAnimation() {
   m_timer->stop();
   m_playing = false;
-  m_held = false;
   m_bar = 0;
   discardFrames();
   m_percent.clear();
@@ -151,7 +150,7 @@ void AnimationPlayer::pause() {
 }
 
 void AnimationPlayer::tick() {
-  if (!m_playing || m_held || m_frames.empty())
+  if (!m_playing || m_frames.empty())
     return;
   step();
 }
@@ -167,18 +166,12 @@ void AnimationPlayer::step() {
   emit changed();
 }
 
-void AnimationPlayer::scrub(double fraction, bool released) {
+void AnimationPlayer::moveBar(double fraction) {
+  // Only the bar follows the knob: the frame stays, and the next tick while
+  // playing puts the bar back at the playing position.
   if (m_frames.empty() || m_loading)
     return;
-  const int n = int(m_frames.size());
-  fraction = std::clamp(fraction, 0.0, 1.0);
-  // Frame i owns the bar from i / n to (i + 1) / n.
-  const int index = std::clamp(int(std::ceil(fraction * n)) - 1, 0, n - 1);
-  if (index != m_current - 1 || m_shown < 0)
-    showFrame(index);
-  m_current = index + 1;
-  m_held = !released;
-  m_bar = released ? double(m_current) / n : fraction;
+  m_bar = std::clamp(fraction, 0.0, 1.0);
   emit changed();
 }
 
@@ -224,7 +217,6 @@ QString AnimationPlayer::secondsText() const {
 void AnimationPlayer::exit() {
   m_timer->stop();
   m_playing = false;
-  m_held = false;
   m_loading = false;
   ++m_request;
   discardFrames();

@@ -47,10 +47,8 @@ public:
   void pause();
   // Shows the next frame (the loop's own step; a tick calls it while playing).
   void step();
-  // The position knob at a fraction of its track: the frame under it is
-  // shown while the knob is held, and playing goes on from there once it is
-  // let go; the bar snaps to that frame on release.
-  void scrub(double fraction, bool released);
+  // The position knob at a fraction of its track: it moves the bar only.
+  void moveBar(double fraction);
   // Stops and shows the layer's own picture again.
   void exit();
 
@@ -107,7 +105,6 @@ private:
   int m_request = 0;
   bool m_playing = false;
   bool m_loading = false;
-  bool m_held = false; // the position knob is held: ticks leave the frame alone
   QString m_info;
   QString m_percent;
   double m_bar = 0;

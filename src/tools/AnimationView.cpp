@@ -202,10 +202,10 @@ void AnimationView::dragKnob(const QPointF &stagePos, bool released) {
   const qreal trackWidth = track->width(), knobWidth = knob->width();
   const qreal x = knob->parentObject()->mapFromScene(stagePos).x() - m_grabOffset;
   if (m_held == Bar::Position) {
-    // The knob's middle runs the whole track; the frame under it is shown.
+    // The knob's middle runs the whole track.
     const qreal along = std::clamp(x - track->x(), 0.0, trackWidth);
     knob->setX(track->x() + along);
-    m_player->scrub(trackWidth > 0 ? along / trackWidth : 0, released);
+    m_player->moveBar(trackWidth > 0 ? along / trackWidth : 0);
   } else {
     const qreal along = std::clamp(x - track->x(), 0.0, std::max(0.0, trackWidth - knobWidth));
     knob->setX(track->x() + along);

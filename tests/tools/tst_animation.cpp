@@ -127,8 +127,8 @@ private slots:
   void panelFromTheToolsMenu();
   void speedKnobDragged_data();
   void speedKnobDragged();
-  void positionKnobPicksTheFrame_data();
-  void positionKnobPicksTheFrame();
+  void positionKnobMovesOnlyTheBar_data();
+  void positionKnobMovesOnlyTheBar();
   void stepButtonShowsTheNextFrame();
 };
 
@@ -355,7 +355,7 @@ void AnimationTest::speedKnobDragged() {
   QVERIFY(!p->playing());
 }
 
-void AnimationTest::positionKnobPicksTheFrame_data() {
+void AnimationTest::positionKnobMovesOnlyTheBar_data() {
   QTest::addColumn<QString>("mode");
   QTest::addColumn<bool>("playing");
   QTest::newRow("mouse, paused") << Global::PC_MODE << false;
@@ -364,7 +364,7 @@ void AnimationTest::positionKnobPicksTheFrame_data() {
   QTest::newRow("touch, playing") << Global::MOBILE_MODE << true;
 }
 
-void AnimationTest::positionKnobPicksTheFrame() {
+void AnimationTest::positionKnobMovesOnlyTheBar() {
   QFETCH(QString, mode);
   QFETCH(bool, playing);
   Global::setRunMode(mode);
@@ -377,34 +377,36 @@ void AnimationTest::positionKnobPicksTheFrame() {
   platform::DisplayObject *track = f.barPart("mcPosition", "mcTrack");
   platform::DisplayObject *fill = f.barPart("mcPosition", "mcProgress");
   QCOMPARE(f.panelText("txtFrame"), QStringLiteral("4 frames"));
-  if (playing)
-    QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  // The first frame on the chart, playing or paused on it.
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 0);
+  if (!playing)
+    QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPause")));
   const auto along = [&](qreal fraction) { return track->mapToScene(QPointF(fraction * track->width(), 4)); };
 
-  // Held at 60 % of the track: the third frame shows and stays while held.
-  f.drag(touch, along(0.1), 0.5 * track->width() * track->sceneTransform().m11(), true);
-  QCOMPARE(f.visibleFrame(p), 2);
-  QCOMPARE(f.panelText("txtFrame"), QStringLiteral("3 of 4"));
+  // Dragged to 60 % of the track: knob and fill follow, the frame stays.
+  f.drag(touch, along(0.1), 0.5 * track->width() * track->sceneTransform().m11());
+  QCOMPARE(fill->scaleX(), 0.6);
   QCOMPARE(knob->x(), track->x() + 0.6 * track->width());
-  f.driver.wait(1000);
-  QCOMPARE(f.visibleFrame(p), 2);
-  QCOMPARE(p->playing(), playing);
-  // Let go: the bar snaps to that frame; playing goes on from there, a pause stays.
-  f.lift(touch, along(0.6) + QPointF(0, 5));
-  QCOMPARE(fill->scaleX(), 0.75);
-  QCOMPARE(knob->x(), track->x() + 0.75 * track->width());
-  f.driver.wait(250);
-  QCOMPARE(f.visibleFrame(p), playing ? 3 : 2);
-  QCOMPARE(f.panelText("txtFrame"), playing ? QStringLiteral("4 of 4") : QStringLiteral("3 of 4"));
-
-  // Past either end: the first and the last frame.
-  p->pause();
-  f.drag(touch, along(0.3), -400);
   QCOMPARE(f.visibleFrame(p), 0);
   QCOMPARE(f.panelText("txtFrame"), QStringLiteral("1 of 4"));
+  QCOMPARE(p->playing(), playing);
+  // The next tick puts the bar back at the playing position; in pause it stays.
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), playing ? 1 : 0);
+  QCOMPARE(fill->scaleX(), playing ? 0.5 : 0.6);
+
+  // Past either end: the bar's ends, the frame still unchanged.
+  p->pause();
+  const int shown = f.visibleFrame(p);
+  f.drag(touch, along(0.3), -400);
+  QCOMPARE(p->barFraction(), 0.0);
+  QCOMPARE(knob->x(), track->x());
   f.drag(touch, along(0.3), 400);
-  QCOMPARE(f.visibleFrame(p), 3);
+  QCOMPARE(p->barFraction(), 1.0);
   QCOMPARE(fill->scaleX(), 1.0);
+  QCOMPARE(f.visibleFrame(p), shown);
 }
 
 void AnimationTest::stepButtonShowsTheNextFrame() {
