@@ -56,8 +56,16 @@ BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {
   auto *lines = new platform::DisplayObject(area);
   lines->setName(QStringLiteral("BreakLines"));
   lines->setMouseEnabled(false);
-  lines->setCacheAsBitmap(true);
+  lines->setMouseChildren(false);
   m_lines = lines;
+  // One cached picture a date, faded as a whole; the earliest lowest.
+  for (std::size_t k = std::size(DATE_ALPHA); k-- > 0;) {
+    auto *date = new platform::DisplayObject(lines);
+    date->setName(k == 0 ? QStringLiteral("BreaksShown") : u"BreaksBefore" + QString::number(k));
+    date->setCacheAsBitmap(true);
+    date->setAlpha(DATE_ALPHA[k]);
+    m_dateLines[k] = date;
+  }
   map->followers().add(area, [this](qreal scale) { redraw(scale); });
   connect(map, &MapArea::sampledLayer, this, &BreaksLayer::onLayerSampled);
   connect(&m_store, &BreaksStore::ready, this, &BreaksLayer::onReady);
@@ -243,16 +251,15 @@ std::optional<Front> BreaksLayer::frontAt(const QPointF &chartPoint) const {
 }
 
 void BreaksLayer::redraw(qreal scale) {
-  if (!m_lines)
-    return;
   m_scale = scale > 0 ? scale : 1;
-  platform::Graphics &g = m_lines->graphics();
-  g.clear();
   const std::vector<Dated> all = dates();
   const std::size_t drawn = m_drift ? all.size() : std::min<std::size_t>(1, all.size());
-  // The earliest date first, so the shown one lies on top.
-  for (std::size_t k = drawn; k-- > 0;) {
-    const auto it = m_fronts.find(all[k].imageName);
+  for (std::size_t k = 0; k < std::size(DATE_ALPHA); ++k) {
+    if (!m_dateLines[k])
+      continue;
+    platform::Graphics &g = m_dateLines[k]->graphics();
+    g.clear();
+    const auto it = k < drawn ? m_fronts.find(all[k].imageName) : m_fronts.end();
     if (it == m_fronts.end())
       continue;
     // A dark casing under every line of a date, then the lines: legible on
@@ -261,8 +268,8 @@ void BreaksLayer::redraw(qreal scale) {
       for (const Front &f : it->second) {
         if (f.points.size() < 2)
           continue;
-        g.lineStyle((casing ? CASING_WIDTH : PEN_WIDTH) / m_scale, casing ? CASING_COLOUR : colourFor(f.gradientFPerNm),
-                    DATE_ALPHA[k]);
+        g.lineStyle((casing ? CASING_WIDTH : PEN_WIDTH) / m_scale,
+                    casing ? CASING_COLOUR : colourFor(f.gradientFPerNm));
         const QPointF start = m_toChart.map(f.points.front());
         g.moveTo(start.x(), start.y());
         for (std::size_t i = 1; i < f.points.size(); ++i) {

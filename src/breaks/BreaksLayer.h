@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QTransform>
 
+#include <array>
 #include <map>
 #include <optional>
 #include <vector>
@@ -22,9 +23,10 @@ class DisplayObject;
 }
 
 // The temperature breaks over the chart: the fronts of the shown SST image,
-// drawn as lines in the chart's breaks container, which follows the pan. The
-// lines are one cached picture; their pen width is divided by the chart's
-// scale on every zoom so they stay the same few screen pixels wide. The
+// drawn as lines in the chart's breaks container, which follows the pan. Each
+// date's lines are one cached picture, faded as a whole; their pen width is
+// divided by the chart's scale on every zoom so they stay the same few
+// screen pixels wide. The
 // layers panel's "Temperature breaks" button shows them (off at first); its
 // "Break drift" button adds the fronts of the two dates before the shown one,
 // fainter and beneath, so the way the water moves shows. Fronts are asked of
@@ -94,6 +96,7 @@ private:
 
   QPointer<MapArea> m_map;
   QPointer<platform::DisplayObject> m_lines;
+  std::array<QPointer<platform::DisplayObject>, DRIFT_DATES + 1> m_dateLines;
   QPointer<MyRadioButton> m_button;
   QPointer<MyRadioButton> m_driftButton;
   BreaksStore m_store;
