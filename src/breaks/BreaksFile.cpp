@@ -7,7 +7,8 @@
 namespace breaksfile {
 namespace {
 constexpr quint32 MAGIC = 0x46434252; // "FCBR"
-constexpr quint32 VERSION = 1;
+// 2: weak slopes are no longer breaks; files of 1 are found again.
+constexpr quint32 VERSION = 2;
 // Far above any image's fronts; a damaged count must not allocate gigabytes.
 constexpr quint32 MAX_POINTS = 4'000'000;
 } // namespace

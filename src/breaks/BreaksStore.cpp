@@ -3,6 +3,7 @@
 #include "breaks/BreaksFile.h"
 #include "breaks/FrontDetector.h"
 #include "breaks/SstDecode.h"
+#include "platform/BackgroundWork.h"
 #include "services/ManageFile.h"
 
 #include <QImage>
@@ -32,15 +33,16 @@ void BreaksStore::request(const QString &imageName, double first, double last, c
         this, [this, imageName, fronts = *kept] { emit ready(imageName, fronts); }, Qt::QueuedConnection);
     return;
   }
-  m_pool.start([this, imageName, image, digest, first, last, scale] {
-    std::vector<Front> fronts;
-    const QImage decoded = QImage::fromData(image);
-    if (!decoded.isNull())
-      fronts = FrontDetector().detect(sstdecode::decode(decoded, first, last), scale);
-    QMetaObject::invokeMethod(
-        this, [this, imageName, digest, fronts = std::move(fronts)] { finish(imageName, digest, fronts); },
-        Qt::QueuedConnection);
-  });
+  platform::BackgroundWork::run(
+      m_pool, this,
+      [image, first, last, scale] {
+        std::vector<Front> fronts;
+        const QImage decoded = QImage::fromData(image);
+        if (!decoded.isNull())
+          fronts = FrontDetector().detect(sstdecode::decode(decoded, first, last), scale);
+        return fronts;
+      },
+      [this, imageName, digest](std::vector<Front> fronts) { finish(imageName, digest, fronts); });
 }
 
 void BreaksStore::finish(const QString &imageName, const QByteArray &digest, const std::vector<Front> &fronts) {

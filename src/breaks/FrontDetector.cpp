@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
+#include <optional>
 
 namespace {
 // Histogram bins of 0.02 °F, finer than the noise and than the palette's steps.
 constexpr double BIN_F = 0.02;
-constexpr quint16 NO_BIN = 0xFFFF;
+// At most this many bins over the image's range, so a histogram stays small.
+constexpr int MAX_BINS = 0xFFFF;
 
 // Whether a gap lies within `margin` pixels (square) of pixel i.
 bool nearGap(const TemperatureGrid &grid, size_t i, int margin) {
@@ -33,38 +36,127 @@ std::vector<int> origins(int length, int window, int step) {
 
 // A 3 x 3 mean over the temperatures around each one: noise and the palette's
 // steps would otherwise break the two populations up along a wide front.
-TemperatureGrid smoothed(const TemperatureGrid &grid) {
+// The sums over each pixel's row of three are kept for three rows at a time.
+// Also gives the lowest and highest mean (lo > hi when all are gaps).
+TemperatureGrid smoothed(const TemperatureGrid &grid, float &lo, float &hi) {
   const int w = grid.width(), h = grid.height();
   const float *in = grid.values().data();
-  const size_t size = size_t(w) * h;
-  // Sums and counts of the temperatures over each pixel's row of three, then over three rows.
-  std::vector<float> sums(size), counts(size), out(size);
-  for (int y = 0; y < h; ++y) {
+  std::vector<float> out(size_t(w) * h);
+  lo = INFINITY;
+  hi = -INFINITY;
+  std::array<std::vector<float>, 3> sums, counts;
+  for (size_t k = 0; k < 3; ++k) {
+    sums[k].resize(size_t(w));
+    counts[k].resize(size_t(w));
+  }
+  auto rowSums = [&](int y) {
     const float *row = in + size_t(y) * w;
-    float *sum = sums.data() + size_t(y) * w, *count = counts.data() + size_t(y) * w;
+    float *sum = sums[size_t(y % 3)].data(), *count = counts[size_t(y % 3)].data();
     for (int x = 0; x < w; ++x) {
       float s = 0, n = 0;
-      for (int xx = std::max(0, x - 1); xx <= std::min(w - 1, x + 1); ++xx) {
-        const bool on = !std::isnan(row[xx]);
-        s += on ? row[xx] : 0;
-        n += on;
-      }
+      auto add = [&](float v) {
+        if (!std::isnan(v)) {
+          s += v;
+          n += 1;
+        }
+      };
+      if (x > 0)
+        add(row[x - 1]);
+      add(row[x]);
+      if (x + 1 < w)
+        add(row[x + 1]);
       sum[x] = s;
       count[x] = n;
     }
-  }
+  };
+  if (h > 0)
+    rowSums(0);
   for (int y = 0; y < h; ++y) {
+    if (y + 1 < h)
+      rowSums(y + 1);
     const size_t r = size_t(y) * w;
-    const size_t up = y > 0 ? r - w : r, down = y + 1 < h ? r + w : r;
+    const float *sum = sums[size_t(y % 3)].data(), *count = counts[size_t(y % 3)].data();
+    const float *sumUp = sums[size_t((y + 2) % 3)].data(), *countUp = counts[size_t((y + 2) % 3)].data();
+    const float *sumDown = sums[size_t((y + 1) % 3)].data(), *countDown = counts[size_t((y + 1) % 3)].data();
+    if (y == 0)
+      sumUp = sum, countUp = count;
+    if (y + 1 == h)
+      sumDown = sum, countDown = count;
     const float upOn = y > 0, downOn = y + 1 < h;
+    float rowLo = INFINITY, rowHi = -INFINITY;
     for (int x = 0; x < w; ++x) {
-      const float s = sums[r + x] + upOn * sums[up + x] + downOn * sums[down + x];
-      const float n = counts[r + x] + upOn * counts[up + x] + downOn * counts[down + x];
-      out[r + x] = std::isnan(in[r + x]) ? TemperatureGrid::GAP : s / n;
+      const float s = sum[x] + upOn * sumUp[x] + downOn * sumDown[x];
+      const float n = count[x] + upOn * countUp[x] + downOn * countDown[x];
+      if (std::isnan(in[r + x])) {
+        out[r + x] = TemperatureGrid::GAP;
+        continue;
+      }
+      const float v = s / n;
+      out[r + x] = v;
+      rowLo = std::min(rowLo, v);
+      rowHi = std::max(rowHi, v);
     }
+    lo = std::min(lo, rowLo);
+    hi = std::max(hi, rowHi);
   }
   return TemperatureGrid(w, h, std::move(out));
 }
+
+// Counts, sums and sums of squares of the temperatures over square blocks
+// of a grid, so that any window made of whole blocks has them at once. The
+// values are taken less an offset near them, which keeps the squares exact
+// enough.
+class BlockSums {
+public:
+  struct Sums {
+    double n = 0, sum = 0, sumSq = 0;
+  };
+  BlockSums(const TemperatureGrid &grid, int block, double offset) :
+      m_block(std::max(1, block)), m_cols((grid.width() + m_block - 1) / m_block),
+      m_blocks(size_t(m_cols) * ((grid.height() + m_block - 1) / m_block)) {
+    const int w = grid.width(), h = grid.height();
+    const float *in = grid.values().data();
+    for (int y = 0; y < h; ++y) {
+      const float *row = in + size_t(y) * w;
+      Sums *blocks = m_blocks.data() + size_t(y / m_block) * m_cols;
+      for (int x0 = 0; x0 < w; x0 += m_block) {
+        // One block's part of the row, in float: a row of a block is short.
+        float n = 0, sum = 0, sumSq = 0;
+        for (int x = x0; x < std::min(w, x0 + m_block); ++x)
+          if (const float v = row[x]; !std::isnan(v)) {
+            const float d = v - float(offset);
+            n += 1;
+            sum += d;
+            sumSq += d * d;
+          }
+        Sums &b = blocks[x0 / m_block];
+        b.n += n;
+        b.sum += sum;
+        b.sumSq += sumSq;
+      }
+    }
+  }
+  // The sums over a window of side `size` at (x0, y0), when it is made of
+  // whole blocks; the sum and the squares are about the offset.
+  std::optional<Sums> window(int x0, int y0, int size) const {
+    if (x0 % m_block || y0 % m_block || size % m_block)
+      return std::nullopt;
+    Sums out;
+    for (int by = y0 / m_block; by < (y0 + size) / m_block; ++by)
+      for (int bx = x0 / m_block; bx < (x0 + size) / m_block; ++bx) {
+        const Sums &b = m_blocks[size_t(by) * m_cols + bx];
+        out.n += b.n;
+        out.sum += b.sum;
+        out.sumSq += b.sumSq;
+      }
+    return out;
+  }
+
+private:
+  int m_block;
+  int m_cols;
+  std::vector<Sums> m_blocks;
+};
 
 double median(std::vector<double> v) {
   if (v.empty())
@@ -76,30 +168,35 @@ double median(std::vector<double> v) {
 
 std::vector<uint8_t> FrontDetector::edges(const TemperatureGrid &grid) const {
   std::vector<uint8_t> out(size_t(grid.width()) * grid.height(), 0);
-  const TemperatureGrid calm = smoothed(grid);
-  // Every temperature's histogram bin, once for all windows.
-  Bins bins;
   float lo = INFINITY, hi = -INFINITY;
-  for (float v : calm.values())
-    if (!std::isnan(v)) {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
+  const TemperatureGrid calm = smoothed(grid, lo, hi);
+  Bins bins;
   if (!(lo <= hi))
     return out;
   bins.low = lo;
-  bins.width = std::max(BIN_F, double(hi - lo) / (NO_BIN - 1));
+  bins.width = std::max(BIN_F, double(hi - lo) / (MAX_BINS - 1));
   bins.count = int((hi - lo) / bins.width) + 1;
-  bins.index.resize(calm.values().size());
-  for (size_t i = 0; i < bins.index.size(); ++i) {
-    const float v = calm.values()[i];
-    bins.index[i] = std::isnan(v) ? NO_BIN : quint16(std::min(bins.count - 1, int((v - lo) / bins.width)));
-  }
   std::vector<int> count(size_t(bins.count), 0);
   std::vector<double> binSum(size_t(bins.count), 0);
+  const BlockSums blocks(calm, std::gcd(m_params.window, m_params.step), lo);
+  // A window whose variance is below what the least accepted split adds
+  // (the smaller population's share s and the least step between the means:
+  // s (1 - s) step^2) cannot pass; most of a sea is such windows, and they
+  // are told from sums over blocks without a histogram.
+  const double share = std::clamp(m_params.minPopulationShare, 0.0, 0.5);
+  // (A little under it, for the rounding of the block sums.)
+  const double leastVariance = 0.98 * share * (1 - share) * m_params.minStepF * m_params.minStepF;
   for (int y0 : origins(grid.height(), m_params.window, m_params.step))
-    for (int x0 : origins(grid.width(), m_params.window, m_params.step))
+    for (int x0 : origins(grid.width(), m_params.window, m_params.step)) {
+      if (const std::optional<BlockSums::Sums> s = blocks.window(x0, y0, m_params.window)) {
+        if (s->n < m_params.minValidShare * m_params.window * m_params.window)
+          continue;
+        const double mean = s->sum / s->n;
+        if (s->sumSq / s->n - mean * mean < leastVariance)
+          continue;
+      }
       windowEdges(calm, bins, count, binSum, x0, y0, out);
+    }
   return out;
 }
 
@@ -107,22 +204,24 @@ void FrontDetector::windowEdges(const TemperatureGrid &grid, const Bins &bins, s
                                 std::vector<double> &binSum, int x0, int y0, std::vector<uint8_t> &edges) const {
   const int win = m_params.window, w = grid.width();
   const float *values = grid.values().data();
+  const float low = float(bins.low);
   int n = 0, lo = bins.count, hi = -1;
   double sum = 0, sumSq = 0;
   for (int y = y0; y < y0 + win; ++y) {
     const size_t r = size_t(y) * w;
     for (int x = x0; x < x0 + win; ++x) {
-      const quint16 b = bins.index[r + x];
-      if (b == NO_BIN)
+      const float t = values[r + x];
+      if (std::isnan(t))
         continue;
-      const double v = values[r + x];
+      const int b = std::min(bins.count - 1, int((t - low) / bins.width));
+      const double v = t;
       ++n;
       sum += v;
       sumSq += v * v;
-      ++count[b];
-      binSum[b] += v;
-      lo = std::min(lo, int(b));
-      hi = std::max(hi, int(b));
+      ++count[size_t(b)];
+      binSum[size_t(b)] += v;
+      lo = std::min(lo, b);
+      hi = std::max(hi, b);
     }
   }
   // Leaves the shared histogram empty for the next window.
@@ -354,14 +453,18 @@ std::vector<Front> FrontDetector::detect(const TemperatureGrid &grid, const Char
             std::hypot(front.points[i].x() - front.points[i - 1].x(), front.points[i].y() - front.points[i - 1].y());
       if (front.lengthPx < m_params.minLengthPx)
         continue;
-      for (const QPointF &p : front.points)
+      for (const QPointF &p : front.points) {
+        const int px = int(std::lround(p.x())), py = int(std::lround(p.y()));
         for (int dy = -r; dy <= r; ++dy)
           for (int dx = -r; dx <= r; ++dx) {
-            const int x = int(std::lround(p.x())) + dx, y = int(std::lround(p.y())) + dy;
+            const int x = px + dx, y = py + dy;
             if (dx * dx + dy * dy <= r * r && x >= 0 && y >= 0 && x < w && y < h)
               taken[size_t(y) * w + x] = 1;
           }
+      }
       measure(front, grid, scale);
+      if (front.gradientFPerNm < m_params.minGradientFPerNm)
+        continue;
       fronts.push_back(std::move(front));
     }
   }

@@ -28,7 +28,10 @@
 // (2/pi for a normal distribution), a step well above. Lines shorter than
 // 64 pixels (4 nm) are dropped: shorter ones are mostly eddies of noise and
 // of no use to an angler. A split whose two means differ by less than
-// 0.5 °F is no break an angler would fish.
+// 0.5 °F is no break an angler would fish, nor is a line across which the
+// water warms by less than 0.8 °F a nautical mile: a broad slope, such as
+// coastal upwelling, passes the split in every window it fills and would
+// draw a comb of parallel lines down its whole width.
 class FrontDetector {
 public:
   struct Params {
@@ -41,6 +44,7 @@ public:
     double minPopulationShare = 0.2;
     double minStepF = 0.5;
     double minLengthPx = 64;
+    double minGradientFPerNm = 0.8;
     int gapMargin = 3;
     int smoothHalf = 3;
     // Lines closer than this to a longer one are the same break.
@@ -63,7 +67,6 @@ private:
     double low = 0;
     double width = 1;
     int count = 0;
-    std::vector<quint16> index;
   };
   void windowEdges(const TemperatureGrid &grid, const Bins &bins, std::vector<int> &count, std::vector<double> &binSum,
                    int x0, int y0, std::vector<uint8_t> &edges) const;

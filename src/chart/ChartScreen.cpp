@@ -70,6 +70,7 @@ const Row STACK[] = {
     // The chart container's children; the chart proper holds the layers.
     {"OriginalArea", In::Container, Raise::InPlace, nullptr},
     {"MainArea", In::Container, Raise::InPlace, nullptr},
+    {"BreaksArea", In::Container, Raise::InPlace, nullptr},
     {"GridArea", In::Container, Raise::InPlace, nullptr},
     {"BoatArea", In::Container, Raise::InPlace, nullptr},
     {"MainAreaBMP", In::Container, Raise::InPlace, nullptr},

@@ -123,7 +123,9 @@ void MapArea::init() {
   m_buoysArea = windowCopy(QStringLiteral("BuoysArea"), m_container, false);
   m_gridArea = windowCopy(QStringLiteral("GridArea"), m_container, false);
   m_boatArea = windowCopy(QStringLiteral("BoatArea"), m_container, false);
-  for (DisplayObject *area : {m_hoteByteArea, m_bythymetryArea, m_buoysArea, m_boatArea})
+  m_breaksArea = windowCopy(QStringLiteral("BreaksArea"), m_container, false);
+  m_breaksArea->hide();
+  for (DisplayObject *area : {m_hoteByteArea, m_bythymetryArea, m_buoysArea, m_boatArea, m_breaksArea})
     area->setMouseEnabled(false);
   m_gridArea->setMouseEnabled(false);
   m_gridArea->setMouseChildren(false);
@@ -275,16 +277,20 @@ void MapArea::loadImages() {
   loadImages();
 }
 
-void MapArea::addLayerButton(MapAreaVO *record) {
-  if (record->RadiButton != u"true")
-    return;
-  auto *button = new MyRadioButton(record->Name, record->Title);
+void MapArea::addButton(MyRadioButton *button) {
   button->setY(m_buttonY);
   if (m_buttonContainer)
     m_buttonContainer->addChild(button);
   else
     button->setParent(this);
   m_buttonY += button->Height;
+}
+
+void MapArea::addLayerButton(MapAreaVO *record) {
+  if (record->RadiButton != u"true")
+    return;
+  auto *button = new MyRadioButton(record->Name, record->Title);
+  addButton(button);
   button->setType(record->Type);
   bool selected = record->Selected == u"true";
   button->setSelected(selected);

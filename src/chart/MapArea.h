@@ -12,6 +12,7 @@
 class ChartBitmapCache;
 class ImageUrlLoader;
 class MapAreaVO;
+class MyRadioButton;
 class UIEvent;
 
 // The chart window: the fixed stack of containers in the chart screen root,
@@ -57,6 +58,7 @@ public:
   platform::DisplayObject *OriginalArea() const { return m_originalArea; }
   platform::DisplayObject *GridArea() const { return m_gridArea; }
   platform::DisplayObject *BoatArea() const { return m_boatArea; }
+  platform::DisplayObject *BreaksArea() const { return m_breaksArea; }
   platform::DisplayObject *BuoysArea() const { return m_buoysArea; }
   platform::DisplayObject *BythymetryArea() const { return m_bythymetryArea; }
   platform::DisplayObject *HoteByteArea() const { return m_hoteByteArea; }
@@ -76,6 +78,8 @@ public:
   const ChartFollowers &followers() const { return m_followers; }
   // The display-options list the layer buttons go into.
   void setButtonContainer(platform::DisplayObject *container) { m_buttonContainer = container; }
+  // Places a layer button below the ones placed so far.
+  void addButton(MyRadioButton *button);
 
   // The window's size (the layout MapAreaBG2).
   static QSizeF windowSize();
@@ -121,6 +125,7 @@ private:
   platform::DisplayObject *m_originalArea = nullptr;
   platform::DisplayObject *m_gridArea = nullptr;
   platform::DisplayObject *m_boatArea = nullptr;
+  platform::DisplayObject *m_breaksArea = nullptr;
   platform::DisplayObject *m_mainAreaBMP = nullptr;
   platform::DisplayObject *m_buoysArea = nullptr;
   platform::DisplayObject *m_bythymetryArea = nullptr;

@@ -1,5 +1,7 @@
 #include "CateVO.h"
 
+#include "shell/Global.h"
+
 #include "platform/TextField.h"
 
 CateVO::CateVO(const QString &id, const QString &label, qreal listWidth, platform::DisplayObject *parent) :
@@ -16,7 +18,26 @@ CateVO::CateVO(const QString &id, const QString &label, qreal listWidth, platfor
   m_label->setMouseEnabled(false);
   m_label->setText(label);
   m_label->setPos(LABEL_X, (HEIGHT - m_label->fieldHeight()) / 2);
-  graphics().beginFill(FILL, 1);
+  draw();
+  if (!Global::isMobileMode()) {
+    connect(this, &DisplayObject::mouseOver, this, [this] { setHighlighted(true); });
+    connect(this, &DisplayObject::mouseOut, this, [this] { setHighlighted(false); });
+  }
+}
+
+void CateVO::setHighlighted(bool on) {
+  if (on == m_highlighted)
+    return;
+  m_highlighted = on;
+  draw();
+}
+
+void CateVO::draw() {
+  graphics().clear();
+  graphics().beginFill(m_highlighted ? OVER_FILL : FILL, 1);
   graphics().drawRect(BACKGROUND_X, 0, m_width, HEIGHT);
   graphics().endFill();
+  platform::TextFormat format = m_label->defaultTextFormat();
+  format.color = m_highlighted ? OVER_TEXT : TEXT;
+  m_label->setTextFormat(format);
 }

@@ -159,6 +159,7 @@ void DateMenu::applyDate(int family, DateVO *row) {
     if (auto *title = holder->child<platform::TextField>(QStringLiteral("txtTitle")))
       title->setText(row->Label);
   const QString name = storeName(code, row->Id);
+  emit dateShown(code, name, row->Min, row->Max);
   if (MapArea::inst)
     MapArea::inst->loadLayerImage(layer, Global::OfflineMode ? name : row->Path, name);
   if (Temperature::inst) {

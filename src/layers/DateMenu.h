@@ -76,6 +76,9 @@ public:
   static QString storeName(const QString &familyCode, const QString &id);
 
 signals:
+  // A date image of a family was asked for, under its store name, with the
+  // date's temperature range.
+  void dateShown(const QString &familyCode, const QString &storeName, const QString &min, const QString &max);
   // The copy pass moved on: done of total files; done == total at the end.
   void storageProgress(int done, int total);
 

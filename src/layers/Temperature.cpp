@@ -162,7 +162,8 @@ void Temperature::findTemprature(qreal x, qreal y) {
   const quint32 colour = sampleAt(x, y, &transparent);
   const int i = IsTemperatureAvailable(colour, 0);
   TopHeader *header = TopHeader::inst;
-  const QString date = m_dates.value(m_sampledName);
+  const QString remark = m_remark ? m_remark(x, y) : QString();
+  const QString date = remark.isEmpty() ? m_dates.value(m_sampledName) : remark;
   const bool sst = header && header->checkSSTLayerVisible();
   const bool cfsst = !sst && header && header->checkCFSSTLayerVisible();
   if (sst || cfsst) {

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTransform>
 
+#include <functional>
+
 class MapAreaVO;
 
 // The value under a chart point: the colour of the sampled satellite layer
@@ -48,6 +50,11 @@ public:
   // The readout of palette position i on a scale from first to last.
   static QString scaleText(int i, double first, double last);
 
+  // What lies at a chart point beyond its value (a temperature break, say),
+  // said in the reason line instead of the date; empty for nothing.
+  using Remark = std::function<QString(qreal x, qreal y)>;
+  void setRemark(Remark remark) { m_remark = std::move(remark); }
+
   // The date label of the image a layer shows, for the reason line.
   void setImageDate(const QString &layerName, const QString &label);
 
@@ -79,4 +86,5 @@ private:
   QString m_value;
   QString m_reason;
   QHash<QString, QString> m_dates;
+  Remark m_remark;
 };

@@ -249,6 +249,10 @@ signals:
   void mouseUp(const platform::PointerEvent &event);
   void click(const platform::PointerEvent &event);
   void mouseWheel(const platform::PointerEvent &event);
+  // The mouse pointer came onto the target or left it (for the one left,
+  // target is that object); both bubble like the others.
+  void mouseOver(const platform::PointerEvent &event);
+  void mouseOut(const platform::PointerEvent &event);
   void addedToStage();
   void removedFromStage();
   void frameChanged(int frame);

@@ -1,9 +1,11 @@
 #include "Driver.h"
 
+#include "BackgroundWork.h"
 #include "Clock.h"
 #include "DisplayObject.h"
 #include "NetworkActivity.h"
 #include "Stage.h"
+#include "TextColumns.h"
 #include "TextField.h"
 
 #include <QAbstractItemView>
@@ -71,16 +73,62 @@ QGraphicsProxyWidget *proxyOf(const QWidget *widget) {
   return nullptr;
 }
 
+// What of a scene area the holder's masks, and those above it, let be seen.
+QRectF maskedArea(const DisplayObject *holder, QRectF area) {
+  for (const DisplayObject *o = holder; o; o = o->parentObject())
+    if (o->hasMask())
+      area &= o->mapRectToScene(o->maskPath().boundingRect());
+  return area;
+}
+
 // The part of the design surface where the holder's rows can be seen: its
 // list's viewport, cut by every mask on the way up.
 QRectF visibleArea(const DisplayObject *holder, const QAbstractItemView *view, QGraphicsProxyWidget *proxy) {
   QWidget *top = proxy->widget();
   QRectF inWidget(view->viewport()->mapTo(top, QPoint(0, 0)), view->viewport()->size());
-  QRectF area = proxy->mapRectToScene(inWidget);
-  for (const DisplayObject *o = holder; o; o = o->parentObject())
-    if (o->hasMask())
-      area &= o->mapRectToScene(o->maskPath().boundingRect());
-  return area;
+  return maskedArea(holder, proxy->mapRectToScene(inWidget));
+}
+
+// One cell of a row: its text and where it lies on the design surface (an
+// empty rect for a cell with no place, whose text still counts).
+struct CellSpot {
+  QString text;
+  QRectF inScene;
+};
+
+// Row r as a node with its cells, or none when no part of it lies in area.
+std::optional<DumpNode> rowNode(const DisplayObject *holder, int r, const QList<CellSpot> &spots, const QRectF &area,
+                                bool shown) {
+  DumpNode row;
+  row.name = QStringLiteral("row%1").arg(r + 1);
+  row.className = QStringLiteral("ListRow");
+  row.hasText = true;
+  row.shown = shown;
+  QRectF whole;
+  QStringList texts;
+  for (int c = 0; c < spots.size(); ++c) {
+    const CellSpot &spot = spots.at(c);
+    texts.append(spot.text);
+    if (spot.inScene.isEmpty())
+      continue;
+    whole |= spot.inScene;
+    DumpNode cell;
+    cell.name = QStringLiteral("cell%1").arg(c + 1);
+    cell.className = QStringLiteral("ListCell");
+    cell.text = spot.text;
+    cell.hasText = true;
+    cell.rowPos = holder->mapFromScene(spot.inScene.topLeft());
+    cell.rowBounds = spot.inScene & area;
+    cell.shown = shown;
+    if (!cell.rowBounds.isEmpty())
+      row.cells.append(cell);
+  }
+  row.rowBounds = whole & area;
+  if (row.rowBounds.isEmpty())
+    return std::nullopt;
+  row.rowPos = holder->mapFromScene(whole.topLeft());
+  row.text = texts.join(QStringLiteral(" | "));
+  return row;
 }
 
 // The rows of a list control that are at least partly on screen, in model
@@ -98,42 +146,38 @@ QList<DumpNode> visibleRows(const DisplayObject *holder, const QAbstractItemView
   };
   const QModelIndex root = view->rootIndex();
   const int columns = model->columnCount(root);
-  const bool shown = proxy->isVisible();
   for (int r = 0; r < model->rowCount(root); ++r) {
-    DumpNode row;
-    row.name = QStringLiteral("row%1").arg(r + 1);
-    row.className = QStringLiteral("ListRow");
-    row.hasText = true;
-    row.shown = shown;
-    QRectF whole;
-    QStringList texts;
+    QList<CellSpot> spots;
     for (int c = 0; c < columns; ++c) {
       QModelIndex index = model->index(r, c, root);
       QRect cellRect = view->visualRect(index);
       if (cellRect.isEmpty())
         continue; // a hidden row or column
-      QRectF inScene = toScene(cellRect);
-      whole |= inScene;
-      DumpNode cell;
-      cell.name = QStringLiteral("cell%1").arg(c + 1);
-      cell.className = QStringLiteral("ListCell");
-      cell.text = model->data(index, Qt::DisplayRole).toString();
-      cell.hasText = true;
-      cell.rowPos = holder->mapFromScene(inScene.topLeft());
-      cell.rowBounds = inScene & area;
-      cell.shown = shown;
-      texts.append(cell.text);
-      if (!cell.rowBounds.isEmpty())
-        row.cells.append(cell);
+      spots.append({model->data(index, Qt::DisplayRole).toString(), toScene(cellRect)});
     }
-    row.rowBounds = whole & area;
-    if (row.rowBounds.isEmpty())
+    std::optional<DumpNode> row = rowNode(holder, r, spots, area, proxy->isVisible());
+    if (!row)
       continue;
-    row.rowPos = holder->mapFromScene(whole.topLeft());
-    row.text = texts.join(QStringLiteral(" | "));
-    if (row.cells.size() == 1 && columns == 1)
-      row.cells.clear();
-    rows.append(row);
+    if (row->cells.size() == 1 && columns == 1)
+      row->cells.clear();
+    rows.append(*row);
+  }
+  return rows;
+}
+
+// The rows of a table of text columns that are at least partly on screen,
+// each with its cells, as a list control's rows are shown.
+QList<DumpNode> textColumnRows(const DisplayObject *holder, const TextColumns &table) {
+  QList<DumpNode> rows;
+  const QRectF area = maskedArea(holder, QRectF(0, 0, Stage::WIDTH, Stage::HEIGHT));
+  for (int r = 0; r < table.rowCount(); ++r) {
+    QList<CellSpot> spots;
+    for (int c = 0; c < table.columnCount(); ++c) {
+      const QRectF local = table.cellRect(r, c);
+      spots.append({table.cell(r, c), local.isEmpty() ? QRectF() : holder->mapRectToScene(local)});
+    }
+    if (std::optional<DumpNode> row = rowNode(holder, r, spots, area, holder->isVisible()))
+      rows.append(*row);
   }
   return rows;
 }
@@ -167,6 +211,8 @@ QList<DumpNode> DumpNode::children() const {
     list.append(of(c));
   for (const QAbstractItemView *view : hostedLists(object))
     list.append(visibleRows(object, view));
+  if (const TextColumns *table = TextColumns::of(object))
+    list.append(textColumnRows(object, *table));
   return list;
 }
 
@@ -242,8 +288,9 @@ void Driver::settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  // Let loopback replies arrive while they keep making progress.
-  while (NetworkActivity::activeWithin(STALL_MS) > 0) {
+  // Let loopback replies arrive while they keep making progress, and work
+  // on other threads hand its results over: a computation always ends.
+  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::pending() > 0) {
     QThread::msleep(1);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -300,7 +347,10 @@ void Driver::mouse(const QString &phase, const QPointF &pos) {
                       : phase == u"move" ? QEvent::MouseMove
                                          : QEvent::MouseButtonRelease;
   Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  // A move between down and up drags; any other move only hovers.
+  if (type != QEvent::MouseMove)
+    m_mouseDown = type == QEvent::MouseButtonPress;
+  Qt::MouseButtons buttons = m_mouseDown ? Qt::MouseButtons(Qt::LeftButton) : Qt::NoButton;
   QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
   QCoreApplication::sendEvent(viewport, &event);
   settle();

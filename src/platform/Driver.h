@@ -55,13 +55,14 @@ public:
   static QJsonObject describe(const DisplayObject *node, bool withChildren = true);
 
   // Advances the virtual clock by ms in frame ticks, delivering events and
-  // letting loopback replies arrive in between.
+  // letting loopback replies and background results arrive in between.
   void wait(qint64 ms);
-  // Delivers pending events and in-flight replies that keep making progress.
+  // Delivers pending events, in-flight replies that keep making progress and
+  // the results of background work.
   void settle();
 
   void touch(int id, const QString &phase, const QPointF &pos); // begin, move, end
-  void mouse(const QString &phase, const QPointF &pos);         // down, move, up
+  void mouse(const QString &phase, const QPointF &pos);         // down, move (a drag while down, else a hover), up
   void tap(const QPointF &pos);                                 // by touch or mouse, as the run mode listens
   void wheel(const QPointF &pos, qreal notches);                // the mouse wheel, positive away from the user
   bool tapName(const QString &path);
@@ -75,6 +76,7 @@ private:
   Stage *m_stage;
   std::unique_ptr<QPointingDevice> m_touchDevice;
   int m_pressedTouches = 0;
+  bool m_mouseDown = false;
 };
 
 } // namespace platform

@@ -48,6 +48,17 @@ Stage *Stage::instance() { return g_stage; }
 
 QGraphicsView *Stage::view() const { return m_view; }
 
+void Stage::setSystemPointerHidden(bool hidden) {
+  if (hidden)
+    m_view->viewport()->setCursor(Qt::BlankCursor);
+  else
+    m_view->viewport()->unsetCursor();
+}
+
+bool Stage::systemPointerHidden() const {
+  return m_view->viewport()->testAttribute(Qt::WA_SetCursor) && m_view->viewport()->cursor().shape() == Qt::BlankCursor;
+}
+
 void Stage::startDrag(DisplayObject *object, int touchId, std::optional<QRectF> bounds) {
   if (!object)
     return;
@@ -99,6 +110,8 @@ void Stage::dispatch(DisplayObject *target, Kind kind, const PointerEvent &base,
     case Kind::End: touch ? emit o->touchEnd(event) : emit o->mouseUp(event); break;
     case Kind::Tap: touch ? emit o->touchTap(event) : emit o->click(event); break;
     case Kind::Wheel: emit o->mouseWheel(event); break;
+    case Kind::Over: emit o->mouseOver(event); break;
+    case Kind::Out: emit o->mouseOut(event); break;
     }
     if (event.stopped)
       break;
@@ -126,6 +139,20 @@ void Stage::moveDrags(int touchId, const QPointF &pos) {
   object->setPos(p);
 }
 
+void Stage::updateHover(DisplayObject *target, const QPointF &pos) {
+  if (target == m_hover)
+    return;
+  QPointer<DisplayObject> left = m_hover;
+  m_hover = target;
+  if (left)
+    dispatch(left, Kind::Out, {-1, pos, left, nullptr}, false);
+  // A mouseOut handler may have removed what the mouse came onto.
+  if (m_hover == target && target)
+    dispatch(target, Kind::Over, {-1, pos, target, nullptr}, false);
+}
+
+void Stage::pointerLeave() { updateHover(nullptr, m_mousePos); }
+
 void Stage::pointerDown(int touchId, const QPointF &pos) {
   bool touch = touchId >= 0;
   if (!touch)
@@ -136,6 +163,8 @@ void Stage::pointerDown(int touchId, const QPointF &pos) {
   if (!field || field->fieldType() != TextField::Input)
     m_scene->clearFocus();
   m_pointers.insert(touchId, {pos, pos, target});
+  if (!touch)
+    updateHover(target, pos);
   PointerEvent event{touchId, pos, target, nullptr};
   touch ? emit stageTouchBegin(event) : emit stageMouseDown(event);
   dispatch(target, Kind::Begin, event, touch);
@@ -155,6 +184,8 @@ void Stage::pointerMove(int touchId, const QPointF &pos) {
     m_pointers[touchId].pos = pos;
   moveDrags(touchId, pos);
   DisplayObject *target = m_root->hitTarget(pos);
+  if (!touch)
+    updateHover(target, pos);
   PointerEvent event{touchId, pos, target, nullptr};
   touch ? emit stageTouchMove(event) : emit stageMouseMove(event);
   dispatch(target, Kind::Move, event, touch);
@@ -167,6 +198,8 @@ void Stage::pointerUp(int touchId, const QPointF &pos) {
   moveDrags(touchId, pos);
   Pointer pointer = m_pointers.take(touchId);
   DisplayObject *target = m_root->hitTarget(pos);
+  if (!touch)
+    updateHover(target, pos);
   PointerEvent event{touchId, pos, target, nullptr};
   touch ? emit stageTouchEnd(event) : emit stageMouseUp(event);
   dispatch(target, Kind::End, event, touch);
@@ -236,6 +269,7 @@ bool StageView::viewportEvent(QEvent *event) {
     // Input widgets inside the scene (text fields) still get their clicks.
     return QGraphicsView::viewportEvent(event);
   }
+  case QEvent::Leave: m_stage->pointerLeave(); return QGraphicsView::viewportEvent(event);
   case QEvent::Wheel: {
     auto *wheel = static_cast<QWheelEvent *>(event);
     m_stage->wheel(viewportTransform().inverted().map(wheel->position()), wheel->angleDelta().y() / 120.0);

@@ -48,6 +48,10 @@ public:
   QPointF pointerPos(int touchId) const { return m_pointers.value(touchId).pos; }
   QPointF mousePos() const { return m_mousePos; }
 
+  // The system's mouse pointer over the screen, hidden while a tool draws
+  // its own cursor in its place.
+  void setSystemPointerHidden(bool hidden);
+  bool systemPointerHidden() const;
   // Draws the whole screen into an image of the given size.
   QImage grab(const QSize &size) const;
 
@@ -62,6 +66,10 @@ public:
   void pointerUp(int touchId, const QPointF &pos);
   // The mouse wheel over a point, in notches (positive away from the user).
   void wheel(const QPointF &pos, qreal notches);
+  // The mouse left the window: whatever it was over hears mouseOut.
+  void pointerLeave();
+  // The object the mouse is over now, or null.
+  DisplayObject *mouseOverTarget() const { return m_hover; }
 
 signals:
   // Every pointer on the whole surface, whatever it hits.
@@ -77,9 +85,10 @@ signals:
 
 private:
   friend class StageView;
-  enum class Kind { Begin, Move, End, Tap, Wheel };
+  enum class Kind { Begin, Move, End, Tap, Wheel, Over, Out };
   void dispatch(DisplayObject *target, Kind kind, const PointerEvent &event, bool touch);
   void moveDrags(int touchId, const QPointF &pos);
+  void updateHover(DisplayObject *target, const QPointF &pos);
 
   struct Pointer {
     QPointF pos;
@@ -98,6 +107,7 @@ private:
   QHash<int, Pointer> m_pointers;
   QHash<int, Drag> m_drags;
   QPointF m_mousePos;
+  QPointer<DisplayObject> m_hover;
   struct Cover {
     QPointer<QObject> owner;
     std::function<QRectF()> sceneRect;

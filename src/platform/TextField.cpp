@@ -170,6 +170,18 @@ qreal TextField::textWidth() const { return m_doc->idealWidth(); }
 
 qreal TextField::textHeight() const { return m_doc->size().height(); }
 
+int TextField::lineCount() const { return m_doc->blockCount(); }
+
+QString TextField::lineText(int line) const { return m_doc->findBlockByNumber(line).text(); }
+
+QRectF TextField::lineRect(int line) const {
+  const QTextBlock block = m_doc->findBlockByNumber(line);
+  if (!block.isValid())
+    return {};
+  const QRectF r = m_doc->documentLayout()->blockBoundingRect(block).translated(GUTTER, GUTTER);
+  return QRectF(0, r.top(), m_size.width(), r.height());
+}
+
 void TextField::setStyleSheet(const QString &css) {
   m_css = css;
   rebuild();
@@ -214,8 +226,10 @@ void TextField::relayout() {
     else if (!m_wordWrap && m_autoSize == FromRight)
       setX(x() + oldWidth - w);
     m_size = QSizeF(w, h);
+    // Lines align within the widest one: a centred column of numbers
+    // stays centred as the field fits its text.
     if (fitsText)
-      m_doc->setTextWidth(-1);
+      m_doc->setTextWidth(m_doc->idealWidth());
   }
   invalidateBitmapCache();
   update();

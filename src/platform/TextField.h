@@ -82,6 +82,11 @@ public:
   void setFieldHeight(qreal h) { setFieldSize(m_size.width(), h); }
   qreal textWidth() const;
   qreal textHeight() const;
+  // The text's lines (one per line break; a final empty line counts) and
+  // each line's box across the field, in the field's coordinates.
+  int lineCount() const;
+  QString lineText(int line) const;
+  QRectF lineRect(int line) const;
 
   // Style sheet for HTML text (CSS text as the platform's parser takes it).
   void setStyleSheet(const QString &css);

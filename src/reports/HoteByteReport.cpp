@@ -9,6 +9,7 @@
 #include "shell/Global.h"
 #include "shell/Tap.h"
 
+#include "platform/TextColumns.h"
 #include "platform/TextField.h"
 
 using platform::DisplayObject;
@@ -58,6 +59,11 @@ void HoteByteReport::init(DisplayObject *view) {
     clip->addChild(m_table);
     clip->setMaskRect(mask->getBounds(view));
   }
+  // The six columns are one table: the dump lists its rows, a node each.
+  if (m_table && !platform::TextColumns::of(m_table)) {
+    const Columns columns = columnsOf(m_table);
+    new platform::TextColumns(m_table, QList<TextField *>(columns.begin(), columns.end()));
+  }
   for (const char *name : TOGGLES)
     if (DisplayObject *t = view->childByName(QString::fromLatin1(name))) {
       t->gotoAndStop(LOOK_OFF);
@@ -70,11 +76,17 @@ void HoteByteReport::init(DisplayObject *view) {
       else
         connect(t, &DisplayObject::click, this, onToggle);
     }
+  // The number column sizes itself to its text (about 13 a line); the
+  // others get its height + 20 per row, so the table's height is theirs.
+  if (TextField *numbers = columnsOf(m_table)[0])
+    numbers->setAutoSize(TextField::FromCenter);
   m_scroller->setContent(
       m_table,
       [this] {
-        const Columns columns = columnsOf(m_table);
-        return columns[0] ? columns[0]->fieldHeight() : 0;
+        qreal h = 0;
+        for (const TextField *f : columnsOf(m_table))
+          h = f ? std::max(h, f->fieldHeight()) : h;
+        return h;
       },
       m_maskHeight);
   m_scroller->addArrow(view->childByName(QStringLiteral("btnUpArrow1")), +1, {m_scroller});

@@ -166,6 +166,23 @@ void AnimationPlayer::step() {
   emit changed();
 }
 
+void AnimationPlayer::moveBar(double fraction) {
+  // Only the bar follows the knob: the frame stays, and the next tick while
+  // playing puts the bar back at the playing position.
+  if (m_frames.empty() || m_loading)
+    return;
+  m_bar = std::clamp(fraction, 0.0, 1.0);
+  emit changed();
+}
+
+QString AnimationPlayer::frameText() const {
+  if (m_frames.empty())
+    return {};
+  if (m_current == 0)
+    return QString::number(m_frames.size()) + u" frames";
+  return QString::number(m_current) + u" of " + QString::number(m_frames.size());
+}
+
 void AnimationPlayer::showFrame(int index) {
   // A frame that failed keeps the one before it on the chart.
   Bitmap *frame = m_frames[size_t(index)];

@@ -45,8 +45,10 @@ public:
 
   void play();
   void pause();
-  // While paused: shows the next frame.
+  // Shows the next frame (the loop's own step; a tick calls it while playing).
   void step();
+  // The position knob at a fraction of its track: it moves the bar only.
+  void moveBar(double fraction);
   // Stops and shows the layer's own picture again.
   void exit();
 
@@ -61,6 +63,8 @@ public:
   bool loading() const { return m_loading; }
   QString infoText() const { return m_info; }
   QString percentText() const { return m_percent; }
+  // Where the loop is: "2 of 4", or the number of frames before the first.
+  QString frameText() const;
   // The position bar's fill, 0 … 1.
   double barFraction() const { return m_bar; }
   int frameCount() const { return int(m_frames.size()); }

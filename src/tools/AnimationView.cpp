@@ -28,7 +28,7 @@ AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
   setName(QStringLiteral("Animation"));
   setPos(PANEL_POS);
   hide();
-  for (const char *name : {"mcPlay", "mcPause", "mcExit", "chk1", "chk3", "chk5", "chk7"})
+  for (const char *name : {"mcPlay", "mcPause", "mcStep", "mcExit", "chk1", "chk3", "chk5", "chk7"})
     if (DisplayObject *b = childByName(QString::fromLatin1(name))) {
       b->setButtonMode(true);
       b->setMouseChildren(false);
@@ -45,22 +45,17 @@ AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
       m_player->pause();
   });
   shell::onTap(childByName(QStringLiteral("mcExit")), this, [this] { close(); });
-  if (DisplayObject *knob = speed("mcSlider")) {
-    knob->setButtonMode(true);
-    knob->setMouseChildren(false);
-    connect(knob, &DisplayObject::touchBegin, this, [this](const PointerEvent &e) {
-      if (Global::isMobileMode())
-        grabKnob(e);
-    });
-    connect(knob, &DisplayObject::mouseDown, this, [this](const PointerEvent &e) {
-      if (!Global::isMobileMode())
-        grabKnob(e);
-    });
-  }
-  // The panel's own parts are display only.
-  for (const char *name : {"mcLoading", "mcPosition"})
-    if (DisplayObject *part = childByName(QString::fromLatin1(name)))
-      part->setMouseChildren(false);
+  shell::onTap(childByName(QStringLiteral("mcStep")), this, [this] {
+    if (!m_player)
+      return;
+    m_player->pause();
+    m_player->step();
+  });
+  wireKnob(Bar::Speed);
+  wireKnob(Bar::Position);
+  // The loading panel is display only.
+  if (DisplayObject *loading = childByName(QStringLiteral("mcLoading")))
+    loading->setMouseChildren(false);
   refresh();
 }
 
@@ -69,9 +64,27 @@ AnimationView::~AnimationView() {
     disconnect(c);
 }
 
-DisplayObject *AnimationView::speed(const char *name) const {
-  DisplayObject *bar = childByName(QStringLiteral("mcSpeed"));
-  return bar ? bar->childByName(QString::fromLatin1(name)) : nullptr;
+DisplayObject *AnimationView::part(Bar bar, const char *name) const {
+  DisplayObject *clip = childByName(bar == Bar::Speed ? QStringLiteral("mcSpeed") : QStringLiteral("mcPosition"));
+  return clip ? clip->childByName(QString::fromLatin1(name)) : nullptr;
+}
+
+void AnimationView::wireKnob(Bar bar) {
+  // The whole position bar takes the finger (its knob jumps there); the
+  // speed bar only by its knob.
+  DisplayObject *knob = bar == Bar::Position ? childByName(QStringLiteral("mcPosition")) : part(bar, "mcSlider");
+  if (!knob)
+    return;
+  knob->setButtonMode(true);
+  knob->setMouseChildren(false);
+  connect(knob, &DisplayObject::touchBegin, this, [this, bar](const PointerEvent &e) {
+    if (Global::isMobileMode())
+      grabKnob(bar, e);
+  });
+  connect(knob, &DisplayObject::mouseDown, this, [this, bar](const PointerEvent &e) {
+    if (!Global::isMobileMode())
+      grabKnob(bar, e);
+  });
 }
 
 void AnimationView::wire(MapArea *map) {
@@ -132,18 +145,26 @@ void AnimationView::refresh() {
     if (DisplayObject *fill = loading->childByName(QStringLiteral("mcProgress")); fill && track)
       fill->setWidth(std::max<qreal>(1, track->width() * (m_player ? m_player->loadFraction() : 0)));
   }
-  if (DisplayObject *bar = childByName(QStringLiteral("mcPosition")))
-    if (DisplayObject *fill = bar->childByName(QStringLiteral("mcProgress")))
-      fill->setScaleX(std::max(0.001, m_player ? m_player->barFraction() : 0.0));
+  const double fraction = m_player ? m_player->barFraction() : 0.0;
+  if (DisplayObject *fill = part(Bar::Position, "mcProgress"))
+    fill->setScaleX(std::max(0.001, fraction));
+  // The position knob is drawn about its middle, which sits at the fill's end.
+  if (DisplayObject *knob = part(Bar::Position, "mcSlider"))
+    if (DisplayObject *track = part(Bar::Position, "mcTrack"))
+      knob->setX(track->x() + fraction * track->width());
+  if (auto *t = child<TextField>(QStringLiteral("txtFrame")))
+    t->setText(m_player ? m_player->frameText() : QString());
 }
 
-void AnimationView::grabKnob(const PointerEvent &event) {
-  DisplayObject *knob = speed("mcSlider");
+void AnimationView::grabKnob(Bar bar, const PointerEvent &event) {
+  DisplayObject *knob = part(bar, "mcSlider");
   if (!knob || !m_player || m_knobTouch != -2)
     return;
+  if (bar == Bar::Position && (m_player->frameCount() == 0 || m_player->loading()))
+    return;
+  m_held = bar;
   m_knobTouch = event.touchId;
-  DisplayObject *bar = knob->parentObject();
-  m_grabOffset = bar->mapFromScene(event.stagePos).x() - knob->x();
+  m_grabOffset = bar == Bar::Position ? 0 : knob->parentObject()->mapFromScene(event.stagePos).x() - knob->x();
   platform::Stage *stage = platform::Stage::instance();
   if (!stage)
     return;
@@ -159,6 +180,8 @@ void AnimationView::grabKnob(const PointerEvent &event) {
     m_drag.push_back(connect(stage, &platform::Stage::stageMouseUp, this, &AnimationView::releaseKnob));
   }
   event.stopPropagation();
+  if (bar == Bar::Position)
+    dragKnob(event.stagePos, false);
 }
 
 void AnimationView::releaseKnob(const PointerEvent &event) {
@@ -172,14 +195,21 @@ void AnimationView::releaseKnob(const PointerEvent &event) {
 }
 
 void AnimationView::dragKnob(const QPointF &stagePos, bool released) {
-  DisplayObject *knob = speed("mcSlider");
-  DisplayObject *track = speed("mcTrack");
+  DisplayObject *knob = part(m_held, "mcSlider");
+  DisplayObject *track = part(m_held, "mcTrack");
   if (!knob || !track || !m_player)
     return;
   const qreal trackWidth = track->width(), knobWidth = knob->width();
   const qreal x = knob->parentObject()->mapFromScene(stagePos).x() - m_grabOffset;
-  const qreal along = std::clamp(x - track->x(), 0.0, std::max(0.0, trackWidth - knobWidth));
-  knob->setX(track->x() + along);
-  m_player->moveSpeedKnob(along, trackWidth, knobWidth, released);
+  if (m_held == Bar::Position) {
+    // The knob's middle runs the whole track.
+    const qreal along = std::clamp(x - track->x(), 0.0, trackWidth);
+    knob->setX(track->x() + along);
+    m_player->moveBar(trackWidth > 0 ? along / trackWidth : 0);
+  } else {
+    const qreal along = std::clamp(x - track->x(), 0.0, std::max(0.0, trackWidth - knobWidth));
+    knob->setX(track->x() + along);
+    m_player->moveSpeedKnob(along, trackWidth, knobWidth, released);
+  }
   refresh();
 }

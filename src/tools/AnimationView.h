@@ -7,9 +7,9 @@
 class AnimationPlayer;
 class MapArea;
 
-// The animation panel: day boxes, play, pause, exit, the frame bar and the
-// speed knob, wired to the player. Taps follow the run mode; the knob follows
-// a touch or the mouse while it is held.
+// The animation panel: day boxes, play, pause, step, exit, the position bar
+// with its knob and the speed knob, wired to the player. Taps follow the run
+// mode; a knob follows a touch or the mouse while it is held.
 //
 // Ownership: one panel per chart screen (inst), a child of the chart screen
 // root; it owns the player, whose frame loaders sit in the loading panel.
@@ -36,13 +36,17 @@ signals:
 private:
   void chooseDays(int days);
   void refresh();
-  void grabKnob(const platform::PointerEvent &event);
+  // The two bars, by the name of their clip: mcSpeed and mcPosition.
+  enum class Bar { Speed, Position };
+  void wireKnob(Bar bar);
+  void grabKnob(Bar bar, const platform::PointerEvent &event);
   void dragKnob(const QPointF &stagePos, bool released);
   void releaseKnob(const platform::PointerEvent &event);
-  platform::DisplayObject *speed(const char *name) const;
+  platform::DisplayObject *part(Bar bar, const char *name) const;
 
   AnimationPlayer *m_player = nullptr; // a child of the panel
-  int m_knobTouch = -2;                // the touch id holding the knob, -1 the mouse, -2 none
+  Bar m_held = Bar::Speed;
+  int m_knobTouch = -2; // the touch id holding a knob, -1 the mouse, -2 none
   qreal m_grabOffset = 0;
   std::vector<QMetaObject::Connection> m_drag;
 };

@@ -22,12 +22,15 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <algorithm>
 
 using platform::DisplayObject;
 using platform::TextField;
 
 namespace {
-constexpr int HOT_BITE_ROWS_PER_COLUMN = 18;
+// The hot-bite block's height: 10 + (N + 1) x H / 66, at least this.
+constexpr qreal HOT_BITE_MIN_HEIGHT = 250;
+constexpr qreal HOT_BITE_HALF_ROWS_DRAWN = 66;
 
 void setText(DisplayObject *parent, const QString &name, const QString &text) {
   if (auto *f = parent ? parent->findByName(name) : nullptr)
@@ -46,10 +49,57 @@ void putPicture(DisplayObject *frame, const QImage &image, bool byHeight) {
   picture->setName(QStringLiteral("picture"));
   picture->setSmoothing(true);
   const qreal byWidth = box.width() / image.width();
-  picture->setScaleXY(byHeight ? std::min(byWidth, (box.height() + 1) / image.height()) : byWidth);
-  picture->setPos(box.topLeft());
+  const qreal scale = byHeight ? std::min(byWidth, (box.height() + 1) / image.height()) : byWidth;
+  picture->setScaleXY(scale);
+  // Centred where the frame is taller than the picture.
+  picture->setPos(box.topLeft() + QPointF(0, std::max(0.0, (box.height() - scale * image.height()) / 2)));
+}
+// Moves a part so that its top lies at a height in its parent.
+void placeTop(DisplayObject *part, qreal top) {
+  if (part)
+    part->setY(part->y() + top - part->getBounds(part->parentObject()).top());
+}
+
+qreal bottomOf(const DisplayObject *part) { return part->getBounds(part->parentObject()).bottom(); }
+
+// The sun and moon panel's moon pictures, in the page's moon frame.
+void putMoon(DisplayObject *box) {
+  DisplayObject *frame = box ? box->childByName(QStringLiteral("mcMoonFrame")) : nullptr;
+  if (!frame)
+    return;
+  const std::unique_ptr<DisplayObject> panel(platform::Assets::create(QStringLiteral("SunMoonBG")));
+  DisplayObject *moon = panel->childByName(QStringLiteral("mcMoon"));
+  const QRectF own = moon ? moon->contentBounds() : QRectF();
+  if (own.isEmpty())
+    return;
+  box->addChild(moon);
+  moon->setScaleXY(std::min(frame->width() / own.width(), frame->height() / own.height()));
+  const QRectF at = frame->getBounds(box);
+  moon->setPos(at.center() - QPointF(moon->scaleX() * own.center().x(), moon->scaleY() * own.center().y()));
 }
 } // namespace
+
+// The hot-bite block grows with its rows: mcRight by the rule above, the
+// left bar and the column bars with it, the bottom rule and the footer below.
+void Print::fitHotBites(DisplayObject *page, int hotBites) {
+  DisplayObject *right = page ? page->childByName(QStringLiteral("mcRight")) : nullptr;
+  if (!right)
+    return;
+  const qreal drawn = right->height();
+  const qreal height = std::max(HOT_BITE_MIN_HEIGHT, 10 + (hotBites + 1) * drawn / HOT_BITE_HALF_ROWS_DRAWN);
+  right->setHeight(height);
+  DisplayObject *bottom = page->childByName(QStringLiteral("mcBottom"));
+  if (bottom) {
+    placeTop(bottom, bottomOf(right));
+    placeTop(page->childByName(QStringLiteral("txtFooter")), bottomOf(bottom) + 10);
+  }
+  if (DisplayObject *bar = page->childByName(QStringLiteral("mcLeftBar")))
+    bar->setHeight(height + 4);
+  if (DisplayObject *table = page->childByName(QStringLiteral("mcHoteByte")))
+    for (const char *name : {"mc1", "mc2"})
+      if (DisplayObject *bar = table->childByName(QString::fromLatin1(name)))
+        bar->setHeight(height - 15);
+}
 
 Print::Print(MapArea *map, QObject *parent) : QObject(parent), m_map(map) {}
 
@@ -86,27 +136,24 @@ void Print::fillPages() {
   }
 
   // Page 2: the summary.
-  if (SunMoon *sunMoon = SunMoon::inst)
-    sunMoon->printSunMoonPhase(m_page2->childByName(QStringLiteral("mcSunMoon")));
+  if (SunMoon *sunMoon = SunMoon::inst) {
+    DisplayObject *box = m_page2->childByName(QStringLiteral("mcSunMoon"));
+    putMoon(box);
+    sunMoon->printSunMoonPhase(box);
+  }
   if (TraceRouteReport *route = TraceRouteReport::inst; route && route->hasStart())
     route->setTraceReportData(m_page2->childByName(QStringLiteral("mcRoutePlanning")));
   if (WelCome *welcome = WelCome::inst;
       welcome && welcome->ChartContainer() && welcome->ChartContainer()->numChildren() > 0)
     putPicture(m_page2->childByName(QStringLiteral("mcTideData")), welcome->ChartContainer()->renderToImage({}, 2),
                true);
+  int hotBites = 0;
   if (HoteByteReport *report = HoteByteReport::inst) {
-    QStringList columns[2];
-    int i = 0;
-    for (const HoteByteReport::Row &row : report->rows()) {
-      if (!row.record)
-        continue;
-      const HotByteVO *r = row.record;
-      columns[i++ < HOT_BITE_ROWS_PER_COLUMN ? 0 : 1]
-          << QStringLiteral("%1. %2  %3  %4 %5").arg(row.number).arg(r->Title, r->Date, r->Latitude, r->Longitude);
-    }
-    setText(m_page2.get(), QStringLiteral("txtHotBite1"), columns[0].join(u'\n'));
-    setText(m_page2.get(), QStringLiteral("txtHotBite2"), columns[1].join(u'\n'));
+    report->bindPrintReport(m_page2->childByName(QStringLiteral("mcHoteByte")));
+    hotBites = int(std::count_if(report->rows().cbegin(), report->rows().cend(),
+                                 [](const HoteByteReport::Row &row) { return row.record; }));
   }
+  fitHotBites(m_page2.get(), hotBites);
 }
 
 void Print::render(QPagedPaintDevice *device, QPrinter *printer) {

@@ -37,6 +37,9 @@ public:
   platform::DisplayObject *page1() const { return m_page1.get(); }
   platform::DisplayObject *page2() const { return m_page2.get(); }
 
+  // Page 2's hot-bite block sized for that many hot bites.
+  static void fitHotBites(platform::DisplayObject *page, int hotBites);
+
 private:
   void fillPages();
 

@@ -89,13 +89,24 @@ void Cursor::follow(const QPointF &stagePos, const MapArea *map) {
   m_cursor->setVisibleFlag(over);
   if (over)
     root->raiseToTop(m_cursor);
+  showSystemPointer(!over);
 }
 
 void Cursor::park() {
+  showSystemPointer(true);
   if (!m_cursor)
     return;
   m_cursor->setPos(PARKED);
   m_cursor->hide();
+}
+
+void Cursor::showSystemPointer(bool shown) {
+  // Only the desktop has a pointer to hide; a finger cursor on a phone
+  // stands alone.
+  platform::Stage *stage = platform::Stage::instance();
+  if (!stage || (Global::isMobileMode() && !stage->systemPointerHidden()))
+    return;
+  stage->setSystemPointerHidden(!shown);
 }
 
 void Cursor::destroy() {
@@ -129,6 +140,10 @@ void PickSurface::listen(QObject *context, PointerHandler press, PointerHandler 
     return;
   m_hit->show();
   m_input = tracetools::listen(m_hit, context, std::move(press), std::move(move), std::move(release));
+  // The pointer already over the chart turns into the tool's cursor at once.
+  if (!Global::isMobileMode())
+    if (platform::Stage *stage = platform::Stage::instance())
+      followCursor(stage->mousePos());
 }
 
 void PickSurface::followCursor(const QPointF &stagePos) { m_cursor.follow(stagePos, m_map); }

@@ -35,7 +35,9 @@ QString number(qreal value);
 qreal truncated2(qreal value);
 
 // The finger cursor a tool keeps on the screen root: parked off screen
-// while unused, shown only over the chart window.
+// while unused, shown only over the chart window, where it takes the place
+// of the system's mouse pointer (hidden there, shown again elsewhere and
+// when the cursor is parked).
 class Cursor {
 public:
   void make(platform::DisplayObject *root, const QString &name);
@@ -45,6 +47,8 @@ public:
   void destroy();
 
 private:
+  static void showSystemPointer(bool shown);
+
   QPointer<platform::DisplayObject> m_cursor;
 };
 

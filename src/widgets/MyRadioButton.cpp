@@ -26,16 +26,32 @@ void MyRadioButton::onAddedToStage() {
   if (m_attached)
     return;
   m_attached = true;
-  if (m_txtLabel)
-    m_txtLabel->setText(m_label);
+  showLabel();
   setButtonMode(true);
   shell::onTap(this, this, &MyRadioButton::onTap);
 }
 
 void MyRadioButton::setLabelText(const QString &text) {
   m_label = text;
-  if (m_txtLabel && m_attached)
-    m_txtLabel->setText(text);
+  if (m_attached)
+    showLabel();
+}
+
+void MyRadioButton::showLabel() {
+  if (!m_txtLabel)
+    return;
+  // A label too long for the field is set smaller rather than cut off.
+  platform::TextFormat format = m_txtLabel->defaultTextFormat();
+  if (m_labelSize == 0)
+    m_labelSize = format.size;
+  format.size = m_labelSize;
+  m_txtLabel->setDefaultTextFormat(format);
+  m_txtLabel->setText(m_label);
+  while (m_txtLabel->textWidth() > m_txtLabel->fieldWidth() && format.size > MIN_LABEL_SIZE) {
+    format.size -= 0.5;
+    m_txtLabel->setDefaultTextFormat(format);
+    m_txtLabel->setText(m_label);
+  }
 }
 
 void MyRadioButton::setSelected(bool on) {

@@ -31,7 +31,9 @@ signals:
   void switched(const QString &id, bool selected);
 
 private:
+  static constexpr qreal MIN_LABEL_SIZE = 8;
   void onAddedToStage();
+  void showLabel();
   void onTap(const platform::PointerEvent &event);
 
   QString m_id;
@@ -41,4 +43,5 @@ private:
   bool m_attached = false;
   platform::DisplayObject *m_look = nullptr;
   platform::TextField *m_txtLabel = nullptr;
+  qreal m_labelSize = 0;
 };

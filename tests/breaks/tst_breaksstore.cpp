@@ -1,3 +1,4 @@
+#include "BreakImages.h"
 #include "TestSupport.h"
 
 #include "breaks/BreaksStore.h"
@@ -21,20 +22,7 @@ namespace {
 const QString IMAGE = QStringLiteral("R1/images/L_SST7.png");
 const ChartScale SCALE{1.0 / 16, 1.0 / 16};
 
-QByteArray sstPng(int breakRow) {
-  QImage image(320, 200, QImage::Format_RGB32);
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const double t = 65 + 1.5 * std::tanh((y - breakRow) / 3.0) + 0.2 * std::sin(x * 0.7 + y * 1.3);
-      const int i = std::clamp(int(std::lround((t - 60) / 10 * TemperaturePalette::SIZE)), 1, 404);
-      image.setPixel(x, y, TemperaturePalette::colours()[size_t(i)]);
-    }
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  image.save(&buffer, "PNG");
-  return bytes;
-}
+using breakstest::sstPng;
 
 struct Answer {
   bool arrived = false;

@@ -145,8 +145,8 @@ void ChartTest::loading() {
   QStringList order;
   for (DisplayObject *c : f.map()->MainContainerArea()->children())
     order << c->name();
-  QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "GridArea", "BoatArea", "MainAreaBMP", "BuoysArea",
-                               "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea"}));
+  QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
+                               "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 

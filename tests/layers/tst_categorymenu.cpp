@@ -86,6 +86,35 @@ private slots:
     f->driver.tap(menu.rows().at(1)->getBounds().center());
     QCOMPARE(chosen.size(), 1);
   }
+
+  // With a mouse, the row under the pointer turns dark red with white text
+  // and the list stays open; the highlight follows the pointer off the list.
+  void rowUnderTheMouseIsHighlighted() {
+    Global::setRunMode(Global::PC_MODE);
+    CategoryMenu menu(view);
+    menu.init({"All", "Tuna", "Bass"});
+    f->driver.tap(menu.menuButton()->getBounds().center());
+    QVERIFY(menu.listShown());
+    auto look = [&](int i) {
+      const CateVO *row = menu.rows().at(i);
+      // Left of the label: only the row's background there.
+      const quint32 fill = row->pixelAt(QPointF(CateVO::BACKGROUND_X + 1.5, CateVO::HEIGHT / 2));
+      return qMakePair(fill, row->label()->defaultTextFormat().color);
+    };
+    const auto plain = qMakePair(quint32(0xFFFFFF), quint32(0x000000));
+    const auto over = qMakePair(quint32(0xA80000), quint32(0xFFFFFF));
+    QCOMPARE(look(1), plain);
+    f->driver.mouse(QStringLiteral("move"), menu.rows().at(1)->getBounds().center());
+    QCOMPARE(look(1), over);
+    QCOMPARE(look(0), plain);
+    f->driver.mouse(QStringLiteral("move"), menu.rows().at(2)->getBounds().center());
+    QCOMPARE(look(1), plain);
+    QCOMPARE(look(2), over);
+    QVERIFY(menu.listShown());
+    f->driver.mouse(QStringLiteral("move"), QPointF(5, 300));
+    QCOMPARE(look(2), plain);
+    QVERIFY(menu.listShown());
+  }
 };
 
 FISHCHART_TEST_MAIN(CategoryMenuTest)

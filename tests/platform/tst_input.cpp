@@ -100,6 +100,64 @@ private slots:
     QCOMPARE(taps.count(), 0);
   }
 
+  // The mouse crossing from one box to its neighbour's child, to the bare
+  // screen and out of the window: each change is one out and one over, in
+  // that order, bubbling to the ancestors. Touches never hover.
+  void mouseOverAndOutFollowThePointer() {
+    setInputMode(InputMode::Mouse);
+    testing::StageFixture f;
+    DisplayObject *panel = box(f.root(), 0, 0, 300, 100);
+    panel->setName(QStringLiteral("panel"));
+    DisplayObject *a = box(panel, 10, 10, 80, 80);
+    a->setName(QStringLiteral("a"));
+    DisplayObject *b = box(panel, 110, 10, 80, 80);
+    b->setName(QStringLiteral("b"));
+    DisplayObject *bChild = box(b, 10, 10, 20, 20);
+    bChild->setName(QStringLiteral("bChild"));
+    QStringList heard;
+    auto listen = [&](DisplayObject *o) {
+      connect(o, &DisplayObject::mouseOver, o, [&heard, o](const PointerEvent &e) {
+        heard << QStringLiteral("over %1@%2").arg(e.target->name(), o->name());
+      });
+      connect(o, &DisplayObject::mouseOut, o, [&heard, o](const PointerEvent &e) {
+        heard << QStringLiteral("out %1@%2").arg(e.target->name(), o->name());
+      });
+    };
+    for (DisplayObject *o : {panel, a, b, bChild})
+      listen(o);
+
+    f.driver.mouse(QStringLiteral("move"), QPointF(50, 50));
+    QCOMPARE(heard, QStringList({"over a@a", "over a@panel"}));
+    heard.clear();
+    f.driver.mouse(QStringLiteral("move"), QPointF(60, 50)); // still on a
+    QVERIFY(heard.isEmpty());
+    f.driver.mouse(QStringLiteral("move"), QPointF(125, 25));
+    QCOMPARE(heard,
+             QStringList({"out a@a", "out a@panel", "over bChild@bChild", "over bChild@b", "over bChild@panel"}));
+    QCOMPARE(f.stage.mouseOverTarget(), bChild);
+    heard.clear();
+    // A drag across the edge changes it too; the press and release do not.
+    f.driver.mouse(QStringLiteral("down"), QPointF(125, 25));
+    f.driver.mouse(QStringLiteral("move"), QPointF(170, 25));
+    f.driver.mouse(QStringLiteral("up"), QPointF(170, 25));
+    QCOMPARE(heard, QStringList({"out bChild@bChild", "out bChild@b", "out bChild@panel", "over b@b", "over b@panel"}));
+    heard.clear();
+    f.driver.mouse(QStringLiteral("move"), QPointF(400, 200));
+    QCOMPARE(heard, QStringList({"out b@b", "out b@panel"}));
+    heard.clear();
+    f.driver.mouse(QStringLiteral("move"), QPointF(50, 50));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(f.stage.view()->viewport(), &leave);
+    QCOMPARE(heard, QStringList({"over a@a", "over a@panel", "out a@a", "out a@panel"}));
+    QCOMPARE(f.stage.mouseOverTarget(), nullptr);
+    heard.clear();
+
+    f.driver.touch(0, QStringLiteral("begin"), QPointF(50, 50));
+    f.driver.touch(0, QStringLiteral("move"), QPointF(150, 50));
+    f.driver.touch(0, QStringLiteral("end"), QPointF(150, 50));
+    QVERIFY(heard.isEmpty());
+  }
+
   void dragStaysInsideItsBounds() {
     testing::StageFixture f;
     DisplayObject *chart = box(f.root(), 100, 100, 50, 50);

@@ -36,6 +36,38 @@ private slots:
     QVERIFY(field.fieldWidth() > shortWidth);
   }
 
+  // A field that fits its text centres each line within the widest, as a
+  // column of numbers 4, 14 shows them; each line's box says where it is.
+  void autoSizedLinesKeepTheirAlignment() {
+    TextField field;
+    field.setMultiline(true);
+    TextFormat format = field.defaultTextFormat();
+    format.align = TextFormat::Center;
+    format.size = 20;
+    field.setDefaultTextFormat(format);
+    field.setAutoSize(TextField::FromCenter);
+    field.setText(QStringLiteral("4\n14\n"));
+    QCOMPARE(field.lineCount(), 3);
+    QCOMPARE(field.lineText(1), QStringLiteral("14"));
+    const QImage image = field.renderToImage(QRectF(), 4);
+    auto inkSpan = [&](int line) {
+      const QRectF band = field.lineRect(line);
+      int left = image.width(), right = -1;
+      for (int y = int(band.top() * 4) + 1; y < int(band.bottom() * 4) - 1 && y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (qAlpha(image.pixel(x, y)) > 128) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      return qMakePair(left, right);
+    };
+    const auto one = inkSpan(0), two = inkSpan(1);
+    QVERIFY(one.second >= 0 && two.second >= 0);
+    QVERIFY2(one.first > two.first + 8, qPrintable(QStringLiteral("%1 vs %2").arg(one.first).arg(two.first)));
+    QVERIFY(qAbs((one.first + one.second) - (two.first + two.second)) <= 12); // centres within 1.5 px
+    QVERIFY(field.lineRect(1).top() >= field.lineRect(0).bottom() - 0.01);
+  }
+
   void htmlNeverReadsLocalFiles() {
     QTemporaryDir dir;
     QImage big(300, 300, QImage::Format_RGB32);

@@ -178,8 +178,19 @@ private slots:
     QCOMPARE(report->scrollOffset(), 25.0 - 3 * 20);
     f->driver.wait(16 * 100);
     const qreal end = report->scrollOffset();
-    QVERIFY(end < -200);
+    // It stops at the first step past -(table height - mask height - 25),
+    // the table's height being its columns' (the number column's text + 20),
+    // with the last row still inside the mask.
+    qreal height = 0;
+    for (const DisplayObject *c : table->children())
+      height = std::max(height, qobject_cast<const TextField *>(c)->fieldHeight());
+    const qreal stop = -(height - 102 - 25);
+    QVERIFY2(end <= stop && end > stop - 20, qPrintable(QString::number(end)));
+    QVERIFY(end < -100);
     QCOMPARE(table->y(), end);
+    bool found = false;
+    f->driver.findNode(QStringLiteral("TextContainer/row20"), &found);
+    QVERIFY(found);
     f->driver.touch(1, QStringLiteral("end"), down);
     const QPointF up = view->findByName(QStringLiteral("btnUpArrow1"))->getBounds().center();
     f->driver.touch(1, QStringLiteral("begin"), up);
@@ -188,6 +199,63 @@ private slots:
     f->driver.touch(1, QStringLiteral("end"), up);
     f->driver.wait(16 * 5);
     QCOMPARE(report->scrollOffset(), end + 20);
+  }
+
+  // The dump shows the table a row at a time, each row's six cells being the
+  // record of the marker with that number; only rows inside the table's
+  // mask are nodes, and a row keeps its name while the table scrolls.
+  void dumpShowsEachRowWithItsCells() {
+    QList<Bite> bites(12, {"Tuna", "Day1", ""});
+    bites[3].note = QStringLiteral("Birds working the ridge at dawn");
+    bites[4].category = QStringLiteral("Bass");
+    bites[9].category = QStringLiteral("Bass");
+    load(bites);
+    auto row = [&](int n, bool *found) {
+      return f->driver.findNode(QStringLiteral("TextContainer/row%1").arg(n), found);
+    };
+    bool found = false;
+    QList<int> onScreen;
+    for (int n = 1; n <= bites.size(); ++n) {
+      platform::DumpNode node = row(n, &found);
+      if (!found)
+        continue;
+      onScreen << n;
+      const auto *marker = qobject_cast<HotByteVO *>(area->childAt(n));
+      QStringList cells;
+      for (const platform::DumpNode &c : node.children())
+        cells << c.text;
+      QCOMPARE(node.className, QStringLiteral("ListRow"));
+      QCOMPARE(cells, QStringList({marker->label()->text(), marker->Date, marker->Title, marker->Description.left(25),
+                                   n == 4 ? QString() : marker->Latitude, n == 4 ? QString() : marker->Longitude}));
+      QCOMPARE(node.text, cells.join(QStringLiteral(" | ")));
+      const QRectF mask =
+          view->findByName(QStringLiteral("TableClip"))
+              ->mapRectToScene(view->findByName(QStringLiteral("TableClip"))->maskPath().boundingRect());
+      QVERIFY(mask.intersects(node.bounds()));
+    }
+    // The first rows, up to the mask's bottom edge; the rest are not nodes.
+    QVERIFY(onScreen.size() >= 6 && onScreen.size() < bites.size());
+    QCOMPARE(onScreen.first(), 1);
+    QCOMPARE(onScreen.last(), onScreen.size());
+    QCOMPARE(row(3, &found).text, QStringLiteral("3 | 12/3/2026 | Species 3 |  | 33 2.000 N | 118 2.000 W"));
+
+    // Scrolled to its end, the last record is on screen and the first is not.
+    const QPointF down = view->findByName(QStringLiteral("btnDownArrow1"))->getBounds().center();
+    f->driver.touch(1, QStringLiteral("begin"), down);
+    f->driver.wait(16 * 20);
+    f->driver.touch(1, QStringLiteral("end"), down);
+    row(bites.size(), &found);
+    QVERIFY(found);
+    row(1, &found);
+    QVERIFY(!found);
+
+    // A category lists its records 1, 2 under their own row names.
+    tapName(QStringLiteral("mcMenu"));
+    tapCategory(QStringLiteral("Bass"));
+    QCOMPARE(row(1, &found).text, QStringLiteral("1 | 12/5/2026 | Species 5 |  | 33 4.000 N | 118 4.000 W"));
+    QCOMPARE(row(2, &found).text, QStringLiteral("2 | 12/10/2026 | Species 10 |  | 33 9.000 N | 118 9.000 W"));
+    row(3, &found);
+    QVERIFY(!found);
   }
 
   void printSets_data() {

@@ -63,6 +63,9 @@ struct AnimationFixture : ChartFixture {
       return nullptr;
     return AnimationView::inst ? AnimationView::inst->player() : nullptr;
   }
+  platform::DisplayObject *barPart(const char *bar, const char *part) const {
+    return AnimationView::inst->childByName(QString::fromLatin1(bar))->childByName(QString::fromLatin1(part));
+  }
   QString panelText(const char *name) const {
     // The loading texts sit in the loading panel.
     const QString n = QString::fromLatin1(name);
@@ -70,6 +73,32 @@ struct AnimationFixture : ChartFixture {
     if (platform::DisplayObject *loading = AnimationView::inst->childByName(QStringLiteral("mcLoading")); !t && loading)
       t = loading->child<platform::TextField>(n);
     return t ? t->text() : QStringLiteral("(missing)");
+  }
+  // A finger or the mouse pressed at from, moved by dx (a little off the
+  // line, as a hand does) and lifted; hold leaves it down.
+  void drag(bool touch, const QPointF &from, qreal dx, bool hold = false) {
+    const QPointF mid = from + QPointF(dx / 2, 3), to = from + QPointF(dx, 5);
+    if (touch) {
+      driver.touch(1, QStringLiteral("begin"), from);
+      driver.touch(1, QStringLiteral("move"), mid);
+      driver.touch(1, QStringLiteral("move"), to);
+      if (!hold)
+        driver.touch(1, QStringLiteral("end"), to);
+    } else {
+      driver.mouse(QStringLiteral("down"), from);
+      driver.mouse(QStringLiteral("move"), mid);
+      driver.mouse(QStringLiteral("move"), to);
+      if (!hold)
+        driver.mouse(QStringLiteral("up"), to);
+    }
+    driver.settle();
+  }
+  void lift(bool touch, const QPointF &at) {
+    if (touch)
+      driver.touch(1, QStringLiteral("end"), at);
+    else
+      driver.mouse(QStringLiteral("up"), at);
+    driver.settle();
   }
   bool panelShows(const char *name) const {
     platform::DisplayObject *o = AnimationView::inst->childByName(QString::fromLatin1(name));
@@ -98,6 +127,9 @@ private slots:
   void panelFromTheToolsMenu();
   void speedKnobDragged_data();
   void speedKnobDragged();
+  void positionKnobMovesOnlyTheBar_data();
+  void positionKnobMovesOnlyTheBar();
+  void stepButtonShowsTheNextFrame();
 };
 
 void AnimationTest::fourFramesCountAndLoop() {
@@ -303,25 +335,10 @@ void AnimationTest::speedKnobDragged() {
   AnimationPlayer *p = f.openPanel();
   QVERIFY(p);
   QVERIFY(loadDone(f, p));
-  platform::DisplayObject *bar = AnimationView::inst->childByName(QStringLiteral("mcSpeed"));
-  platform::DisplayObject *knob = bar->childByName(QStringLiteral("mcSlider"));
-  platform::DisplayObject *track = bar->childByName(QStringLiteral("mcTrack"));
+  platform::DisplayObject *knob = f.barPart("mcSpeed", "mcSlider");
+  platform::DisplayObject *track = f.barPart("mcSpeed", "mcTrack");
   const bool touch = mode == Global::MOBILE_MODE;
-  auto drag = [&](qreal dx) {
-    const QPointF from = knob->mapToScene(knob->boundingRect().center());
-    if (touch) {
-      f.driver.touch(1, QStringLiteral("begin"), from);
-      f.driver.touch(1, QStringLiteral("move"), from + QPointF(dx / 2, 3));
-      f.driver.touch(1, QStringLiteral("move"), from + QPointF(dx, 5));
-      f.driver.touch(1, QStringLiteral("end"), from + QPointF(dx, 5));
-    } else {
-      f.driver.mouse(QStringLiteral("down"), from);
-      f.driver.mouse(QStringLiteral("move"), from + QPointF(dx / 2, 3));
-      f.driver.mouse(QStringLiteral("move"), from + QPointF(dx, 5));
-      f.driver.mouse(QStringLiteral("up"), from + QPointF(dx, 5));
-    }
-    f.driver.settle();
-  };
+  auto drag = [&](qreal dx) { f.drag(touch, knob->mapToScene(knob->boundingRect().center()), dx); };
   // Past the right end: the knob stops at the track's end, the top speed.
   drag(400);
   const double top =
@@ -336,6 +353,83 @@ void AnimationTest::speedKnobDragged() {
   QCOMPARE(f.panelText("txtSec"), QStringLiteral("0.25"));
   QCOMPARE(p->intervalMs(), 250);
   QVERIFY(!p->playing());
+}
+
+void AnimationTest::positionKnobMovesOnlyTheBar_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<bool>("playing");
+  QTest::newRow("mouse, paused") << Global::PC_MODE << false;
+  QTest::newRow("mouse, playing") << Global::PC_MODE << true;
+  QTest::newRow("touch, paused") << Global::MOBILE_MODE << false;
+  QTest::newRow("touch, playing") << Global::MOBILE_MODE << true;
+}
+
+void AnimationTest::positionKnobMovesOnlyTheBar() {
+  QFETCH(QString, mode);
+  QFETCH(bool, playing);
+  Global::setRunMode(mode);
+  const bool touch = mode == Global::MOBILE_MODE;
+  AnimationFixture f(4);
+  AnimationPlayer *p = f.openPanel();
+  QVERIFY(p);
+  QVERIFY(loadDone(f, p));
+  platform::DisplayObject *knob = f.barPart("mcPosition", "mcSlider");
+  platform::DisplayObject *track = f.barPart("mcPosition", "mcTrack");
+  platform::DisplayObject *fill = f.barPart("mcPosition", "mcProgress");
+  QCOMPARE(f.panelText("txtFrame"), QStringLiteral("4 frames"));
+  // The first frame on the chart, playing or paused on it.
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 0);
+  if (!playing)
+    QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPause")));
+  const auto along = [&](qreal fraction) { return track->mapToScene(QPointF(fraction * track->width(), 4)); };
+
+  // Dragged to 60 % of the track: knob and fill follow, the frame stays.
+  f.drag(touch, along(0.1), 0.5 * track->width() * track->sceneTransform().m11());
+  QCOMPARE(fill->scaleX(), 0.6);
+  QCOMPARE(knob->x(), track->x() + 0.6 * track->width());
+  QCOMPARE(f.visibleFrame(p), 0);
+  QCOMPARE(f.panelText("txtFrame"), QStringLiteral("1 of 4"));
+  QCOMPARE(p->playing(), playing);
+  // The next tick puts the bar back at the playing position; in pause it stays.
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), playing ? 1 : 0);
+  QCOMPARE(fill->scaleX(), playing ? 0.5 : 0.6);
+
+  // Past either end: the bar's ends, the frame still unchanged.
+  p->pause();
+  const int shown = f.visibleFrame(p);
+  f.drag(touch, along(0.3), -400);
+  QCOMPARE(p->barFraction(), 0.0);
+  QCOMPARE(knob->x(), track->x());
+  f.drag(touch, along(0.3), 400);
+  QCOMPARE(p->barFraction(), 1.0);
+  QCOMPARE(fill->scaleX(), 1.0);
+  QCOMPARE(f.visibleFrame(p), shown);
+}
+
+void AnimationTest::stepButtonShowsTheNextFrame() {
+  AnimationFixture f(3);
+  AnimationPlayer *p = f.openPanel();
+  QVERIFY(p);
+  QVERIFY(loadDone(f, p));
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QCOMPARE(f.visibleFrame(p), 0);
+  QCOMPARE(f.panelText("txtFrame"), QStringLiteral("1 of 3"));
+  // Stepping while playing pauses on the next frame.
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 1);
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QVERIFY(!p->playing());
+  QVERIFY(f.panelShows("mcPlay"));
+  QCOMPARE(f.visibleFrame(p), 2);
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QCOMPARE(f.visibleFrame(p), 0);
+  QCOMPARE(f.panelText("txtFrame"), QStringLiteral("1 of 3"));
+  f.driver.wait(1000);
+  QCOMPARE(f.visibleFrame(p), 0);
 }
 
 FISHCHART_TEST_MAIN(AnimationTest)

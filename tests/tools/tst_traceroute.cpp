@@ -5,6 +5,7 @@
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
 
+#include "platform/Stage.h"
 #include "platform/TextField.h"
 
 #include <QProcess>
@@ -62,6 +63,8 @@ private slots:
   void endingWithTheButton_data();
   void endingWithTheButton();
   void clearingKeepsTheLastTotal();
+  void systemPointerGivesWayToTheCursor_data();
+  void systemPointerGivesWayToTheCursor();
   void gpxRoundTrip();
   void gpxReaderRefuses_data();
   void gpxReaderRefuses();
@@ -200,6 +203,48 @@ void TraceRouteTest::clearingKeepsTheLastTotal() {
   QVERIFY(f.driver.tapName(QStringLiteral("RoutePlaning/btnBack")));
   QVERIFY(!route()->isVisible());
   QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+}
+
+void TraceRouteTest::systemPointerGivesWayToTheCursor_data() {
+  QTest::addColumn<QString>("tool");
+  QTest::addColumn<QString>("start");
+  QTest::addColumn<QString>("close");
+  QTest::newRow("route") << "btnRoute"
+                         << "RoutePlaning/btnStart"
+                         << "RoutePlaning/btnBack";
+  QTest::newRow("range and bearing") << "btnRangeBearing"
+                                     << "RangeAndBearing/btnStart"
+                                     << "";
+}
+
+// With the mouse, a picking tool's finger cursor replaces the system pointer
+// over the chart only, and the pointer comes back when the tool stops.
+void TraceRouteTest::systemPointerGivesWayToTheCursor() {
+  QFETCH(QString, tool);
+  QFETCH(QString, start);
+  QFETCH(QString, close);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  platform::Stage *stage = platform::Stage::instance();
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnTools")));
+  QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/") + tool));
+  QVERIFY(!stage->systemPointerHidden());
+  QVERIFY(f.driver.tapName(start));
+  f.driver.mouse(QStringLiteral("move"), spot(f, 2));
+  QVERIFY(stage->systemPointerHidden());
+  // Over the right-hand menu, outside the chart: the pointer, not the cursor.
+  f.driver.mouse(QStringLiteral("move"), QPointF(470, 160));
+  QVERIFY(!stage->systemPointerHidden());
+  f.driver.mouse(QStringLiteral("move"), spot(f, 3));
+  QVERIFY(stage->systemPointerHidden());
+  if (close.isEmpty())
+    ToolsMenu::inst->closeOpenTool();
+  else
+    QVERIFY(f.driver.tapName(close));
+  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(!stage->systemPointerHidden());
+  f.driver.mouse(QStringLiteral("move"), spot(f, 4));
+  QVERIFY(!stage->systemPointerHidden());
 }
 
 // A route saved as GPX reads back the same with our reader and with

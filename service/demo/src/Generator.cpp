@@ -632,18 +632,18 @@ QByteArray helpDocument() {
     const char *name, *text;
     int x, y;
   };
+  // Each button beside the control it explains on the 480 x 320 chart screen.
   static const H items[] = {
       {"Region", "Tap the back button to choose another region.", 30, 8},
-      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 60,
-       40},
-      {"Legend", "Tap a tab to open the legend of a layer; tap it again to close it.", 200, 8},
-      {"Zoom", "Zoom in and out with plus and minus, or pinch the chart with two fingers.", 440, 140},
-      {"Layers", "Switch the satellite layers, the grid, hot bites, buoys and depth labels on and off.", 445, 200},
-      {"Dates", "Pick the date of the shown satellite layer.", 445, 240},
-      {"Sun and moon", "Sunrise, sunset and the moon phase of the day.", 445, 280},
-      {"Reports", "Tides, buoy reports, the hot-bite table and the written fishing reports.", 240, 300},
+      {"Readout", "Touch the chart: latitude, longitude and the water temperature under your finger show here.", 8, 60},
+      {"Legend", "Tap a tab to open the legend of a layer; tap it again to close it.", 230, 84},
+      {"Zoom", "Zoom in and out with plus and minus, or pinch the chart with two fingers.", 46, 142},
+      {"Layers", "Switch the satellite layers, the grid, hot bites, buoys and depth labels on and off.", 326, 132},
+      {"Dates", "Pick the date of the shown satellite layer.", 326, 66},
+      {"Sun and moon", "Sunrise, sunset and the moon phase of the day.", 326, 198},
+      {"Reports", "Tides, buoy reports, the hot-bite table and the written fishing reports.", 326, 264},
       {"Hot bites", "Tap a numbered marker to read what was caught there and when.", 200, 160},
-      {"Buoys", "Tap a buoy for its latest report; add up to three to the buoy report.", 120, 200}};
+      {"Buoys", "Tap a buoy for its latest report; add up to three to the buoy report.", 202, 108}};
   QByteArray out;
   Xml x(&out);
   x.w.writeStartElement(QStringLiteral("help"));

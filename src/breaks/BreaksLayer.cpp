@@ -1,0 +1,281 @@
+#include "BreaksLayer.h"
+
+#include "chart/ChartBitmapCache.h"
+#include "chart/Common.h"
+#include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
+#include "layers/DateMenu.h"
+#include "layers/DisplayOptions.h"
+#include "layers/Temperature.h"
+#include "services/ImageUrlLoader.h"
+#include "widgets/MyRadioButton.h"
+
+#include "platform/DisplayObject.h"
+
+#include <QLineF>
+
+#include <algorithm>
+
+static_assert(std::size(BreaksLayer::DATE_ALPHA) == BreaksLayer::DRIFT_DATES + 1);
+
+namespace {
+// Degrees of a label's degrees, minutes and seconds.
+double degrees(int d, int m, int s) { return d + m / 60.0 + s / 3600.0; }
+
+// The picture a layer record shows, if loaded.
+platform::Bitmap *pictureOf(MapAreaVO *record) {
+  for (platform::DisplayObject *c : record->children())
+    if (auto *b = qobject_cast<platform::Bitmap *>(c))
+      return b;
+  return nullptr;
+}
+
+// Distance from p to the segment ab.
+qreal distanceTo(const QPointF &p, const QPointF &a, const QPointF &b) {
+  const QPointF ab = b - a;
+  const qreal len2 = QPointF::dotProduct(ab, ab);
+  const qreal t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
+  return QLineF(p, a + t * ab).length();
+}
+} // namespace
+
+void BreaksLayer::wire(MapArea *map) {
+  if (!map || !map->BreaksArea())
+    return;
+  delete inst;
+  inst = new BreaksLayer(map);
+  if (Temperature::inst)
+    Temperature::inst->setRemark([layer = QPointer<BreaksLayer>(inst)](qreal x, qreal y) {
+      const std::optional<Front> front = layer ? layer->frontAt(QPointF(x, y)) : std::nullopt;
+      return front ? strengthText(*front) : QString();
+    });
+}
+
+BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {
+  platform::DisplayObject *area = map->BreaksArea();
+  auto *lines = new platform::DisplayObject(area);
+  lines->setName(QStringLiteral("BreakLines"));
+  lines->setMouseEnabled(false);
+  lines->setMouseChildren(false);
+  m_lines = lines;
+  // One cached picture a date, faded as a whole; the earliest lowest.
+  for (std::size_t k = std::size(DATE_ALPHA); k-- > 0;) {
+    auto *date = new platform::DisplayObject(lines);
+    date->setName(k == 0 ? QStringLiteral("BreaksShown") : u"BreaksBefore" + QString::number(k));
+    date->setCacheAsBitmap(true);
+    date->setAlpha(DATE_ALPHA[k]);
+    m_dateLines[k] = date;
+  }
+  map->followers().add(area, [this](qreal scale) { redraw(scale); });
+  connect(map, &MapArea::sampledLayer, this, &BreaksLayer::onLayerSampled);
+  connect(&m_store, &BreaksStore::ready, this, &BreaksLayer::onReady);
+  // Below the map's own layer buttons, which are all placed by then.
+  connect(map, &MapArea::completed, this, &BreaksLayer::addButtons);
+  if (DateMenu::inst) {
+    connect(DateMenu::inst, &DateMenu::dateShown, this, &BreaksLayer::onDateShown);
+    // An earlier date copied into the store can now be read.
+    connect(DateMenu::inst, &DateMenu::storageProgress, this, &BreaksLayer::requestMissing);
+  }
+}
+
+void BreaksLayer::addButtons() {
+  if (m_button || !m_map)
+    return;
+  auto add = [this](const QString &id, const QString &label, bool on, void (BreaksLayer::*set)(bool)) {
+    auto *button = new MyRadioButton(id, label);
+    button->setSelected(on);
+    m_map->addButton(button);
+    connect(button, &MyRadioButton::switched, this, [this, set](const QString &, bool selected) {
+      (this->*set)(selected);
+      // As after any layer switch, the panel goes by itself.
+      if (DisplayOptions::inst)
+        DisplayOptions::inst->hideWithDelay();
+    });
+    return button;
+  };
+  m_button = add(QStringLiteral("breaks"), QStringLiteral("Temperature breaks"), m_shown, &BreaksLayer::setShown);
+  m_driftButton = add(QStringLiteral("breaksdrift"), QStringLiteral("Break drift"), m_drift, &BreaksLayer::setDrift);
+}
+
+quint32 BreaksLayer::colourFor(double gradientFPerNm) {
+  // Weak, moderate and strong breaks: yellow, orange, red.
+  if (gradientFPerNm < 1)
+    return 0xFFE14D;
+  if (gradientFPerNm < 2)
+    return 0xFF8C1A;
+  return 0xE0201B;
+}
+
+QString BreaksLayer::strengthText(const Front &front) {
+  return u"Break " + QString::number(std::abs(front.deltaF), 'f', 1) + u" F, " +
+         QString::number(front.gradientFPerNm, 'f', 1) + u" F/nm";
+}
+
+void BreaksLayer::setShown(bool on) {
+  m_shown = on;
+  if (!on && m_drift)
+    setDrift(false);
+  updateVisible();
+  requestMissing();
+}
+
+bool BreaksLayer::shown() const { return m_shown; }
+
+void BreaksLayer::setDrift(bool on) {
+  m_drift = on;
+  // The drift is drawn with the breaks, never alone.
+  if (on && !m_shown)
+    setShown(true);
+  updateVisible();
+  requestMissing();
+  redraw(m_scale);
+}
+
+void BreaksLayer::updateVisible() {
+  if (m_map && m_map->BreaksArea())
+    m_map->BreaksArea()->setVisibleFlag(m_shown);
+  if (m_button && m_button->Selected() != m_shown)
+    m_button->setSelected(m_shown);
+  if (m_driftButton && m_driftButton->Selected() != m_drift)
+    m_driftButton->setSelected(m_drift);
+}
+
+const std::vector<Front> &BreaksLayer::fronts() const {
+  static const std::vector<Front> none;
+  const auto it = m_fronts.find(imageName());
+  return it == m_fronts.end() ? none : it->second;
+}
+
+void BreaksLayer::onDateShown(const QString &familyCode, const QString &storeName, const QString &min,
+                              const QString &max) {
+  if (familyCode != u"SST")
+    return;
+  const DateVO *row = DateMenu::inst ? DateMenu::inst->selectedDate() : nullptr;
+  m_picked = Dated{storeName, row ? row->Id : QString(), min.toDouble(), max.toDouble()};
+  // The old date's lines go at once; the new ones come with its image.
+  m_current.reset();
+  redraw(m_scale);
+}
+
+void BreaksLayer::onLayerSampled(MapAreaVO *record) {
+  if (!record || record->Name != u"sstlayer" || !m_map)
+    return;
+  platform::Bitmap *picture = pictureOf(record);
+  if (!picture)
+    return;
+  const QRectF own = picture->contentBounds();
+  if (own.isEmpty())
+    return;
+  m_toChart = picture->itemTransform(m_map->MainArea());
+  m_imageSize = own.size().toSize();
+  // Until a date is picked, the chart's own image, which shows the date
+  // list's default date (known once the dates are bound).
+  m_current = m_picked ? *m_picked
+                       : Dated{ImageUrlLoader::baseImageName(record->Id, record->Name), QString(),
+                               record->Min.toDouble(), record->Max.toDouble()};
+  requestMissing();
+  redraw(m_scale);
+}
+
+std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
+  if (!m_current)
+    return {};
+  std::vector<Dated> out{*m_current};
+  const DateList *list = DateMenu::inst ? DateMenu::inst->list(QStringLiteral("SST")) : nullptr;
+  if (!list)
+    return out;
+  if (out.front().id.isEmpty() && list->selected())
+    out.front().id = list->selected()->Id;
+  // The dates just before the shown one, latest first (ids are yyyymmdd).
+  std::vector<const DateVO *> earlier;
+  for (const DateVO *row : list->rows())
+    if (!out.front().id.isEmpty() && row->Id < out.front().id)
+      earlier.push_back(row);
+  std::sort(earlier.begin(), earlier.end(), [](const DateVO *a, const DateVO *b) { return a->Id > b->Id; });
+  for (std::size_t i = 0; i < earlier.size() && i < std::size_t(DRIFT_DATES); ++i)
+    out.push_back({DateMenu::storeName(QStringLiteral("SST"), earlier[i]->Id), earlier[i]->Id,
+                   earlier[i]->Min.toDouble(), earlier[i]->Max.toDouble()});
+  return out;
+}
+
+void BreaksLayer::requestMissing() {
+  if (m_imageSize.isEmpty() || !m_shown)
+    return;
+  // The chart's edges, read now: the grid layer that sets them may load
+  // after the SST layer.
+  const double south = degrees(Common::stLatDe, Common::stLatMin, Common::stLatSec);
+  const double north = degrees(Common::endLatDe, Common::endLatMin, Common::endLatSec);
+  const double east = degrees(Common::stLongDe, Common::stLongMin, Common::stLongSec);
+  const double west = degrees(Common::endLongDe, Common::endLongMin, Common::endLongSec);
+  if (north == south || east == west)
+    return;
+  const ChartScale scale = ChartScale::fromBounds(north, south, west, east, m_imageSize.width(), m_imageSize.height());
+  const std::vector<Dated> all = dates();
+  const std::size_t wanted = m_drift ? all.size() : std::min<std::size_t>(1, all.size());
+  for (std::size_t i = 0; i < wanted; ++i) {
+    const Dated &d = all[i];
+    if (m_asked[d.imageName])
+      continue;
+    m_asked[d.imageName] = true;
+    m_store.request(d.imageName, d.first, d.last, scale);
+  }
+}
+
+void BreaksLayer::onReady(const QString &imageName, const std::vector<Front> &fronts) {
+  m_fronts[imageName] = fronts;
+  // None may mean the image is not stored yet: ask again when it may be.
+  if (fronts.empty())
+    m_asked.erase(imageName);
+  const std::vector<Dated> all = dates();
+  if (std::none_of(all.begin(), all.end(), [&](const Dated &d) { return d.imageName == imageName; }))
+    return;
+  redraw(m_scale);
+  emit drawn();
+}
+
+std::optional<Front> BreaksLayer::frontAt(const QPointF &chartPoint) const {
+  if (!m_shown)
+    return std::nullopt;
+  const qreal reach = TOUCH_SLOP / m_scale;
+  const Front *nearest = nullptr;
+  qreal best = reach;
+  for (const Front &f : fronts())
+    for (std::size_t i = 1; i < f.points.size(); ++i) {
+      const qreal d = distanceTo(chartPoint, m_toChart.map(f.points[i - 1]), m_toChart.map(f.points[i]));
+      if (d <= best) {
+        best = d;
+        nearest = &f;
+      }
+    }
+  return nearest ? std::optional<Front>(*nearest) : std::nullopt;
+}
+
+void BreaksLayer::redraw(qreal scale) {
+  m_scale = scale > 0 ? scale : 1;
+  const std::vector<Dated> all = dates();
+  const std::size_t drawn = m_drift ? all.size() : std::min<std::size_t>(1, all.size());
+  for (std::size_t k = 0; k < std::size(DATE_ALPHA); ++k) {
+    if (!m_dateLines[k])
+      continue;
+    platform::Graphics &g = m_dateLines[k]->graphics();
+    g.clear();
+    const auto it = k < drawn ? m_fronts.find(all[k].imageName) : m_fronts.end();
+    if (it == m_fronts.end())
+      continue;
+    // A dark casing under every line of a date, then the lines: legible on
+    // every colour of the palette.
+    for (bool casing : {true, false})
+      for (const Front &f : it->second) {
+        if (f.points.size() < 2)
+          continue;
+        g.lineStyle((casing ? CASING_WIDTH : PEN_WIDTH) / m_scale,
+                    casing ? CASING_COLOUR : colourFor(f.gradientFPerNm));
+        const QPointF start = m_toChart.map(f.points.front());
+        g.moveTo(start.x(), start.y());
+        for (std::size_t i = 1; i < f.points.size(); ++i) {
+          const QPointF p = m_toChart.map(f.points[i]);
+          g.lineTo(p.x(), p.y());
+        }
+      }
+  }
+}
