@@ -391,6 +391,8 @@ int main(int argc, char **argv) {
   // Baselines drawn right before each frame, so both see the same machine
   // load (other processes share it).
   std::vector<double> blits, scaledBlits;
+  // The handling of each frame's touch event alone (the rest is the repaint).
+  std::vector<double> handled;
   bool scaledPhase = false;
   auto frame = [&](int id, QEventPoint::State state, const QPointF &at) {
     {
@@ -406,6 +408,7 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     finger.send(id, state, at);
+    handled.push_back(t.nsecsElapsed() / 1e6);
     repaint();
     double ms = t.nsecsElapsed() / 1e6;
     f.driver.settle();
@@ -542,6 +545,9 @@ int main(int argc, char **argv) {
   }
   // BENCH_PROFILE=N: N idle repaints and nothing else, for a profiler.
   if (int n = qEnvironmentVariableIntValue("BENCH_PROFILE"); n > 0) {
+    // BENCH_LEVEL=LEVEL: at that committed zoom level (0 is scale 1).
+    if (int level = qEnvironmentVariableIntValue("BENCH_LEVEL"); level > 0)
+      commit(level);
     QTextStream(stderr) << "profile: repainting" << Qt::endl;
     for (int i = 0; i < n; ++i)
       repaint();
@@ -558,7 +564,8 @@ int main(int argc, char **argv) {
     int cards = 0;
     for (platform::DisplayObject *c : f.root()->children())
       cards += c->className().startsWith(QLatin1String("Tooltip"));
-    QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms, cards open " << cards << ", chart moved by "
+    QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms (touch handling p95 " << percentile95(handled)
+                        << " ms), cards open " << cards << ", chart moved by "
                         << (map->MainArea()->pos() - from).x() << Qt::endl;
     return 0;
   }
@@ -569,13 +576,13 @@ int main(int argc, char **argv) {
       commit(level);
     auto rep = [&](const char *what) {
       std::vector<double> v;
-      for (int i = 0; i < 30; ++i) {
+      for (int i = 0; i < 100; ++i) {
         QElapsedTimer t;
         t.start();
         repaint();
         v.push_back(t.nsecsElapsed() / 1e6);
       }
-      QTextStream(stderr) << what << " repaint p95 " << percentile95(v) << Qt::endl;
+      QTextStream(stderr) << what << " repaint median " << median(v) << ", p95 " << percentile95(v) << Qt::endl;
     };
     rep("idle");
     frame(0, QEventPoint::Pressed, QPointF(200, 200));

@@ -174,6 +174,9 @@ void NavigationTest::zoomButtons() {
   QCOMPARE(zoom->Zoom(), 0.0);
   QCOMPARE(minus->currentFrame(), 2);
   f.driver.wait(1000);
+  // The control is drawn from one picture; a button's new look makes it again.
+  const QPointF plusCentre = plus->getBounds().center();
+  const QRgb plusNormal = f.stage.grab(QSize(480, 320)).pixel(plusCentre.toPoint() + QPoint(4, 4));
   for (int i = 0; i < 9; ++i) {
     f.driver.tap(plus->getBounds().center());
     f.driver.wait(500);
@@ -183,6 +186,7 @@ void NavigationTest::zoomButtons() {
   }
   QCOMPARE(zoom->Zoom(), 9.0);
   QCOMPARE(plus->currentFrame(), 2);
+  QVERIFY(f.stage.grab(QSize(480, 320)).pixel(plusCentre.toPoint() + QPoint(4, 4)) != plusNormal);
   f.driver.tap(plus->getBounds().center());
   QCOMPARE(zoom->Zoom(), 9.0);
   // One commit, 1000 ms after the last tap.
@@ -230,6 +234,7 @@ void NavigationTest::panFramesBlitOnePicture() {
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   const int flattened = f.map()->MainArea()->flattenCount();
+  const int zoomPictures = ZoomMap::inst->pictureRenders();
   image->paints = marker->paints = 0;
   QPointF c = f.centre();
   f.driver.touch(0, QStringLiteral("begin"), c);
@@ -243,6 +248,8 @@ void NavigationTest::panFramesBlitOnePicture() {
   QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
   QCOMPARE(image->paints, 0);
   QCOMPARE(marker->paints, 0);
+  QVERIFY(zoomPictures > 0);
+  QCOMPARE(ZoomMap::inst->pictureRenders(), zoomPictures);
   // Every picture the chart keeps in Qt's pixmap cache fits in its limit,
   // so none is thrown away between frames.
   qint64 itemCaches = 0;
