@@ -370,12 +370,9 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     entry->heading = need.topLeft() - entry->shown.topLeft();
   entry->shown = need;
   if (entry->tiles.isEmpty()) {
-    // The first frame at this scale: the window and a margin all round.
-    const int mx = int(need.width() * m_margin), my = int(need.height() * m_margin);
-    QRect first = need.adjusted(-mx, -my, mx, my);
-    if (!m_chartRect.isEmpty())
-      first &= deviceRect(m_chartRect, sx, sy);
-    fill(*entry, first | need);
+    // The first frame at this scale draws the window in one pass; the
+    // margin round it follows on frame ticks.
+    fill(*entry, need);
   }
   // The overview stands in for tiles not drawn yet; its resolution is the
   // window's at the chart's own scale of 1.

@@ -13,9 +13,9 @@
 // visibility, dumps, hit tests).
 //
 // The tiles are made again when what they show changes (a layer image, a
-// visibility, the scale). The first frame at a new scale draws the window
-// and a margin round it; after that, tiles the pan heads toward are drawn
-// on frame ticks in a small budget. A tile a frame needs that is not ready
+// visibility, the scale). The first frame at a new scale draws the window;
+// after that, the margin round it and the tiles the pan heads toward are
+// drawn on frame ticks in a small budget. A tile a frame needs that is not ready
 // yet is drawn from the whole-chart overview (blurred, but no layer is drawn
 // in the frame) and made sharp on a later tick.
 //

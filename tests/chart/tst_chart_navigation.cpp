@@ -47,6 +47,7 @@ private slots:
   void zoomFromPinchLevel();
   void panFramesBlitOnePicture();
   void panPastThePreparedPartDrawsNoLayer();
+  void commitDrawsTheWindowThenTheMargin();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -315,6 +316,44 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   // Smoothing rounds a little differently where tiles meet; a stand-in left
   // on screen differs by far more.
   QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+}
+
+void NavigationTest::commitDrawsTheWindowThenTheMargin() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  auto *image = new CountingBitmap(QImage(512, 362, QImage::Format_RGB32));
+  image->setScaleXY(425.0 / 512);
+  base->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  const QSize frame(1920, 1280);
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
+  // The first frame at the new scale flattens the window, to whole tiles,
+  // and no margin round it.
+  const qint64 before = chart->flattenedPixels();
+  f.stage.grab(frame);
+  const qint64 first = chart->flattenedPixels() - before;
+  QVERIFY2(first > 0 && first <= qint64(frame.width() + 512) * (frame.height() + 512),
+           qPrintable(QString::number(first)));
+  // Idle ticks draw the margin: a pan within it draws no layer.
+  QVERIFY(chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
+  image->paints = 0;
+  const QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 10; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 4, i * 2.5));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 25));
+  QVERIFY(f.map()->MainArea()->x() != 0);
+  QCOMPARE(image->paints, 0);
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
