@@ -1,5 +1,7 @@
 #include "Driver.h"
 
+#include "BackgroundWork.h"
+
 #include "Clock.h"
 #include "DisplayObject.h"
 #include "NetworkActivity.h"
@@ -242,8 +244,9 @@ void Driver::settle() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   }
-  // Let loopback replies arrive while they keep making progress.
-  while (NetworkActivity::activeWithin(STALL_MS) > 0) {
+  // Let loopback replies arrive while they keep making progress, and the
+  // results of work off the user-interface thread.
+  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::inFlight() > 0) {
     QThread::msleep(1);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -1,0 +1,46 @@
+#include "BackgroundWork.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <atomic>
+
+namespace platform {
+
+namespace {
+std::atomic<int> g_inFlight{0};
+
+QThreadPool &pool() {
+  // One thread: jobs finish in the order they were given.
+  static QThreadPool *p = [] {
+    auto *created = new QThreadPool(QCoreApplication::instance());
+    created->setMaxThreadCount(1);
+    created->setExpiryTimeout(-1);
+    return created;
+  }();
+  return *p;
+}
+} // namespace
+
+void BackgroundWork::run(QObject *context, std::function<Step()> job) {
+  ++g_inFlight;
+  QPointer<QObject> guard(context);
+  pool().start([guard, job = std::move(job)] {
+    Step step = job();
+    // Delivered through the application object, which outlives every
+    // context, so the count is kept even when context is gone.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard, step = std::move(step)] {
+          --g_inFlight;
+          if (guard && step)
+            step();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+int BackgroundWork::inFlight() { return g_inFlight.load(); }
+
+} // namespace platform
