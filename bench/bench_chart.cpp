@@ -227,7 +227,7 @@ double loadRegion(const QStringList &urls) {
 // Loads the region while the screen keeps drawing, a frame (a frame tick on
 // the clock and a repaint) every 16.667 ms as the window would; the longest
 // time between two frames, in ms, from the start of the load to its end.
-double loadRegionDrawing(const QStringList &urls, QGraphicsView *view) {
+double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *longestFrame) {
   constexpr double PERIOD = 1000.0 / 60;
   QElapsedTimer t;
   t.start();
@@ -243,6 +243,7 @@ double loadRegionDrawing(const QStringList &urls, QGraphicsView *view) {
     platform::Clock::instance().advance(due - virtualMs);
     virtualMs = due;
     view->viewport()->repaint();
+    *longestFrame = std::max(*longestFrame, t.nsecsElapsed() / 1e6 - now);
   };
   MapArea::inst->configureMapArea(mapDocument(urls));
   while (!MapArea::inst->isComplete()) {
@@ -309,6 +310,18 @@ int main(int argc, char **argv) {
     urls << server->urlText(path);
   }
 
+  // BENCH_MEMORY_TOOL="heaptrack -o FILE" (or valgrind --tool=massif ...):
+  // only the memory session, run under that tool, for where its heap goes.
+  if (!memoryOnly && qEnvironmentVariableIsSet("BENCH_MEMORY_TOOL")) {
+    QStringList tool = QProcess::splitCommand(qEnvironmentVariable("BENCH_MEMORY_TOOL"));
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(tool.takeFirst(),
+                  tool + QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--memory-session")} +
+                      urls);
+    session.waitForFinished(-1);
+    return session.exitCode();
+  }
   // Chart load against fetching and decoding the same bytes one after another.
   std::vector<double> baseLoads;
   double decodedMb = 0;
@@ -346,10 +359,10 @@ int main(int argc, char **argv) {
     f.driver.settle();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  double loadGap = 0;
+  double loadGap = 0, loadFrame = 0;
   if (!memoryOnly) {
     ChartScreenFixture chart(f.root());
-    loadGap = loadRegionDrawing(urls, view);
+    loadGap = loadRegionDrawing(urls, view, &loadFrame);
     f.driver.settle();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -375,13 +388,14 @@ int main(int argc, char **argv) {
   repaint();
   f.driver.settle();
 
-  // Baselines: one full-window picture drawn into a window-sized image.
-  QImage windowImage(WINDOW, QImage::Format_RGB32);
+  // Baselines: one full-window picture drawn into a window-sized image
+  // (not in the memory session: they are the bench's, not the chart's).
+  QImage windowImage(memoryOnly ? QSize(1, 1) : WINDOW, QImage::Format_RGB32);
   if (auto *bs = view->viewport()->backingStore())
     if (auto *img = dynamic_cast<QImage *>(bs->paintDevice()))
-      windowImage = QImage(WINDOW, img->format());
+      windowImage = QImage(windowImage.size(), img->format());
   // A full-window picture of the base layer, opaque like the window.
-  QPixmap full(WINDOW);
+  QPixmap full(windowImage.size());
   full.fill(Qt::darkCyan);
   if (!basePng.isEmpty())
     full = QPixmap::fromImage(
@@ -565,8 +579,8 @@ int main(int argc, char **argv) {
     for (platform::DisplayObject *c : f.root()->children())
       cards += c->className().startsWith(QLatin1String("Tooltip"));
     QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms (touch handling p95 " << percentile95(handled)
-                        << " ms), cards open " << cards << ", chart moved by "
-                        << (map->MainArea()->pos() - from).x() << Qt::endl;
+                        << " ms), cards open " << cards << ", chart moved by " << (map->MainArea()->pos() - from).x()
+                        << Qt::endl;
     return 0;
   }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
@@ -765,7 +779,8 @@ int main(int argc, char **argv) {
   ratioLine(QStringLiteral("chart load (8 layers of 2048 x 1448, median)"), median(loads), median(baseLoads), 1.2,
             QStringLiteral("ms"));
   out() << "longest gap between two frames during a chart load: ratio " << QString::number(loadGap / 50, 'f', 2)
-        << " (measured " << QString::number(loadGap, 'f', 1) << " ms, target <= 50 ms)" << Qt::endl;
+        << " (measured " << QString::number(loadGap, 'f', 1) << " ms, target <= 50 ms; longest frame itself "
+        << QString::number(loadFrame, 'f', 1) << " ms)" << Qt::endl;
   Q_UNUSED(decodedMb);
   Q_UNUSED(servedBytes);
   return 0;

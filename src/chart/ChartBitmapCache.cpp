@@ -416,9 +416,10 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
       painter->drawImage(r.topLeft(), entry->tiles.value(tileKey(tx, ty)));
     }
   painter->restore();
-  // Tiles far behind the pan are let go.
-  const int kx = int(need.width() * m_margin * 2), ky = int(need.height() * m_margin * 2);
-  const QRect keep = need.adjusted(-kx, -ky, kx, ky);
+  // Tiles outside what the ticks would draw (the window, its margin and the
+  // margin ahead of the pan) are let go: at scale 10 a kept ring of half a
+  // window all round held some ten megabytes more.
+  const QRect keep = wanted(*entry) | need;
   for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
     const QPoint i = tileIndex(it.key());
     if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)))
