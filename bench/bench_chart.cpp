@@ -226,7 +226,8 @@ double loadRegion(const QStringList &urls) {
 
 // Loads the region while the screen keeps drawing, a frame (a frame tick on
 // the clock and a repaint) every 16.667 ms as the window would; the longest
-// time between two frames, in ms, from the start of the load to its end.
+// time between two frames, in ms, from the start of the load to half a
+// second after its end (the frames that show the completed chart).
 double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *longestFrame) {
   constexpr double PERIOD = 1000.0 / 60;
   QElapsedTimer t;
@@ -235,7 +236,7 @@ double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *l
   qint64 virtualMs = 0;
   int frames = 0;
   auto drawFrame = [&] {
-    const double now = t.nsecsElapsed() / 1e6;
+    const double now = t.nsecsElapsed() / 1e6, previous = lastFrame;
     longest = std::max(longest, now - lastFrame);
     lastFrame = now;
     ++frames;
@@ -244,11 +245,18 @@ double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *l
     virtualMs = due;
     view->viewport()->repaint();
     *longestFrame = std::max(*longestFrame, t.nsecsElapsed() / 1e6 - now);
+    if (qEnvironmentVariableIsSet("BENCH_LOAD_TRACE"))
+      QTextStream(stderr) << "frame at " << now << " gap " << (now - previous) << " took "
+                          << (t.nsecsElapsed() / 1e6 - now) << " complete " << MapArea::inst->isComplete()
+                          << " flattened " << MapArea::inst->MainArea()->flattenedPixels() << Qt::endl;
   };
   MapArea::inst->configureMapArea(mapDocument(urls));
-  while (!MapArea::inst->isComplete()) {
+  double completedAt = -1;
+  while (completedAt < 0 || t.nsecsElapsed() / 1e6 < completedAt + 500) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (completedAt < 0 && MapArea::inst->isComplete())
+      completedAt = t.nsecsElapsed() / 1e6;
     if (t.nsecsElapsed() / 1e6 - lastFrame >= PERIOD)
       drawFrame();
     else
@@ -364,6 +372,12 @@ int main(int argc, char **argv) {
     ChartScreenFixture chart(f.root());
     loadGap = loadRegionDrawing(urls, view, &loadFrame);
     f.driver.settle();
+  }
+  // BENCH_LOAD=1: the load figures alone.
+  if (qEnvironmentVariableIsSet("BENCH_LOAD")) {
+    QTextStream(stderr) << "load median " << median(loads) << " ms (sequential fetch and decode " << median(baseLoads)
+                        << " ms), longest gap " << loadGap << " ms, longest frame " << loadFrame << " ms" << Qt::endl;
+    return 0;
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -35,6 +35,11 @@ void ChartBitmapCache::invalidate() {
   update();
 }
 
+void ChartBitmapCache::setRedrawOnTicks(bool on) {
+  m_redrawOnTicks = on;
+  update();
+}
+
 qint64 ChartBitmapCache::cachedBytes() const {
   qint64 bytes = 0;
   QList<qint64> seen;
@@ -216,7 +221,7 @@ void ChartBitmapCache::refine() {
       for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
         for (int tx = tx0; tx <= tx1; ++tx) {
           const qint64 key = tileKey(tx, ty);
-          if (e->tiles.contains(key))
+          if (e->tiles.contains(key) && !e->stale.contains(key))
             continue;
           const QRect r = tileRect(*e, tx, ty);
           if (r.isEmpty())
@@ -233,6 +238,7 @@ void ChartBitmapCache::refine() {
     if (found && (onScreen || overviewFresh(sig))) {
       const QPoint t = tileIndex(best);
       entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy));
+      entry->stale.remove(best);
       if (onScreen)
         update();
       continue;
@@ -269,7 +275,7 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   s.opaque = !m_chartRect.isEmpty() && opaqueOver(m_chartRect);
   const Entry *latest = nullptr;
   for (const Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
       latest = &e;
   if (latest && !latest->shown.isEmpty()) {
     const QRect shown = latest->shown;
@@ -360,7 +366,13 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
       entry = &e;
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
-  if (entry->sx != sx || entry->sy != sy || entry->signature != sig || entry->target != target) {
+  const bool sameFrame = entry->sx == sx && entry->sy == sy && entry->target == target;
+  if (sameFrame && entry->signature != sig && m_redrawOnTicks && !entry->tiles.isEmpty()) {
+    // New content while loading: the old tiles stand in until ticks redraw them.
+    for (auto it = entry->tiles.cbegin(); it != entry->tiles.cend(); ++it)
+      entry->stale.insert(it.key());
+    entry->signature = sig;
+  } else if (!sameFrame || entry->signature != sig) {
     // A new scale or new content.
     *entry = Entry();
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
@@ -422,12 +434,14 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   const QRect keep = wanted(*entry) | need;
   for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
     const QPoint i = tileIndex(it.key());
-    if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)))
+    if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE))) {
+      entry->stale.remove(it.key());
       it = entry->tiles.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
-  if (missing || !overviewFresh(sig)) {
+  if (missing || !entry->stale.isEmpty() || !overviewFresh(sig)) {
     scheduleRefine();
     return;
   }

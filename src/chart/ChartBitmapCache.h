@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 // The chart proper (MainArea) drawn from pictures: its layers are flattened
 // at the scale they are shown at, in square tiles, and a pan frame only
@@ -35,6 +36,12 @@ public:
   void setMargin(qreal share) { m_margin = share; }
   // Drops the pictures; the next frame flattens again.
   void invalidate();
+  // While on (a chart loading its layers), a change of what the chart shows
+  // does not stall a frame: the tiles shown keep their old look and are
+  // drawn again on frame ticks, those in view first. Turned off, the tiles
+  // still old are finished on ticks; a later change is drawn at once again.
+  void setRedrawOnTicks(bool on);
+  bool redrawOnTicks() const { return m_redrawOnTicks; }
 
   // Whether the visible layers hide everything below rect (own coordinates)
   // with opaque pixels.
@@ -78,8 +85,9 @@ private:
     qreal sx = 0, sy = 0;
     quint64 signature = 0;
     quint64 lastUse = 0;
-    QRect shown;    // device pixels of the last frame
-    QPoint heading; // last frame's move, device pixels
+    QRect shown;        // device pixels of the last frame
+    QPoint heading;     // last frame's move, device pixels
+    QSet<qint64> stale; // tiles that still show an older content
   };
   static qint64 tileKey(int tx, int ty) { return (qint64(ty) << 32) | quint32(tx); }
   static QPoint tileIndex(qint64 key) { return QPoint(int(qint32(quint32(key))), int(key >> 32)); }
@@ -95,6 +103,7 @@ private:
 
   QRectF m_chartRect;
   qreal m_margin = 0.25;
+  bool m_redrawOnTicks = false;
   Entry m_entries[2];
   QImage m_overview;
   QRectF m_overviewRect;

@@ -48,6 +48,7 @@ private slots:
   void panFramesBlitOnePicture();
   void panPastThePreparedPartDrawsNoLayer();
   void commitDrawsTheWindowThenTheMargin();
+  void layerArrivingWhileLoadingIsDrawnInOnTicks();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -354,6 +355,40 @@ void NavigationTest::commitDrawsTheWindowThenTheMargin() {
   f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 25));
   QVERIFY(f.map()->MainArea()->x() != 0);
   QCOMPARE(image->paints, 0);
+}
+
+void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  const QSize frame(1920, 1280);
+  auto add = [&](QRgb colour) {
+    QImage picture(512, 362, QImage::Format_RGB32);
+    picture.fill(colour);
+    auto *image = new CountingBitmap(picture);
+    image->setScaleXY(425.0 / 512);
+    base->addChild(image);
+    image->setPos(-212.5, -image->height() / 2);
+    return image;
+  };
+  add(qRgb(200, 40, 40));
+  const QImage before = f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  // As while the canvas loads its layers: a new layer over the old one.
+  chart->setRedrawOnTicks(true);
+  CountingBitmap *arrived = add(qRgb(40, 40, 200));
+  const QPoint middle(960, 640);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), before.pixel(middle));
+  QCOMPARE(arrived->paints, 0);
+  QVERIFY(chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
+  QVERIFY(arrived->paints > 0);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 40, 200));
+  // Once the load is done, a change is drawn in the frame that shows it.
+  chart->setRedrawOnTicks(false);
+  add(qRgb(40, 200, 40));
+  QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 200, 40));
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
