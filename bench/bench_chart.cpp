@@ -597,6 +597,39 @@ int main(int argc, char **argv) {
                         << Qt::endl;
     return 0;
   }
+  // BENCH_PINCH=LEVEL: the first pinch step split into the snapshot's making
+  // and the repaint, at that committed level, for a profiler.
+  if (qEnvironmentVariableIsSet("BENCH_PINCH")) {
+    commit(qEnvironmentVariableIntValue("BENCH_PINCH"));
+    for (int i = 0; i < 20; ++i)
+      tick();
+    QElapsedTimer t;
+    t.start();
+    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    const double made = t.nsecsElapsed() / 1e6;
+    t.restart();
+    repaint();
+    const double painted = t.nsecsElapsed() / 1e6;
+    t.restart();
+    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    repaint();
+    QTextStream(stderr) << "first step: snapshot " << made << " ms, repaint " << painted << " ms; next step "
+                        << t.nsecsElapsed() / 1e6 << " ms" << Qt::endl;
+    ZoomMap::inst->ShowActualMap();
+    platform::Clock::instance().advance(1000);
+    f.driver.settle();
+    // Two fingers through the view, as the pinch figures: frame and handling.
+    const QPointF c(215, 182);
+    frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
+    frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
+    handled.clear();
+    std::vector<double> steps;
+    for (int i = 1; i <= 60; ++i)
+      steps.push_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0)));
+    QTextStream(stderr) << "pinch step p95 " << percentile95(steps) << " ms, median " << median(steps)
+                        << " ms; touch handling p95 " << percentile95(handled) << " ms" << Qt::endl;
+    return 0;
+  }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
   if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
     // BENCH_BREAKDOWN=LEVEL: at that committed zoom level (0 is scale 1).
