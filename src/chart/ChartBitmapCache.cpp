@@ -30,6 +30,7 @@ void ChartBitmapCache::invalidate() {
     e = Entry();
   m_overview = QImage();
   m_overviewRows = 0;
+  m_joined = Joined();
   QObject::disconnect(m_tick);
   m_tick = {};
   update();
@@ -264,9 +265,78 @@ void ChartBitmapCache::refine() {
       m_overviewRows += rows;
       continue;
     }
+    // All drawn: once the window rests for a tick, the zoom snapshot's
+    // picture is joined ahead, so a first zoom step only shows it.
+    if (prepareJoin(sig))
+      return;
     stop();
     return;
   } while (clock.nsecsElapsed() < REFINE_BUDGET_NS);
+}
+
+QImage ChartBitmapCache::join(const Entry &entry) const {
+  const QRect shown = entry.shown;
+  const int tx0 = int(std::floor(shown.left() / qreal(TILE))), tx1 = int(std::floor(shown.right() / qreal(TILE)));
+  const int ty0 = int(std::floor(shown.top() / qreal(TILE))), ty1 = int(std::floor(shown.bottom() / qreal(TILE)));
+  QImage::Format format = QImage::Format_Invalid;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      if (tileRect(entry, tx, ty).isEmpty())
+        continue;
+      auto it = entry.tiles.constFind(tileKey(tx, ty));
+      if (it == entry.tiles.constEnd() || entry.stale.contains(it.key()))
+        return QImage();
+      format = it->format();
+    }
+  if (format == QImage::Format_Invalid)
+    return QImage();
+  // One picture: each step of the zoom draws it scaled, and one scaled draw
+  // costs far less than one per tile.
+  QImage joined(shown.size(), format);
+  QPainter p(&joined);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.translate(-shown.left(), -shown.top());
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx)
+      if (auto it = entry.tiles.constFind(tileKey(tx, ty)); it != entry.tiles.constEnd())
+        p.drawImage(tileRect(entry, tx, ty).topLeft(), *it);
+  p.end();
+  return joined;
+}
+
+bool ChartBitmapCache::prepareJoin(quint64 sig) {
+  Entry *latest = nullptr;
+  for (Entry &e : m_entries)
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+      latest = &e;
+  if (!latest || latest->shown.isEmpty())
+    return false;
+  if (m_joined.signature == sig && m_joined.shown == latest->shown && m_joined.sx == latest->sx &&
+      m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull())
+    return false;
+  if (latest->shown != m_idleShown) {
+    // Still panning: wait for a tick at rest.
+    m_idleShown = latest->shown;
+    return true;
+  }
+  const QImage joined = join(*latest);
+  m_joined = {joined, latest->shown, latest->sx, latest->sy, latest->target, sig};
+  if (joined.isNull())
+    return false;
+  // The tiles in view become parts of the joined picture: no pixel is kept twice.
+  const int bpp = joined.depth() / 8;
+  for (auto it = latest->tiles.begin(); it != latest->tiles.end(); ++it) {
+    const QPoint t = tileIndex(it.key());
+    const QRect r = tileRect(*latest, t.x(), t.y());
+    if (!latest->shown.contains(r))
+      continue;
+    const QRect in = r.translated(-latest->shown.topLeft());
+    auto *keep = new QImage(joined);
+    *it = QImage(
+        joined.constBits() + in.y() * joined.bytesPerLine() + in.x() * bpp, in.width(), in.height(),
+        joined.bytesPerLine(), joined.format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
+  }
+  return true;
 }
 
 ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
@@ -279,36 +349,24 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
       latest = &e;
   if (latest && !latest->shown.isEmpty()) {
     const QRect shown = latest->shown;
-    bool whole = true;
-    for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE))); ++ty)
-      for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
-           ++tx) {
-        const QRect r = tileRect(*latest, tx, ty);
-        auto it = latest->tiles.constFind(tileKey(tx, ty));
-        if (it == latest->tiles.constEnd()) {
-          whole = whole && r.isEmpty();
-          continue;
-        }
-        s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
-                                      r.height() / latest->sy)});
-      }
-    if (whole && !s.details.isEmpty()) {
+    const bool prepared = m_joined.signature == sig && m_joined.shown == shown && m_joined.sx == latest->sx &&
+                          m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull();
+    QImage detail = prepared ? m_joined.image : join(*latest);
+    if (!prepared && !detail.isNull())
+      ++m_snapshotJoins;
+    if (!detail.isNull()) {
       s.detailRect = QRectF(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
                             shown.height() / latest->sy);
-      // One picture: each step of the zoom draws it scaled, and one scaled
-      // draw costs far less than one per tile.
-      QImage detail(shown.size(), s.details.constFirst().first.format());
-      QPainter p(&detail);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.translate(-shown.left(), -shown.top());
-      for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE)));
-           ++ty)
-        for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
-             ++tx)
-          if (auto it = latest->tiles.constFind(tileKey(tx, ty)); it != latest->tiles.constEnd())
-            p.drawImage(tileRect(*latest, tx, ty).topLeft(), *it);
-      p.end();
       s.details = {{detail, s.detailRect}};
+    } else {
+      // A tile in view is missing: the sharp ones there are go over the overview.
+      for (auto it = latest->tiles.constBegin(); it != latest->tiles.constEnd(); ++it) {
+        const QPoint t = tileIndex(it.key());
+        const QRect r = tileRect(*latest, t.x(), t.y());
+        if (r.intersects(shown))
+          s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
+                                        r.height() / latest->sy)});
+      }
     }
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
@@ -374,6 +432,8 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     entry->signature = sig;
   } else if (!sameFrame || entry->signature != sig) {
     // A new scale or new content.
+    if (m_joined.target == target)
+      m_joined = Joined();
     *entry = Entry();
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
   }
@@ -381,6 +441,9 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (!entry->shown.isEmpty() && need.topLeft() != entry->shown.topLeft())
     entry->heading = need.topLeft() - entry->shown.topLeft();
   entry->shown = need;
+  // Moved on: the joined picture is let go (tiles still kept share it).
+  if (m_joined.target == target && m_joined.shown != need)
+    m_joined = Joined();
   if (entry->tiles.isEmpty()) {
     // The first frame at this scale draws the window in one pass; the
     // margin round it follows on frame ticks.
@@ -442,6 +505,11 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     }
   }
   if (missing || !entry->stale.isEmpty() || !overviewFresh(sig)) {
+    scheduleRefine();
+    return;
+  }
+  if (m_joined.signature != sig || m_joined.shown != entry->shown || m_joined.target != entry->target ||
+      m_joined.sx != sx || m_joined.sy != sy) {
     scheduleRefine();
     return;
   }

@@ -73,6 +73,9 @@ public:
   int standInCount() const { return m_standIns; }
   // Whether tiles are still to be drawn on frame ticks.
   bool refining() const { return bool(m_tick); }
+  // How often a zoom snapshot had to join the tiles in view itself, because
+  // the idle frame ticks had not joined them yet.
+  int snapshotJoins() const { return m_snapshotJoins; }
 
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -100,6 +103,10 @@ private:
   void scheduleRefine();
   void refine();
   bool overviewFresh(quint64 sig) const;
+  // The tiles over an entry's window joined into one picture, or a null
+  // image when one is missing.
+  QImage join(const Entry &entry) const;
+  bool prepareJoin(quint64 sig);
 
   QRectF m_chartRect;
   qreal m_margin = 0.25;
@@ -114,5 +121,16 @@ private:
   int m_flattenCount = 0;
   qint64 m_flattenedPixels = 0;
   int m_standIns = 0;
+  int m_snapshotJoins = 0;
+  // The tiles in view joined on an idle tick, for the next zoom snapshot;
+  // those tiles then share its pixels, so it costs no memory of its own.
+  struct Joined {
+    QImage image;
+    QRect shown; // device pixels
+    qreal sx = 0, sy = 0;
+    QSize target;
+    quint64 signature = 0;
+  } m_joined;
+  QRect m_idleShown; // the window at the last tick, to tell a pause from a pan
   QMetaObject::Connection m_tick;
 };

@@ -49,6 +49,7 @@ private slots:
   void panPastThePreparedPartDrawsNoLayer();
   void commitDrawsTheWindowThenTheMargin();
   void layerArrivingWhileLoadingIsDrawnInOnTicks();
+  void firstZoomStepShowsTheSnapshotJoinedAhead();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -389,6 +390,38 @@ void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
   chart->setRedrawOnTicks(false);
   add(qRgb(40, 200, 40));
   QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 200, 40));
+}
+
+void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  QImage picture(512, 362, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+  auto *image = new CountingBitmap(picture);
+  image->setScaleXY(425.0 / 512);
+  base->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QSize frame(1920, 1280);
+  const QImage settled = f.stage.grab(frame);
+  // The ticks at rest join the window's tiles for the snapshot.
+  QVERIFY(refineWhileIdle(f, chart));
+  const int joins = chart->snapshotJoins();
+  ZoomMap::inst->ResizeMap(3);
+  const QImage first = f.stage.grab(frame);
+  QCOMPARE(chart->snapshotJoins(), joins);
+  // The snapshot at the committed scale looks as the chart did.
+  const QPoint middle(960, 640);
+  QCOMPARE(first.pixel(middle), settled.pixel(middle));
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QVERIFY(!ZoomMap::inst->BMPArea());
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
