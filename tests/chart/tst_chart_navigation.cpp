@@ -20,6 +20,25 @@ public:
   }
 };
 
+// A picture whose every pixel differs from its neighbours, so a blurred or
+// misplaced stand-in shows.
+QImage patternPicture() {
+  QImage picture(512, 362, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+  return picture;
+}
+
+// A layer image that fills the chart area of its record.
+CountingBitmap *addLayerImage(platform::DisplayObject *record, const QImage &picture) {
+  auto *image = new CountingBitmap(picture);
+  image->setScaleXY(425.0 / picture.width());
+  record->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  return image;
+}
+
 // Each frame tick refines at least one tile or overview band, and as many
 // more as fit in a real-time budget, so how many ticks the work takes depends
 // on the machine's load. Idle ticks are given until it is done, up to far
@@ -269,16 +288,8 @@ void NavigationTest::panFramesBlitOnePicture() {
 void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
-  MapAreaVO *base = f.map()->LayerArray().at(1);
-  QImage picture(512, 362, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
-  auto *image = new CountingBitmap(picture);
+  CountingBitmap *image = addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   image->setSmoothing(true);
-  image->setScaleXY(425.0 / 512);
-  base->addChild(image);
-  image->setPos(-212.5, -image->height() / 2);
   ChartBitmapCache *chart = f.map()->MainArea();
   ZoomMap::inst->ResizeMap(9);
   ZoomMap::inst->ShowActualMap();
@@ -323,11 +334,7 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
 void NavigationTest::commitDrawsTheWindowThenTheMargin() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
-  MapAreaVO *base = f.map()->LayerArray().at(1);
-  auto *image = new CountingBitmap(QImage(512, 362, QImage::Format_RGB32));
-  image->setScaleXY(425.0 / 512);
-  base->addChild(image);
-  image->setPos(-212.5, -image->height() / 2);
+  CountingBitmap *image = addLayerImage(f.map()->LayerArray().at(1), QImage(512, 362, QImage::Format_RGB32));
   ChartBitmapCache *chart = f.map()->MainArea();
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
@@ -367,11 +374,7 @@ void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
   auto add = [&](QRgb colour) {
     QImage picture(512, 362, QImage::Format_RGB32);
     picture.fill(colour);
-    auto *image = new CountingBitmap(picture);
-    image->setScaleXY(425.0 / 512);
-    base->addChild(image);
-    image->setPos(-212.5, -image->height() / 2);
-    return image;
+    return addLayerImage(base, picture);
   };
   add(qRgb(200, 40, 40));
   const QImage before = f.stage.grab(frame);
@@ -395,15 +398,7 @@ void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
 void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
-  MapAreaVO *base = f.map()->LayerArray().at(1);
-  QImage picture(512, 362, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
-  auto *image = new CountingBitmap(picture);
-  image->setScaleXY(425.0 / 512);
-  base->addChild(image);
-  image->setPos(-212.5, -image->height() / 2);
+  addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   ChartBitmapCache *chart = f.map()->MainArea();
   ZoomMap::inst->ResizeMap(3);
   ZoomMap::inst->ShowActualMap();
