@@ -49,6 +49,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QThread>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +223,63 @@ double loadRegion(const QStringList &urls) {
     loop.exec();
   return t.nsecsElapsed() / 1e6;
 }
+
+// Loads the region while the screen keeps drawing, a frame (a frame tick on
+// the clock and a repaint) every 16.667 ms as the window would; the longest
+// time between two frames, in ms, from the start of the load to half a
+// second after its end (the frames that show the completed chart).
+double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *longestFrame) {
+  constexpr double PERIOD = 1000.0 / 60;
+  QElapsedTimer t;
+  t.start();
+  double lastFrame = 0, longest = 0;
+  qint64 virtualMs = 0;
+  int frames = 0;
+  auto drawFrame = [&] {
+    const double now = t.nsecsElapsed() / 1e6, previous = lastFrame;
+    longest = std::max(longest, now - lastFrame);
+    lastFrame = now;
+    ++frames;
+    const qint64 due = std::llround(frames * PERIOD);
+    platform::Clock::instance().advance(due - virtualMs);
+    virtualMs = due;
+    view->viewport()->repaint();
+    *longestFrame = std::max(*longestFrame, t.nsecsElapsed() / 1e6 - now);
+    if (qEnvironmentVariableIsSet("BENCH_LOAD_TRACE"))
+      QTextStream(stderr) << "frame at " << now << " gap " << (now - previous) << " took "
+                          << (t.nsecsElapsed() / 1e6 - now) << " complete " << MapArea::inst->isComplete()
+                          << " flattened " << MapArea::inst->MainArea()->flattenedPixels() << Qt::endl;
+  };
+  MapArea::inst->configureMapArea(mapDocument(urls));
+  double completedAt = -1;
+  while (completedAt < 0 || t.nsecsElapsed() / 1e6 < completedAt + 500) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (completedAt < 0 && MapArea::inst->isComplete())
+      completedAt = t.nsecsElapsed() / 1e6;
+    if (t.nsecsElapsed() / 1e6 - lastFrame >= PERIOD)
+      drawFrame();
+    else
+      QThread::usleep(200);
+    if (t.elapsed() > 120000)
+      break;
+  }
+  return std::max(longest, t.nsecsElapsed() / 1e6 - lastFrame);
+}
+
+// Cores this process may run on (taskset limits them).
+int allowedCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof(set), &set) != 0)
+    return QThread::idealThreadCount();
+  return CPU_COUNT(&set);
+}
+
+// Share of values above limit.
+double shareOver(const std::vector<double> &v, double limit) {
+  return v.empty() ? 0 : double(std::count_if(v.begin(), v.end(), [limit](double x) { return x > limit; })) / v.size();
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -258,6 +318,18 @@ int main(int argc, char **argv) {
     urls << server->urlText(path);
   }
 
+  // BENCH_MEMORY_TOOL="heaptrack -o FILE" (or valgrind --tool=massif ...):
+  // only the memory session, run under that tool, for where its heap goes.
+  if (!memoryOnly && qEnvironmentVariableIsSet("BENCH_MEMORY_TOOL")) {
+    QStringList tool = QProcess::splitCommand(qEnvironmentVariable("BENCH_MEMORY_TOOL"));
+    QProcess session;
+    session.setProcessChannelMode(QProcess::ForwardedChannels);
+    session.start(tool.takeFirst(),
+                  tool + QStringList{QCoreApplication::applicationFilePath(), QStringLiteral("--memory-session")} +
+                      urls);
+    session.waitForFinished(-1);
+    return session.exitCode();
+  }
   // Chart load against fetching and decoding the same bytes one after another.
   std::vector<double> baseLoads;
   double decodedMb = 0;
@@ -282,6 +354,8 @@ int main(int argc, char **argv) {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
+  if (!memoryOnly)
+    out() << "cores available: " << allowedCores() << " (taskset -c 0 runs on one, as a slow phone would)" << Qt::endl;
   testing::StageFixture f;
   QGraphicsView *view = f.stage.view();
   view->resize(WINDOW);
@@ -291,6 +365,19 @@ int main(int argc, char **argv) {
     ChartScreenFixture chart(f.root());
     loads.push_back(loadRegion(urls));
     f.driver.settle();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  double loadGap = 0, loadFrame = 0;
+  if (!memoryOnly) {
+    ChartScreenFixture chart(f.root());
+    loadGap = loadRegionDrawing(urls, view, &loadFrame);
+    f.driver.settle();
+  }
+  // BENCH_LOAD=1: the load figures alone.
+  if (qEnvironmentVariableIsSet("BENCH_LOAD")) {
+    QTextStream(stderr) << "load median " << median(loads) << " ms (sequential fetch and decode " << median(baseLoads)
+                        << " ms), longest gap " << loadGap << " ms, longest frame " << loadFrame << " ms" << Qt::endl;
+    return 0;
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -315,13 +402,14 @@ int main(int argc, char **argv) {
   repaint();
   f.driver.settle();
 
-  // Baselines: one full-window picture drawn into a window-sized image.
-  QImage windowImage(WINDOW, QImage::Format_RGB32);
+  // Baselines: one full-window picture drawn into a window-sized image
+  // (not in the memory session: they are the bench's, not the chart's).
+  QImage windowImage(memoryOnly ? QSize(1, 1) : WINDOW, QImage::Format_RGB32);
   if (auto *bs = view->viewport()->backingStore())
     if (auto *img = dynamic_cast<QImage *>(bs->paintDevice()))
-      windowImage = QImage(WINDOW, img->format());
+      windowImage = QImage(windowImage.size(), img->format());
   // A full-window picture of the base layer, opaque like the window.
-  QPixmap full(WINDOW);
+  QPixmap full(windowImage.size());
   full.fill(Qt::darkCyan);
   if (!basePng.isEmpty())
     full = QPixmap::fromImage(
@@ -331,6 +419,8 @@ int main(int argc, char **argv) {
   // Baselines drawn right before each frame, so both see the same machine
   // load (other processes share it).
   std::vector<double> blits, scaledBlits;
+  // The handling of each frame's touch event alone (the rest is the repaint).
+  std::vector<double> handled;
   bool scaledPhase = false;
   auto frame = [&](int id, QEventPoint::State state, const QPointF &at) {
     {
@@ -346,6 +436,7 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     finger.send(id, state, at);
+    handled.push_back(t.nsecsElapsed() / 1e6);
     repaint();
     double ms = t.nsecsElapsed() / 1e6;
     f.driver.settle();
@@ -421,6 +512,56 @@ int main(int argc, char **argv) {
     return v;
   };
 
+  // A drag driven by time, as a finger moves: one move every 16.667 ms
+  // whether or not the last was handled, from (1440, 880) of the window to
+  // (480, 400) in 80 moves and back, twice. A frame is all the work one move
+  // brings: its handling, the repaint and the frame tick after it.
+  auto timedDrag = [&] {
+    constexpr double PERIOD = 1000.0 / 60;
+    constexpr int MOVES = 80;
+    const QTransform toDesign = view->viewportTransform().inverted();
+    QPointF a = toDesign.map(QPointF(1440, 880)), b = toDesign.map(QPointF(480, 400));
+    freeStroke(a, b);
+    std::vector<double> v;
+    frame(0, QEventPoint::Pressed, a);
+    QElapsedTimer clock;
+    clock.start();
+    qint64 virtualMs = 0;
+    int n = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+      const QPointF from = pass % 2 ? b : a, to = pass % 2 ? a : b;
+      for (int i = 1; i <= MOVES; ++i) {
+        ++n;
+        while (clock.nsecsElapsed() / 1e6 < n * PERIOD)
+          QThread::usleep(100);
+        QElapsedTimer t;
+        t.start();
+        finger.send(0, QEventPoint::Updated, from + (to - from) * (double(i) / MOVES));
+        repaint();
+        const qint64 due = std::llround(n * PERIOD);
+        platform::Clock::instance().advance(due - virtualMs);
+        virtualMs = due;
+        v.push_back(t.nsecsElapsed() / 1e6);
+        f.driver.settle();
+      }
+    }
+    frame(0, QEventPoint::Released, a);
+    return v;
+  };
+  auto timedLines = [&](const QString &where, const std::vector<double> &v) {
+    out() << "time-driven drag " << where << ", frames over 16.7 ms: ratio "
+          << QString::number(shareOver(v, 1000.0 / 60), 'f', 3) << " (measured "
+          << QString::number(shareOver(v, 1000.0 / 60) * 100, 'f', 1) << " % of " << v.size() << " frames, target 0 %)"
+          << Qt::endl;
+    out() << "time-driven drag " << where << ", frames over 8.3 ms: ratio "
+          << QString::number(shareOver(v, 1000.0 / 120), 'f', 3) << " (measured "
+          << QString::number(shareOver(v, 1000.0 / 120) * 100, 'f', 1) << " % of " << v.size()
+          << " frames, target <= 1 %)" << Qt::endl;
+    const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+    out() << "time-driven drag " << where << ", worst frame: ratio " << QString::number(worst / (1000.0 / 60), 'f', 2)
+          << " (measured " << QString::number(worst, 'f', 2) << " ms, target <= 16.7 ms)" << Qt::endl;
+  };
+
   double commitMax = 0;
   if (memoryOnly) {
     commit(9);
@@ -432,6 +573,9 @@ int main(int argc, char **argv) {
   }
   // BENCH_PROFILE=N: N idle repaints and nothing else, for a profiler.
   if (int n = qEnvironmentVariableIntValue("BENCH_PROFILE"); n > 0) {
+    // BENCH_LEVEL=LEVEL: at that committed zoom level (0 is scale 1).
+    if (int level = qEnvironmentVariableIntValue("BENCH_LEVEL"); level > 0)
+      commit(level);
     QTextStream(stderr) << "profile: repainting" << Qt::endl;
     for (int i = 0; i < n; ++i)
       repaint();
@@ -455,9 +599,42 @@ int main(int argc, char **argv) {
     int cards = 0;
     for (platform::DisplayObject *c : f.root()->children())
       cards += c->className().startsWith(QLatin1String("Tooltip"));
-    QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms, cards open " << cards << ", chart moved by "
-                        << (map->MainArea()->pos() - from).x() << ", overlay tiles composed "
-                        << composed() - composedBefore << Qt::endl;
+    QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms (touch handling p95 " << percentile95(handled)
+                        << " ms), cards open " << cards << ", chart moved by " << (map->MainArea()->pos() - from).x()
+                        << ", overlay tiles composed " << composed() - composedBefore << Qt::endl;
+    return 0;
+  }
+  // BENCH_PINCH=LEVEL: the first pinch step split into the snapshot's making
+  // and the repaint, at that committed level, for a profiler.
+  if (qEnvironmentVariableIsSet("BENCH_PINCH")) {
+    commit(qEnvironmentVariableIntValue("BENCH_PINCH"));
+    for (int i = 0; i < 20; ++i)
+      tick();
+    QElapsedTimer t;
+    t.start();
+    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    const double made = t.nsecsElapsed() / 1e6;
+    t.restart();
+    repaint();
+    const double painted = t.nsecsElapsed() / 1e6;
+    t.restart();
+    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    repaint();
+    QTextStream(stderr) << "first step: snapshot " << made << " ms, repaint " << painted << " ms; next step "
+                        << t.nsecsElapsed() / 1e6 << " ms" << Qt::endl;
+    ZoomMap::inst->ShowActualMap();
+    platform::Clock::instance().advance(1000);
+    f.driver.settle();
+    // Two fingers through the view, as the pinch figures: frame and handling.
+    const QPointF c(215, 182);
+    frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
+    frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
+    handled.clear();
+    std::vector<double> steps;
+    for (int i = 1; i <= 60; ++i)
+      steps.push_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0)));
+    QTextStream(stderr) << "pinch step p95 " << percentile95(steps) << " ms, median " << median(steps)
+                        << " ms; touch handling p95 " << percentile95(handled) << " ms" << Qt::endl;
     return 0;
   }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
@@ -467,13 +644,13 @@ int main(int argc, char **argv) {
       commit(level);
     auto rep = [&](const char *what) {
       std::vector<double> v;
-      for (int i = 0; i < 30; ++i) {
+      for (int i = 0; i < 100; ++i) {
         QElapsedTimer t;
         t.start();
         repaint();
         v.push_back(t.nsecsElapsed() / 1e6);
       }
-      QTextStream(stderr) << what << " repaint p95 " << percentile95(v) << Qt::endl;
+      QTextStream(stderr) << what << " repaint median " << median(v) << ", p95 " << percentile95(v) << Qt::endl;
     };
     rep("idle");
     frame(0, QEventPoint::Pressed, QPointF(200, 200));
@@ -521,6 +698,12 @@ int main(int argc, char **argv) {
   for (platform::DisplayObject *o : overlayAreas)
     o->hide();
   const Pans bare = pans();
+  // The time-driven drags without the overlays, at scales 10, 4 and 1.
+  const std::vector<double> timed10 = timedDrag();
+  commitMax = std::max(commitMax, commit(3));
+  const std::vector<double> timed4 = timedDrag();
+  commitMax = std::max(commitMax, commit(0));
+  const std::vector<double> timed1 = timedDrag();
   commit(0);
   for (platform::DisplayObject *o : overlayAreas)
     o->show();
@@ -538,6 +721,9 @@ int main(int argc, char **argv) {
             QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 10 without overlays"), percentile95(bare.at10), baseBare, 2.0,
             QStringLiteral("ms"));
+  timedLines(QStringLiteral("at scale 1 without overlays"), timed1);
+  timedLines(QStringLiteral("at scale 4 without overlays"), timed4);
+  timedLines(QStringLiteral("at scale 10 without overlays"), timed10);
   out() << "pan frame max at scale 10: " << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1)
         << " ms (no target)" << Qt::endl;
   out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)
@@ -587,14 +773,17 @@ int main(int argc, char **argv) {
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;
 
   // Pinch: two fingers, the first step makes the snapshot, then steps on it.
+  // Every step of a pinch, the first one too, for the step rate.
+  std::vector<double> allSteps;
   auto pinch = [&](std::vector<double> &steps) {
     const QPointF c(215, 182);
     frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
     frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
     double snapshot = frame(1, QEventPoint::Updated, c + QPointF(70, 0));
+    allSteps.push_back(snapshot);
     scaledPhase = true;
     for (int i = 1; i <= 60; ++i)
-      steps.push_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0)));
+      allSteps.push_back(steps.emplace_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0))));
     scaledPhase = false;
     frame(1, QEventPoint::Released, c + QPointF(70, 0));
     frame(0, QEventPoint::Released, c - QPointF(60, 0));
@@ -614,6 +803,16 @@ int main(int argc, char **argv) {
             QStringLiteral("ms"));
   ratioLine(QStringLiteral("pinch snapshot at scale 4 (first step, in full-window frames)"), snapshot4, baseBlit, 1.5,
             QStringLiteral("ms"));
+  {
+    // Steps a second the pinch can keep up: its steps over the time they took.
+    double total = 0;
+    for (double ms : allSteps)
+      total += ms;
+    const double rate = total > 0 ? allSteps.size() * 1000.0 / total : 0;
+    out() << "pinch step rate: ratio " << QString::number(rate / 60, 'f', 2) << " (measured "
+          << QString::number(rate, 'f', 1) << " steps/s over " << allSteps.size()
+          << " steps, the first ones included, target >= 60 steps/s)" << Qt::endl;
+  }
   out() << "commit (redraw at the new scale) max: ratio " << QString::number(commitMax / 100, 'f', 2) << " (measured "
         << QString::number(commitMax, 'f', 1) << " ms, target <= 100 ms)" << Qt::endl;
   {
@@ -633,6 +832,9 @@ int main(int argc, char **argv) {
   }
   ratioLine(QStringLiteral("chart load (8 layers of 2048 x 1448, median)"), median(loads), median(baseLoads), 1.2,
             QStringLiteral("ms"));
+  out() << "longest gap between two frames during a chart load: ratio " << QString::number(loadGap / 50, 'f', 2)
+        << " (measured " << QString::number(loadGap, 'f', 1) << " ms, target <= 50 ms; longest frame itself "
+        << QString::number(loadFrame, 'f', 1) << " ms)" << Qt::endl;
   Q_UNUSED(decodedMb);
   Q_UNUSED(servedBytes);
   return 0;

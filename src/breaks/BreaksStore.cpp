@@ -34,15 +34,14 @@ void BreaksStore::request(const QString &imageName, double first, double last, c
     return;
   }
   platform::BackgroundWork::run(
-      m_pool, this,
-      [image, first, last, scale] {
+      m_pool, this, [this, imageName, image, digest, first, last, scale]() -> platform::BackgroundWork::Step {
         std::vector<Front> fronts;
         const QImage decoded = QImage::fromData(image);
         if (!decoded.isNull())
           fronts = FrontDetector().detect(sstdecode::decode(decoded, first, last), scale);
-        return fronts;
-      },
-      [this, imageName, digest](std::vector<Front> fronts) { finish(imageName, digest, fronts); });
+        // this is only captured for the step, which runs on its own thread.
+        return [this, imageName, digest, fronts = std::move(fronts)] { finish(imageName, digest, fronts); };
+      });
 }
 
 void BreaksStore::finish(const QString &imageName, const QByteArray &digest, const std::vector<Front> &fronts) {

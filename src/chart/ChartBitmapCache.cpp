@@ -30,8 +30,14 @@ void ChartBitmapCache::invalidate() {
     e = Entry();
   m_overview = QImage();
   m_overviewRows = 0;
+  m_joined = Joined();
   QObject::disconnect(m_tick);
   m_tick = {};
+  update();
+}
+
+void ChartBitmapCache::setRedrawOnTicks(bool on) {
+  m_redrawOnTicks = on;
   update();
 }
 
@@ -216,7 +222,7 @@ void ChartBitmapCache::refine() {
       for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
         for (int tx = tx0; tx <= tx1; ++tx) {
           const qint64 key = tileKey(tx, ty);
-          if (e->tiles.contains(key))
+          if (e->tiles.contains(key) && !e->stale.contains(key))
             continue;
           const QRect r = tileRect(*e, tx, ty);
           if (r.isEmpty())
@@ -233,6 +239,7 @@ void ChartBitmapCache::refine() {
     if (found && (onScreen || overviewFresh(sig))) {
       const QPoint t = tileIndex(best);
       entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy));
+      entry->stale.remove(best);
       if (onScreen)
         update();
       continue;
@@ -258,9 +265,78 @@ void ChartBitmapCache::refine() {
       m_overviewRows += rows;
       continue;
     }
+    // All drawn: once the window rests for a tick, the zoom snapshot's
+    // picture is joined ahead, so a first zoom step only shows it.
+    if (prepareJoin(sig))
+      return;
     stop();
     return;
   } while (clock.nsecsElapsed() < REFINE_BUDGET_NS);
+}
+
+QImage ChartBitmapCache::join(const Entry &entry) const {
+  const QRect shown = entry.shown;
+  const int tx0 = int(std::floor(shown.left() / qreal(TILE))), tx1 = int(std::floor(shown.right() / qreal(TILE)));
+  const int ty0 = int(std::floor(shown.top() / qreal(TILE))), ty1 = int(std::floor(shown.bottom() / qreal(TILE)));
+  QImage::Format format = QImage::Format_Invalid;
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx) {
+      if (tileRect(entry, tx, ty).isEmpty())
+        continue;
+      auto it = entry.tiles.constFind(tileKey(tx, ty));
+      if (it == entry.tiles.constEnd() || entry.stale.contains(it.key()))
+        return QImage();
+      format = it->format();
+    }
+  if (format == QImage::Format_Invalid)
+    return QImage();
+  // One picture: each step of the zoom draws it scaled, and one scaled draw
+  // costs far less than one per tile.
+  QImage joined(shown.size(), format);
+  QPainter p(&joined);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.translate(-shown.left(), -shown.top());
+  for (int ty = ty0; ty <= ty1; ++ty)
+    for (int tx = tx0; tx <= tx1; ++tx)
+      if (auto it = entry.tiles.constFind(tileKey(tx, ty)); it != entry.tiles.constEnd())
+        p.drawImage(tileRect(entry, tx, ty).topLeft(), *it);
+  p.end();
+  return joined;
+}
+
+bool ChartBitmapCache::prepareJoin(quint64 sig) {
+  Entry *latest = nullptr;
+  for (Entry &e : m_entries)
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+      latest = &e;
+  if (!latest || latest->shown.isEmpty())
+    return false;
+  if (m_joined.signature == sig && m_joined.shown == latest->shown && m_joined.sx == latest->sx &&
+      m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull())
+    return false;
+  if (latest->shown != m_idleShown) {
+    // Still panning: wait for a tick at rest.
+    m_idleShown = latest->shown;
+    return true;
+  }
+  const QImage joined = join(*latest);
+  m_joined = {joined, latest->shown, latest->sx, latest->sy, latest->target, sig};
+  if (joined.isNull())
+    return false;
+  // The tiles in view become parts of the joined picture: no pixel is kept twice.
+  const int bpp = joined.depth() / 8;
+  for (auto it = latest->tiles.begin(); it != latest->tiles.end(); ++it) {
+    const QPoint t = tileIndex(it.key());
+    const QRect r = tileRect(*latest, t.x(), t.y());
+    if (!latest->shown.contains(r))
+      continue;
+    const QRect in = r.translated(-latest->shown.topLeft());
+    auto *keep = new QImage(joined);
+    *it = QImage(
+        joined.constBits() + in.y() * joined.bytesPerLine() + in.x() * bpp, in.width(), in.height(),
+        joined.bytesPerLine(), joined.format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
+  }
+  return true;
 }
 
 ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
@@ -269,40 +345,28 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   s.opaque = !m_chartRect.isEmpty() && opaqueOver(m_chartRect);
   const Entry *latest = nullptr;
   for (const Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
       latest = &e;
   if (latest && !latest->shown.isEmpty()) {
     const QRect shown = latest->shown;
-    bool whole = true;
-    for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE))); ++ty)
-      for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
-           ++tx) {
-        const QRect r = tileRect(*latest, tx, ty);
-        auto it = latest->tiles.constFind(tileKey(tx, ty));
-        if (it == latest->tiles.constEnd()) {
-          whole = whole && r.isEmpty();
-          continue;
-        }
-        s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
-                                      r.height() / latest->sy)});
-      }
-    if (whole && !s.details.isEmpty()) {
+    const bool prepared = m_joined.signature == sig && m_joined.shown == shown && m_joined.sx == latest->sx &&
+                          m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull();
+    QImage detail = prepared ? m_joined.image : join(*latest);
+    if (!prepared && !detail.isNull())
+      ++m_snapshotJoins;
+    if (!detail.isNull()) {
       s.detailRect = QRectF(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
                             shown.height() / latest->sy);
-      // One picture: each step of the zoom draws it scaled, and one scaled
-      // draw costs far less than one per tile.
-      QImage detail(shown.size(), s.details.constFirst().first.format());
-      QPainter p(&detail);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.translate(-shown.left(), -shown.top());
-      for (int ty = int(std::floor(shown.top() / qreal(TILE))); ty <= int(std::floor(shown.bottom() / qreal(TILE)));
-           ++ty)
-        for (int tx = int(std::floor(shown.left() / qreal(TILE))); tx <= int(std::floor(shown.right() / qreal(TILE)));
-             ++tx)
-          if (auto it = latest->tiles.constFind(tileKey(tx, ty)); it != latest->tiles.constEnd())
-            p.drawImage(tileRect(*latest, tx, ty).topLeft(), *it);
-      p.end();
       s.details = {{detail, s.detailRect}};
+    } else {
+      // A tile in view is missing: the sharp ones there are go over the overview.
+      for (auto it = latest->tiles.constBegin(); it != latest->tiles.constEnd(); ++it) {
+        const QPoint t = tileIndex(it.key());
+        const QRect r = tileRect(*latest, t.x(), t.y());
+        if (r.intersects(shown))
+          s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
+                                        r.height() / latest->sy)});
+      }
     }
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
@@ -360,8 +424,16 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
       entry = &e;
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
-  if (entry->sx != sx || entry->sy != sy || entry->signature != sig || entry->target != target) {
+  const bool sameFrame = entry->sx == sx && entry->sy == sy && entry->target == target;
+  if (sameFrame && entry->signature != sig && m_redrawOnTicks && !entry->tiles.isEmpty()) {
+    // New content while loading: the old tiles stand in until ticks redraw them.
+    for (auto it = entry->tiles.cbegin(); it != entry->tiles.cend(); ++it)
+      entry->stale.insert(it.key());
+    entry->signature = sig;
+  } else if (!sameFrame || entry->signature != sig) {
     // A new scale or new content.
+    if (m_joined.target == target)
+      m_joined = Joined();
     *entry = Entry();
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
   }
@@ -369,13 +441,13 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (!entry->shown.isEmpty() && need.topLeft() != entry->shown.topLeft())
     entry->heading = need.topLeft() - entry->shown.topLeft();
   entry->shown = need;
+  // Moved on: the joined picture is let go (tiles still kept share it).
+  if (m_joined.target == target && m_joined.shown != need)
+    m_joined = Joined();
   if (entry->tiles.isEmpty()) {
-    // The first frame at this scale: the window and a margin all round.
-    const int mx = int(need.width() * m_margin), my = int(need.height() * m_margin);
-    QRect first = need.adjusted(-mx, -my, mx, my);
-    if (!m_chartRect.isEmpty())
-      first &= deviceRect(m_chartRect, sx, sy);
-    fill(*entry, first | need);
+    // The first frame at this scale draws the window in one pass; the
+    // margin round it follows on frame ticks.
+    fill(*entry, need);
   }
   // The overview stands in for tiles not drawn yet; its resolution is the
   // window's at the chart's own scale of 1.
@@ -419,17 +491,25 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
       painter->drawImage(r.topLeft(), entry->tiles.value(tileKey(tx, ty)));
     }
   painter->restore();
-  // Tiles far behind the pan are let go.
-  const int kx = int(need.width() * m_margin * 2), ky = int(need.height() * m_margin * 2);
-  const QRect keep = need.adjusted(-kx, -ky, kx, ky);
+  // Tiles outside what the ticks would draw (the window, its margin and the
+  // margin ahead of the pan) are let go: at scale 10 a kept ring of half a
+  // window all round held some ten megabytes more.
+  const QRect keep = wanted(*entry) | need;
   for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
     const QPoint i = tileIndex(it.key());
-    if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)))
+    if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE))) {
+      entry->stale.remove(it.key());
       it = entry->tiles.erase(it);
-    else
+    } else {
       ++it;
+    }
   }
-  if (missing || !overviewFresh(sig)) {
+  if (missing || !entry->stale.isEmpty() || !overviewFresh(sig)) {
+    scheduleRefine();
+    return;
+  }
+  if (m_joined.signature != sig || m_joined.shown != entry->shown || m_joined.target != entry->target ||
+      m_joined.sx != sx || m_joined.sy != sy) {
     scheduleRefine();
     return;
   }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 // The chart proper (MainArea) drawn from pictures: its layers are flattened
 // at the scale they are shown at, in square tiles, and a pan frame only
@@ -13,9 +14,9 @@
 // visibility, dumps, hit tests).
 //
 // The tiles are made again when what they show changes (a layer image, a
-// visibility, the scale). The first frame at a new scale draws the window
-// and a margin round it; after that, tiles the pan heads toward are drawn
-// on frame ticks in a small budget. A tile a frame needs that is not ready
+// visibility, the scale). The first frame at a new scale draws the window;
+// after that, the margin round it and the tiles the pan heads toward are
+// drawn on frame ticks in a small budget. A tile a frame needs that is not ready
 // yet is drawn from the whole-chart overview (blurred, but no layer is drawn
 // in the frame) and made sharp on a later tick.
 //
@@ -35,6 +36,12 @@ public:
   void setMargin(qreal share) { m_margin = share; }
   // Drops the pictures; the next frame flattens again.
   void invalidate();
+  // While on (a chart loading its layers), a change of what the chart shows
+  // does not stall a frame: the tiles shown keep their old look and are
+  // drawn again on frame ticks, those in view first. Turned off, the tiles
+  // still old are finished on ticks; a later change is drawn at once again.
+  void setRedrawOnTicks(bool on);
+  bool redrawOnTicks() const { return m_redrawOnTicks; }
 
   // Whether the visible layers hide everything below rect (own coordinates)
   // with opaque pixels.
@@ -66,6 +73,9 @@ public:
   int standInCount() const { return m_standIns; }
   // Whether tiles are still to be drawn on frame ticks.
   bool refining() const { return bool(m_tick); }
+  // How often a zoom snapshot had to join the tiles in view itself, because
+  // the idle frame ticks had not joined them yet.
+  int snapshotJoins() const { return m_snapshotJoins; }
 
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -78,8 +88,9 @@ private:
     qreal sx = 0, sy = 0;
     quint64 signature = 0;
     quint64 lastUse = 0;
-    QRect shown;    // device pixels of the last frame
-    QPoint heading; // last frame's move, device pixels
+    QRect shown;        // device pixels of the last frame
+    QPoint heading;     // last frame's move, device pixels
+    QSet<qint64> stale; // tiles that still show an older content
   };
   static qint64 tileKey(int tx, int ty) { return (qint64(ty) << 32) | quint32(tx); }
   static QPoint tileIndex(qint64 key) { return QPoint(int(qint32(quint32(key))), int(key >> 32)); }
@@ -92,9 +103,14 @@ private:
   void scheduleRefine();
   void refine();
   bool overviewFresh(quint64 sig) const;
+  // The tiles over an entry's window joined into one picture, or a null
+  // image when one is missing.
+  QImage join(const Entry &entry) const;
+  bool prepareJoin(quint64 sig);
 
   QRectF m_chartRect;
   qreal m_margin = 0.25;
+  bool m_redrawOnTicks = false;
   Entry m_entries[2];
   QImage m_overview;
   QRectF m_overviewRect;
@@ -105,5 +121,16 @@ private:
   int m_flattenCount = 0;
   qint64 m_flattenedPixels = 0;
   int m_standIns = 0;
+  int m_snapshotJoins = 0;
+  // The tiles in view joined on an idle tick, for the next zoom snapshot;
+  // those tiles then share its pixels, so it costs no memory of its own.
+  struct Joined {
+    QImage image;
+    QRect shown; // device pixels
+    qreal sx = 0, sy = 0;
+    QSize target;
+    quint64 signature = 0;
+  } m_joined;
+  QRect m_idleShown; // the window at the last tick, to tell a pause from a pan
   QMetaObject::Connection m_tick;
 };

@@ -210,6 +210,9 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
   }
   // Stored images stay until each is replaced; the map-data request drops
   // those the document no longer lists once the load is done.
+  // Each layer that arrives is drawn in on frame ticks, so the screen keeps
+  // drawing while the chart loads.
+  m_mainArea->setRedrawOnTicks(true);
   loadImages();
   if (ZoomMap::inst)
     ZoomMap::inst->configureZoomStep();
@@ -485,5 +488,6 @@ void MapArea::complete() {
   if (DisplayObject *app = m_root->parentObject())
     app->raiseToTop(m_root);
   emit startGps();
+  m_mainArea->setRedrawOnTicks(false);
   emit completed();
 }

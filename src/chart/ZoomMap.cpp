@@ -14,7 +14,9 @@
 #include "platform/Clock.h"
 
 #include <QFile>
+#include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 using platform::DisplayObject;
@@ -37,6 +39,11 @@ ZoomMap::ZoomMap(DisplayObject *parent) : DisplayObject(parent) {
   m_commit->setSingleShot(true);
   m_commit->setInterval(COMMIT_MS);
   connect(m_commit, &platform::Timer::timeout, this, &ZoomMap::redrawMap);
+  // The buttons are drawn in this control's picture; a new look shows at once.
+  setPaintsDescendants(true);
+  for (DisplayObject *b : {m_plus, m_minus})
+    if (b)
+      connect(b, &DisplayObject::frameChanged, this, [this] { update(); });
   connect(this, &DisplayObject::addedToStage, this, &ZoomMap::onAddedToStage);
   if (scene())
     onAddedToStage();
@@ -200,4 +207,45 @@ void ZoomMap::redrawMap() {
 void ZoomMap::setHighestDepth() {
   if (DisplayObject *p = parentObject())
     p->raiseToTop(this);
+}
+
+ZoomMap::Look ZoomMap::look(const QTransform &world) const {
+  return {QTransform(world.m11(), world.m12(), world.m21(), world.m22(), 0, 0), m_plus ? m_plus->currentFrame() : 0,
+          m_minus ? m_minus->currentFrame() : 0};
+}
+
+QRectF ZoomMap::boundingRect() const { return DisplayObject::boundingRect() | contentBounds().adjusted(-1, -1, 1, 1); }
+
+void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
+  const QTransform world = painter->worldTransform();
+  const Look now = look(world);
+  auto it = std::find_if(m_pictures.begin(), m_pictures.end(), [&now](const Picture &p) { return p.look == now; });
+  if (it == m_pictures.end()) {
+    Picture made{now, QImage(), now.linear.mapRect(contentBounds()).toAlignedRect().adjusted(-1, -1, 1, 1)};
+    if (made.device.isEmpty())
+      return;
+    made.image = QImage(made.device.size(), QImage::Format_ARGB32_Premultiplied);
+    made.image.fill(Qt::transparent);
+    QPainter p(&made.image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+    p.translate(-made.device.left(), -made.device.top());
+    p.setTransform(now.linear, true);
+    paintTree(&p);
+    p.end();
+    ++m_renders;
+    // A button's new look replaces the pictures of the old one.
+    m_pictures.removeIf(
+        [&now](const Picture &p) { return p.look.plusFrame != now.plusFrame || p.look.minusFrame != now.minusFrame; });
+    if (m_pictures.size() >= 2)
+      m_pictures.removeFirst();
+    m_pictures.append(std::move(made));
+    it = m_pictures.end() - 1;
+  } else {
+    m_pictures.move(int(it - m_pictures.begin()), int(m_pictures.size()) - 1);
+    it = m_pictures.end() - 1;
+  }
+  painter->save();
+  painter->setWorldTransform(QTransform::fromTranslate(std::round(world.dx()), std::round(world.dy())));
+  painter->drawImage(it->device.topLeft(), it->image);
+  painter->restore();
 }

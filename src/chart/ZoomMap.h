@@ -36,6 +36,14 @@ public:
   void plus();
   void minus();
 
+  // The control stands turned by a quarter turn: its buttons are drawn from
+  // one picture made in screen orientation, again only when a button's look
+  // or the screen's scale changes, so a frame blits it.
+  QRectF boundingRect() const override;
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+  // How often the picture was made.
+  int pictureRenders() const { return m_renders; }
+
 private:
   void onAddedToStage();
   void zoomPercent();
@@ -50,4 +58,18 @@ private:
   platform::DisplayObject *m_minus = nullptr;
   platform::Timer *m_commit = nullptr;
   QPointer<platform::DisplayObject> m_holder;
+  struct Look {
+    QTransform linear; // the painter's turn and scale, no offset
+    int plusFrame = 0, minusFrame = 0;
+    bool operator==(const Look &) const = default;
+  };
+  Look look(const QTransform &world) const;
+  struct Picture {
+    Look look;
+    QImage image;
+    QRect device; // where the image lies, device pixels round the origin
+  };
+  // The window and a screenshot of another size each keep theirs, newest last.
+  QList<Picture> m_pictures;
+  int m_renders = 0;
 };

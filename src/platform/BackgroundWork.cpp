@@ -1,20 +1,48 @@
 #include "BackgroundWork.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
+
 #include <atomic>
 
 namespace platform {
 
 namespace {
-std::atomic<int> &count() {
-  static std::atomic<int> n{0};
-  return n;
+std::atomic<int> g_inFlight{0};
+
+QThreadPool &sharedWorker() {
+  // One thread: jobs finish in the order they were given.
+  static QThreadPool *p = [] {
+    auto *created = new QThreadPool(QCoreApplication::instance());
+    created->setMaxThreadCount(1);
+    created->setExpiryTimeout(-1);
+    return created;
+  }();
+  return *p;
 }
 } // namespace
 
-BackgroundWork::Ticket::Ticket() { ++count(); }
+void BackgroundWork::run(QObject *context, std::function<Step()> job) { run(sharedWorker(), context, std::move(job)); }
 
-BackgroundWork::Ticket::~Ticket() { --count(); }
+void BackgroundWork::run(QThreadPool &pool, QObject *context, std::function<Step()> job) {
+  ++g_inFlight;
+  QPointer<QObject> guard(context);
+  pool.start([guard, job = std::move(job)] {
+    Step step = job();
+    // Delivered through the application object, which outlives every
+    // context, so the count is kept even when context is gone.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [guard, step = std::move(step)] {
+          --g_inFlight;
+          if (guard && step)
+            step();
+        },
+        Qt::QueuedConnection);
+  });
+}
 
-int BackgroundWork::pending() { return count().load(); }
+int BackgroundWork::inFlight() { return g_inFlight.load(); }
 
 } // namespace platform

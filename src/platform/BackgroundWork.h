@@ -1,49 +1,37 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
 
-#include <memory>
-#include <utility>
+#include <functional>
+
+class QThreadPool;
 
 namespace platform {
 
-// Work run on a thread pool whose result comes back to a receiver on the
-// receiver's thread. Each piece counts as pending from the moment it is
-// started until its result has been handed over (or dropped with a receiver
-// that was destroyed first), so the headless runner can hold the virtual
-// clock while work is out, as it does for loopback replies: a result then
-// arrives between the same frames on every run, however busy the machine.
+// Work that would stall the screen (decoding a picture, writing a file,
+// finding fronts) runs off the user-interface thread; what it produced comes
+// back to the user-interface thread as a step to run there. The jobs in
+// flight are counted, so the headless runner and the tests (Driver::settle)
+// hold the virtual clock until their results have arrived, as they do for
+// loopback network replies: a result then arrives between the same frames on
+// every run, however busy the machine.
 //
-// Ownership: the caller owns the pool and keeps the receiver alive until the
-// pool has finished its jobs (a receiver that owns its pool and waits for it
-// in its destructor does that); a result still queued for a receiver that is
-// then destroyed is dropped with it.
+// Ownership: a job touches nothing but what it captured by value; its step
+// is dropped when context is gone by the time it arrives. A caller's own
+// pool must outlive its jobs (an owner that waits for it in its destructor).
 class BackgroundWork {
 public:
-  // Work started and not yet handed over, on every pool.
-  static int pending();
+  using Step = std::function<void()>;
 
-  template <class Work, class Done> static void run(QThreadPool &pool, QObject *receiver, Work work, Done done) {
-    std::shared_ptr<Ticket> ticket = std::make_shared<Ticket>();
-    pool.start([receiver, work = std::move(work), done = std::move(done), ticket]() mutable {
-      auto result = work();
-      QMetaObject::invokeMethod(
-          receiver, [done = std::move(done), result = std::move(result), ticket]() mutable { done(std::move(result)); },
-          Qt::QueuedConnection);
-    });
-  }
-
-private:
-  // Counts one piece of work while any copy of it is alive.
-  class Ticket {
-  public:
-    Ticket();
-    ~Ticket();
-    Ticket(const Ticket &) = delete;
-    Ticket &operator=(const Ticket &) = delete;
-  };
+  // Runs job on the shared worker thread, one job after another in the order
+  // given; then the step it returns on the user-interface thread, unless
+  // context was destroyed meanwhile.
+  static void run(QObject *context, std::function<Step()> job);
+  // The same on a pool of the caller's, for work that must not hold up the
+  // shared queue.
+  static void run(QThreadPool &pool, QObject *context, std::function<Step()> job);
+  // Jobs started whose step has not run (or been dropped) yet.
+  static int inFlight();
 };
 
 } // namespace platform

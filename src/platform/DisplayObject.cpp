@@ -896,10 +896,9 @@ QVariant DisplayObject::itemChange(GraphicsItemChange change, const QVariant &va
 
 // ---- Bitmap
 
-namespace {
 // One copy of the pixels, in a format the raster engine draws without a
 // conversion: opaque pictures as RGB32, the rest as they came.
-QImage drawableForm(const QImage &image) {
+QImage Bitmap::drawableForm(const QImage &image) {
   if (image.isNull() || image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
     return image;
   if (!image.hasAlphaChannel())
@@ -915,7 +914,6 @@ QImage drawableForm(const QImage &image) {
   }
   return image;
 }
-} // namespace
 
 Bitmap::Bitmap(const QImage &image, DisplayObject *parent) : DisplayObject(parent) { setImage(image); }
 

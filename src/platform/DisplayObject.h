@@ -339,6 +339,9 @@ public:
   void setImage(const QImage &image);
   void setSmoothing(bool on);
   bool smoothing() const { return m_smoothing; }
+  // The image in the form a Bitmap keeps it (opaque pictures as RGB32);
+  // pure, so a worker thread can prepare a picture ahead.
+  static QImage drawableForm(const QImage &image);
 
 protected:
   void paintContent(QPainter *painter) const override;

@@ -290,7 +290,7 @@ void Driver::settle() {
   }
   // Let loopback replies arrive while they keep making progress, and work
   // on other threads hand its results over: a computation always ends.
-  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::pending() > 0) {
+  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::inFlight() > 0) {
     QThread::msleep(1);
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -193,9 +193,15 @@ void TextField::addImageResource(const QString &name, const QImage &image) {
 }
 
 void TextField::rebuild() {
-  m_doc->setDefaultFont(m_format.qfont());
+  // Setting the same font or sheet again still costs a parse and a layout:
+  // a readout rewritten with every move of a finger only sets its text.
+  const QFont font = m_format.qfont();
+  if (m_doc->defaultFont() != font)
+    m_doc->setDefaultFont(font);
   // The format's colour is the text's default; the sheet may override it.
-  m_doc->setDefaultStyleSheet(QStringLiteral("body { color: %1; } ").arg(cssColor(m_format.color)) + m_css);
+  const QString sheet = QStringLiteral("body { color: %1; } ").arg(cssColor(m_format.color)) + m_css;
+  if (m_doc->defaultStyleSheet() != sheet)
+    m_doc->setDefaultStyleSheet(sheet);
   QTextOption option;
   option.setAlignment(m_format.align == TextFormat::Center    ? Qt::AlignHCenter
                       : m_format.align == TextFormat::Right   ? Qt::AlignRight

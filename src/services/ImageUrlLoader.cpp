@@ -6,7 +6,9 @@
 #include "shell/DebugWindow.h"
 #include "shell/Global.h"
 
+#include "platform/BackgroundWork.h"
 #include "platform/Clock.h"
+#include "platform/DisplayObject.h"
 #include "platform/Http.h"
 
 ImageUrlLoader::ImageUrlLoader(const QString &address, MapAreaVO *record, const QString &layerId,
@@ -33,7 +35,7 @@ void ImageUrlLoader::loadOffline() {
   if (ManageFile::inst)
     bytes = ManageFile::inst->readFile(m_layerMode ? address() : baseImageName(m_layerId, m_layerName));
   if (bytes.size() > 0) {
-    decode(bytes);
+    decodeAndStore(bytes, QString());
     return;
   }
   hideLayerBar();
@@ -52,31 +54,38 @@ void ImageUrlLoader::onReply(platform::HttpReply *reply) {
     finish(nullptr);
     return;
   }
-  // Only a picture that decodes is worth keeping for offline use.
-  QString error;
-  QImage image = imagedecode::decode(bytes, &error);
-  if (image.isNull()) {
-    DebugWindow::write(u"\nImageUrlLoader::onDecodeError_EH::" + error);
-    finish(nullptr);
-    return;
-  }
+  QString storePath;
   if (ManageFile::inst) {
-    if (!m_layerMode)
-      ManageFile::inst->saveFile(baseImageName(m_layerId, m_layerName), bytes);
-    else if (!m_offlineName.isEmpty())
-      ManageFile::inst->saveFile(m_offlineName, bytes);
+    const QString name = m_layerMode ? m_offlineName : baseImageName(m_layerId, m_layerName);
+    if (!name.isEmpty())
+      storePath = ManageFile::inst->fullPath(name);
   }
-  finish(new platform::Bitmap(image));
+  decodeAndStore(bytes, storePath);
 }
 
-void ImageUrlLoader::decode(const QByteArray &bytes) {
-  QString error;
-  QImage image = imagedecode::decode(bytes, &error);
-  hideLayerBar();
-  if (image.isNull()) {
-    DebugWindow::write(u"\nImageUrlLoader::onDecodeError_EH::" + error);
-    finish(nullptr);
-    return;
-  }
-  finish(new platform::Bitmap(image));
+// Decoding a layer and writing it to the store take tens of milliseconds, so
+// both run on the worker thread while the screen keeps drawing. Only a
+// picture that decodes is kept for offline use, and it is stored before it
+// is used.
+void ImageUrlLoader::decodeAndStore(const QByteArray &bytes, const QString &storePath) {
+  platform::BackgroundWork::run(this, [this, bytes, storePath]() -> platform::BackgroundWork::Step {
+    QString error, writeError;
+    const QImage image = platform::Bitmap::drawableForm(imagedecode::decode(bytes, &error));
+    const bool store = !image.isNull() && !storePath.isEmpty();
+    const bool stored = store && ManageFile::writeFile(storePath, bytes, &writeError);
+    return [this, image, error, storePath, store, stored, writeError] {
+      hideLayerBar();
+      if (image.isNull()) {
+        DebugWindow::write(u"\nImageUrlLoader::onDecodeError_EH::" + error);
+        finish(nullptr);
+        return;
+      }
+      if (store) {
+        ManageFile::reportSave(storePath);
+        if (!stored)
+          ManageFile::reportWriteError(writeError);
+      }
+      finish(new platform::Bitmap(image));
+    };
+  });
 }

@@ -28,7 +28,7 @@ private:
   void begin() override;
   void onReply(platform::HttpReply *reply) override;
   void loadOffline();
-  void decode(const QByteArray &bytes);
+  void decodeAndStore(const QByteArray &bytes, const QString &storePath);
 
   MapAreaVO *m_record;
   QString m_layerId;

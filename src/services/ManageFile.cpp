@@ -136,9 +136,24 @@ void ManageFile::removeLeftovers() {
   }
 }
 
+void ManageFile::reportSave(const QString &path) { DebugWindow::write(u"MF::saveFile::source path" + path + u"\n"); }
+
+void ManageFile::reportWriteError(const QString &error) {
+  DebugWindow::write(u"MF::onFileWriteError_EH::" + error + u"\n");
+}
+
 bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
-  auto fail = [](const QString &error) {
-    DebugWindow::write(u"MF::onFileWriteError_EH::" + error + u"\n");
+  QString error;
+  if (writeFile(path, bytes, &error))
+    return true;
+  reportWriteError(error);
+  return false;
+}
+
+bool ManageFile::writeFile(const QString &path, const QByteArray &bytes, QString *reason) {
+  auto fail = [reason](const QString &why) {
+    if (reason)
+      *reason = why;
     return false;
   };
   if (path.isEmpty())
@@ -205,7 +220,7 @@ bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
 
 bool ManageFile::saveFile(const QString &name, const QByteArray &bytes) {
   QString path = fullPath(name);
-  DebugWindow::write(u"MF::saveFile::source path" + path + u"\n");
+  reportSave(path);
   return writeAtomically(path, bytes);
 }
 

@@ -49,6 +49,12 @@ public:
   bool IsFileExist(const QString &name) const;
   // Returns whether the write went through; callers may ignore it.
   bool saveFile(const QString &name, const QByteArray &bytes);
+  // The atomic write of saveFile to a full path, with no diagnostic line
+  // (the reason is in *reason): safe on a worker thread.
+  static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
+  // The diagnostic lines of saveFile, for a write done elsewhere.
+  static void reportSave(const QString &path);
+  static void reportWriteError(const QString &error);
   bool saveXMLFile(const QString &name, const std::optional<QDomDocument> &document, const QString &text = QString());
   std::optional<QDomDocument> readXmlFile(const QString &name);
   QString readTextFile(const QString &name);

@@ -20,6 +20,25 @@ public:
   }
 };
 
+// A picture whose every pixel differs from its neighbours, so a blurred or
+// misplaced stand-in shows.
+QImage patternPicture() {
+  QImage picture(512, 362, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
+  return picture;
+}
+
+// A layer image that fills the chart area of its record.
+CountingBitmap *addLayerImage(platform::DisplayObject *record, const QImage &picture) {
+  auto *image = new CountingBitmap(picture);
+  image->setScaleXY(425.0 / picture.width());
+  record->addChild(image);
+  image->setPos(-212.5, -image->height() / 2);
+  return image;
+}
+
 // Each frame tick refines at least one tile or overview band, and as many
 // more as fit in a real-time budget, so how many ticks the work takes depends
 // on the machine's load. Idle ticks are given until it is done, up to far
@@ -47,6 +66,9 @@ private slots:
   void zoomFromPinchLevel();
   void panFramesBlitOnePicture();
   void panPastThePreparedPartDrawsNoLayer();
+  void commitDrawsTheWindowThenTheMargin();
+  void layerArrivingWhileLoadingIsDrawnInOnTicks();
+  void firstZoomStepShowsTheSnapshotJoinedAhead();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -174,6 +196,9 @@ void NavigationTest::zoomButtons() {
   QCOMPARE(zoom->Zoom(), 0.0);
   QCOMPARE(minus->currentFrame(), 2);
   f.driver.wait(1000);
+  // The control is drawn from one picture; a button's new look makes it again.
+  const QPointF plusCentre = plus->getBounds().center();
+  const QRgb plusNormal = f.stage.grab(QSize(480, 320)).pixel(plusCentre.toPoint() + QPoint(4, 4));
   for (int i = 0; i < 9; ++i) {
     f.driver.tap(plus->getBounds().center());
     f.driver.wait(500);
@@ -183,6 +208,7 @@ void NavigationTest::zoomButtons() {
   }
   QCOMPARE(zoom->Zoom(), 9.0);
   QCOMPARE(plus->currentFrame(), 2);
+  QVERIFY(f.stage.grab(QSize(480, 320)).pixel(plusCentre.toPoint() + QPoint(4, 4)) != plusNormal);
   f.driver.tap(plus->getBounds().center());
   QCOMPARE(zoom->Zoom(), 9.0);
   // One commit, 1000 ms after the last tap.
@@ -230,6 +256,7 @@ void NavigationTest::panFramesBlitOnePicture() {
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   const int flattened = f.map()->MainArea()->flattenCount();
+  const int zoomPictures = ZoomMap::inst->pictureRenders();
   image->paints = marker->paints = 0;
   QPointF c = f.centre();
   f.driver.touch(0, QStringLiteral("begin"), c);
@@ -243,6 +270,8 @@ void NavigationTest::panFramesBlitOnePicture() {
   QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
   QCOMPARE(image->paints, 0);
   QCOMPARE(marker->paints, 0);
+  QVERIFY(zoomPictures > 0);
+  QCOMPARE(ZoomMap::inst->pictureRenders(), zoomPictures);
   // Every picture the chart keeps in Qt's pixmap cache fits in its limit,
   // so none is thrown away between frames.
   qint64 itemCaches = 0;
@@ -259,16 +288,8 @@ void NavigationTest::panFramesBlitOnePicture() {
 void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
-  MapAreaVO *base = f.map()->LayerArray().at(1);
-  QImage picture(512, 362, QImage::Format_RGB32);
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256));
-  auto *image = new CountingBitmap(picture);
+  CountingBitmap *image = addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   image->setSmoothing(true);
-  image->setScaleXY(425.0 / 512);
-  base->addChild(image);
-  image->setPos(-212.5, -image->height() / 2);
   ChartBitmapCache *chart = f.map()->MainArea();
   ZoomMap::inst->ResizeMap(9);
   ZoomMap::inst->ShowActualMap();
@@ -308,6 +329,94 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   // Smoothing rounds a little differently where tiles meet; a stand-in left
   // on screen differs by far more.
   QVERIFY2(worst <= 8, qPrintable(QString::number(worst)));
+}
+
+void NavigationTest::commitDrawsTheWindowThenTheMargin() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  CountingBitmap *image = addLayerImage(f.map()->LayerArray().at(1), QImage(512, 362, QImage::Format_RGB32));
+  ChartBitmapCache *chart = f.map()->MainArea();
+  const QSize frame(1920, 1280);
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
+  // The first frame at the new scale flattens the window, to whole tiles,
+  // and no margin round it.
+  const qint64 before = chart->flattenedPixels();
+  f.stage.grab(frame);
+  const qint64 first = chart->flattenedPixels() - before;
+  QVERIFY2(first > 0 && first <= qint64(frame.width() + 512) * (frame.height() + 512),
+           qPrintable(QString::number(first)));
+  // Idle ticks draw the margin: a pan within it draws no layer.
+  QVERIFY(chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
+  image->paints = 0;
+  const QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 10; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 4, i * 2.5));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 25));
+  QVERIFY(f.map()->MainArea()->x() != 0);
+  QCOMPARE(image->paints, 0);
+}
+
+void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  const QSize frame(1920, 1280);
+  auto add = [&](QRgb colour) {
+    QImage picture(512, 362, QImage::Format_RGB32);
+    picture.fill(colour);
+    return addLayerImage(base, picture);
+  };
+  add(qRgb(200, 40, 40));
+  const QImage before = f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  // As while the canvas loads its layers: a new layer over the old one.
+  chart->setRedrawOnTicks(true);
+  CountingBitmap *arrived = add(qRgb(40, 40, 200));
+  const QPoint middle(960, 640);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), before.pixel(middle));
+  QCOMPARE(arrived->paints, 0);
+  QVERIFY(chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
+  QVERIFY(arrived->paints > 0);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 40, 200));
+  // Once the load is done, a change is drawn in the frame that shows it.
+  chart->setRedrawOnTicks(false);
+  add(qRgb(40, 200, 40));
+  QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 200, 40));
+}
+
+void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  addLayerImage(f.map()->LayerArray().at(1), patternPicture());
+  ChartBitmapCache *chart = f.map()->MainArea();
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QSize frame(1920, 1280);
+  const QImage settled = f.stage.grab(frame);
+  // The ticks at rest join the window's tiles for the snapshot.
+  QVERIFY(refineWhileIdle(f, chart));
+  const int joins = chart->snapshotJoins();
+  ZoomMap::inst->ResizeMap(3);
+  const QImage first = f.stage.grab(frame);
+  QCOMPARE(chart->snapshotJoins(), joins);
+  // The snapshot at the committed scale looks as the chart did.
+  const QPoint middle(960, 640);
+  QCOMPARE(first.pixel(middle), settled.pixel(middle));
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QVERIFY(!ZoomMap::inst->BMPArea());
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
