@@ -37,6 +37,10 @@ void ChartBitmapCache::invalidate() {
 }
 
 void ChartBitmapCache::setRedrawOnTicks(bool on) {
+  // The last layer of a load lands just before the load ends, with no frame
+  // between: what the chart shows at that moment is still drawn in on ticks,
+  // or the first frame after the load would flatten the whole window.
+  m_loadedSignature = on ? 0 : signature();
   m_redrawOnTicks = on;
   update();
 }
@@ -425,7 +429,12 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
   const bool sameFrame = entry->sx == sx && entry->sy == sy && entry->target == target;
-  if (sameFrame && entry->signature != sig && m_redrawOnTicks && !entry->tiles.isEmpty()) {
+  // Each paint target takes in the content the load left on ticks, until
+  // the content changes again.
+  if (sig != m_loadedSignature)
+    m_loadedSignature = 0;
+  const bool onTicks = m_redrawOnTicks || m_loadedSignature != 0;
+  if (sameFrame && entry->signature != sig && onTicks && !entry->tiles.isEmpty()) {
     // New content while loading: the old tiles stand in until ticks redraw them.
     for (auto it = entry->tiles.cbegin(); it != entry->tiles.cend(); ++it)
       entry->stale.insert(it.key());

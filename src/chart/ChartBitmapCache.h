@@ -39,7 +39,8 @@ public:
   // While on (a chart loading its layers), a change of what the chart shows
   // does not stall a frame: the tiles shown keep their old look and are
   // drawn again on frame ticks, those in view first. Turned off, the tiles
-  // still old are finished on ticks; a later change is drawn at once again.
+  // still old, and the content as it stood when turned off, are finished on
+  // ticks; a later change is drawn at once again.
   void setRedrawOnTicks(bool on);
   bool redrawOnTicks() const { return m_redrawOnTicks; }
 
@@ -111,6 +112,9 @@ private:
   QRectF m_chartRect;
   qreal m_margin = 0.25;
   bool m_redrawOnTicks = false;
+  // What the chart showed when redrawing on ticks was turned off, until a
+  // frame shows something else (0: none).
+  quint64 m_loadedSignature = 0;
   Entry m_entries[2];
   QImage m_overview;
   QRectF m_overviewRect;

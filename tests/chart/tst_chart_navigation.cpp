@@ -68,6 +68,7 @@ private slots:
   void panPastThePreparedPartDrawsNoLayer();
   void commitDrawsTheWindowThenTheMargin();
   void layerArrivingWhileLoadingIsDrawnInOnTicks();
+  void lastLayerOfALoadIsDrawnInOnTicks();
   void firstZoomStepShowsTheSnapshotJoinedAhead();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
@@ -393,6 +394,46 @@ void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
   chart->setRedrawOnTicks(false);
   add(qRgb(40, 200, 40));
   QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(40, 200, 40));
+}
+
+void NavigationTest::lastLayerOfALoadIsDrawnInOnTicks() {
+  ChartFixture f;
+  const QString base = f.serve(QStringLiteral("/base.png"), png(512, 362, QColor(200, 40, 40)));
+  // Slow enough that the waits below stop waiting for it (a stalled reply),
+  // so frames show the base layer before it arrives.
+  const QString top = f.serve(QStringLiteral("/top.png"), png(512, 362, QColor(40, 40, 200)), 1500);
+  QDomDocument doc;
+  doc.setContent(mapDocument(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\">%1</layer>"
+                                                           "<layer id=\"3\" name=\"top\" active=\"true\">%2</layer>")
+                                                .arg(base, top)));
+  ChartBitmapCache *chart = f.map()->MainArea();
+  const QSize frame(1920, 1280);
+  const QPoint middle(960, 640);
+  const QRgb red = qRgb(200, 40, 40), blue = qRgb(40, 40, 200);
+  // The window draws a frame on every tick while the chart loads.
+  f.map()->configureMapArea(doc);
+  bool baseShown = false;
+  for (int i = 0; i < 600 && !f.map()->isComplete(); ++i) {
+    baseShown = f.stage.grab(frame).pixel(middle) == red || baseShown;
+    f.driver.wait(16);
+  }
+  QVERIFY(f.map()->isComplete());
+  QVERIFY(baseShown);
+  // The top layer landed as the load ended, with no frame in between: the
+  // frame after the load still shows the old tiles and flattens nothing.
+  const qint64 before = chart->flattenedPixels();
+  QCOMPARE(f.stage.grab(frame).pixel(middle), red);
+  QCOMPARE(chart->flattenedPixels() - before, 0);
+  QVERIFY(chart->refining());
+  QVERIFY(refineWhileIdle(f, chart));
+  QCOMPARE(f.stage.grab(frame).pixel(middle), blue);
+  // After that, every change is drawn in the frame that shows it, the
+  // loaded look come back again included.
+  MapAreaVO *topLayer = f.map()->LayerArray().at(2);
+  topLayer->setVisibleFlag(false);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), red);
+  topLayer->setVisibleFlag(true);
+  QCOMPARE(f.stage.grab(frame).pixel(middle), blue);
 }
 
 void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
