@@ -315,8 +315,7 @@ bool ChartBitmapCache::prepareJoin(quint64 sig) {
       latest = &e;
   if (!latest || latest->shown.isEmpty())
     return false;
-  if (m_joined.signature == sig && m_joined.shown == latest->shown && m_joined.sx == latest->sx &&
-      m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull())
+  if (joinedFits(*latest, sig) && !m_joined.image.isNull())
     return false;
   if (latest->shown != m_idleShown) {
     // Still panning: wait for a tick at rest.
@@ -343,6 +342,11 @@ bool ChartBitmapCache::prepareJoin(quint64 sig) {
   return true;
 }
 
+bool ChartBitmapCache::joinedFits(const Entry &entry, quint64 sig) const {
+  return m_joined.signature == sig && m_joined.shown == entry.shown && m_joined.sx == entry.sx &&
+         m_joined.sy == entry.sy && m_joined.target == entry.target;
+}
+
 ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   Snapshot s;
   const quint64 sig = signature();
@@ -353,8 +357,7 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
       latest = &e;
   if (latest && !latest->shown.isEmpty()) {
     const QRect shown = latest->shown;
-    const bool prepared = m_joined.signature == sig && m_joined.shown == shown && m_joined.sx == latest->sx &&
-                          m_joined.sy == latest->sy && m_joined.target == latest->target && !m_joined.image.isNull();
+    const bool prepared = joinedFits(*latest, sig) && !m_joined.image.isNull();
     QImage detail = prepared ? m_joined.image : join(*latest);
     if (!prepared && !detail.isNull())
       ++m_snapshotJoins;
@@ -517,8 +520,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     scheduleRefine();
     return;
   }
-  if (m_joined.signature != sig || m_joined.shown != entry->shown || m_joined.target != entry->target ||
-      m_joined.sx != sx || m_joined.sy != sy) {
+  if (!joinedFits(*entry, sig)) {
     scheduleRefine();
     return;
   }

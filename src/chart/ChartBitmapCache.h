@@ -108,6 +108,8 @@ private:
   // image when one is missing.
   QImage join(const Entry &entry) const;
   bool prepareJoin(quint64 sig);
+  // Whether the joined picture was made of this entry's window as it is.
+  bool joinedFits(const Entry &entry, quint64 sig) const;
 
   QRectF m_chartRect;
   qreal m_margin = 0.25;

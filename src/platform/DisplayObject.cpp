@@ -613,20 +613,7 @@ void DisplayObject::paintFiltered(QPainter *painter) const {
 void DisplayObject::paintComposed(QPainter *painter) {
   if (drawsFromPicture() && !m_tiles && paintCached(painter))
     return;
-  painter->save();
-  if (m_hasMask)
-    painter->setClipPath(m_mask, Qt::IntersectClip);
-  paintContent(painter);
-  for (DisplayObject *c : std::as_const(m_children)) {
-    if (!c->m_visibleFlag || c->opacity() <= 0)
-      continue;
-    painter->save();
-    painter->setTransform(c->transform() * QTransform::fromTranslate(c->x(), c->y()), true);
-    painter->setOpacity(painter->opacity() * c->opacity());
-    c->paintComposed(painter);
-    painter->restore();
-  }
-  painter->restore();
+  paintSubtree(painter, [painter](DisplayObject *c) { c->paintComposed(painter); });
 }
 
 QRectF DisplayObject::drawnRect() const {
@@ -649,24 +636,30 @@ QRectF DisplayObject::drawnRect() const {
   return r;
 }
 
-void DisplayObject::paintTree(QPainter *painter) const {
+template <class PaintChild> void DisplayObject::paintSubtree(QPainter *painter, PaintChild paintChild) const {
   painter->save();
   if (m_hasMask)
     painter->setClipPath(m_mask, Qt::IntersectClip);
   paintContent(painter);
-  for (const DisplayObject *c : m_children) {
+  for (DisplayObject *c : m_children) {
     if (!c->m_visibleFlag || c->opacity() <= 0)
       continue;
     painter->save();
     painter->setTransform(c->transform() * QTransform::fromTranslate(c->x(), c->y()), true);
     painter->setOpacity(painter->opacity() * c->opacity());
+    paintChild(c);
+    painter->restore();
+  }
+  painter->restore();
+}
+
+void DisplayObject::paintTree(QPainter *painter) const {
+  paintSubtree(painter, [painter](const DisplayObject *c) {
     if (c->m_filters.isEmpty())
       c->paintTree(painter);
     else
       c->paintFiltered(painter);
-    painter->restore();
-  }
-  painter->restore();
+  });
 }
 
 QImage DisplayObject::renderToImage(const QRectF &rect, qreal scale) const {

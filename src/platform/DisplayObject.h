@@ -286,6 +286,8 @@ private:
   // Draws the subtree as paintTree() does, but each descendant with a
   // picture of its own from that picture.
   void paintComposed(QPainter *painter);
+  // Own content, then each visible child in its place through paintChild.
+  template <class PaintChild> void paintSubtree(QPainter *painter, PaintChild paintChild) const;
   // What the subtree's drawing covers in own coordinates, effects included.
   QRectF drawnRect() const;
   void advanceFrame();
