@@ -637,6 +637,62 @@ int main(int argc, char **argv) {
                         << " ms; touch handling p95 " << percentile95(handled) << " ms" << Qt::endl;
     return 0;
   }
+  // BENCH_EACH=LEVEL: what each part of the screen adds to an idle repaint
+  // (hidden and shown again in turns); BENCH_EACH_FINGER=1 with a finger down.
+  if (qEnvironmentVariableIsSet("BENCH_EACH")) {
+    if (int level = qEnvironmentVariableIntValue("BENCH_EACH"); level > 0)
+      commit(level);
+    auto med = [&] {
+      std::vector<double> v;
+      for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        repaint();
+        v.push_back(t.nsecsElapsed() / 1e6);
+      }
+      return median(v);
+    };
+    std::vector<double> bl;
+    for (int i = 0; i < 200; ++i) {
+      QElapsedTimer b;
+      b.start();
+      QPainter p(&windowImage);
+      p.drawPixmap(0, 0, full);
+      p.end();
+      bl.push_back(b.nsecsElapsed() / 1e6);
+    }
+    if (qEnvironmentVariableIntValue("BENCH_EACH_FINGER")) {
+      QPointF at(200, 200), unused;
+      freeStroke(at, unused);
+      frame(0, QEventPoint::Pressed, at);
+    }
+    QTextStream(stderr) << "blit median " << median(bl) << " ms, whole screen " << med() << " ms" << Qt::endl;
+    std::vector<platform::DisplayObject *> parts;
+    for (platform::DisplayObject *top : f.root()->children())
+      for (platform::DisplayObject *c : top->children()) {
+        parts.push_back(c);
+        if (c->name() == u"MainContainerArea" || c->name() == u"TopHeader" || c->name() == u"RightMenu")
+          for (platform::DisplayObject *d : c->children())
+            parts.push_back(d);
+      }
+    for (platform::DisplayObject *c : parts) {
+      if (!c->isVisible())
+        continue;
+      std::vector<double> saved;
+      for (int round = 0; round < 5; ++round) {
+        const double with = med();
+        c->hide();
+        const double without = med();
+        c->show();
+        saved.push_back(with - without);
+      }
+      if (median(saved) > 0.02)
+        QTextStream(stderr) << QString::number(median(saved), 'f', 3) << " ms " << c->className() << ' '
+                            << c->parentObject()->name() << '/' << c->name()
+                            << (c->drawsFromPicture() ? " (picture)" : "") << Qt::endl;
+    }
+    return 0;
+  }
   // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
   if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
     // BENCH_BREAKDOWN=LEVEL: at that committed zoom level (0 is scale 1).

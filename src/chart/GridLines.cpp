@@ -23,6 +23,9 @@ platform::DisplayObject *GridLines::addLine(qreal x, qreal y, qreal w, qreal h) 
   line->graphics().drawRect(0, 0, w, h);
   line->graphics().endFill();
   line->setProperty("lineSize", QSizeF(w, h));
+  // A thin antialiased rectangle as long as the chart costs more to fill on
+  // every pan frame than a blit of its picture.
+  line->setCacheAsBitmap(true);
   m_lines.append(line);
   return line;
 }

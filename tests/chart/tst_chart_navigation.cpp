@@ -258,6 +258,19 @@ void NavigationTest::panFramesBlitOnePicture() {
   f.stage.grab(frame);
   const int flattened = f.map()->MainArea()->flattenCount();
   const int zoomPictures = ZoomMap::inst->pictureRenders();
+  // The grid lines are pictures too.
+  QList<DisplayObject *> lines;
+  for (DisplayObject *grid : f.map()->GridArea()->children())
+    for (DisplayObject *line : grid->children())
+      lines << line;
+  auto lineRenders = [&lines] {
+    QList<int> n;
+    for (DisplayObject *line : std::as_const(lines))
+      n << line->bitmapCacheRenders();
+    return n;
+  };
+  const QList<int> linesBefore = lineRenders();
+  QVERIFY(std::count_if(linesBefore.begin(), linesBefore.end(), [](int n) { return n > 0; }) >= 4);
   image->paints = marker->paints = 0;
   QPointF c = f.centre();
   f.driver.touch(0, QStringLiteral("begin"), c);
@@ -273,6 +286,11 @@ void NavigationTest::panFramesBlitOnePicture() {
   QCOMPARE(marker->paints, 0);
   QVERIFY(zoomPictures > 0);
   QCOMPARE(ZoomMap::inst->pictureRenders(), zoomPictures);
+  // A line has one picture for the window and one for the grabs: one
+  // scrolled into either is drawn once, and none is drawn per frame.
+  const QList<int> linesAfter = lineRenders();
+  for (int i = 0; i < lines.size(); ++i)
+    QVERIFY(linesAfter[i] <= std::max(linesBefore[i], 2));
   // Every picture the chart keeps in Qt's pixmap cache fits in its limit,
   // so none is thrown away between frames.
   qint64 itemCaches = 0;
