@@ -453,6 +453,8 @@ int main(int argc, char **argv) {
     platform::Clock::instance().advance(1);
     repaint();
     double ms = t.nsecsElapsed() / 1e6;
+    if (qEnvironmentVariableIsSet("BENCH_COMMITS"))
+      QTextStream(stderr) << "commit to level " << level << ": " << ms << " ms" << Qt::endl;
     f.driver.settle();
     return ms;
   };
@@ -587,13 +589,7 @@ int main(int argc, char **argv) {
     if (int level = qEnvironmentVariableIntValue("BENCH_PAN"); level > 0)
       commit(level);
     const QPointF from = map->MainArea()->pos();
-    auto composed = [&] {
-      int n = 0;
-      for (platform::DisplayObject *o : {map->HoteByteArea(), map->BuoysArea(), map->BythymetryArea()})
-        n += o->tileCompositions();
-      return n;
-    };
-    const int composedBefore = composed();
+    const int composedBefore = map->MainArea()->flattenCount();
     const std::vector<double> v = sameWay(6, false);
     // Cards opened by a stroke would be drawn in its frames instead of a pan.
     int cards = 0;
@@ -601,7 +597,7 @@ int main(int argc, char **argv) {
       cards += c->className().startsWith(QLatin1String("Tooltip"));
     QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms (touch handling p95 " << percentile95(handled)
                         << " ms), cards open " << cards << ", chart moved by " << (map->MainArea()->pos() - from).x()
-                        << ", overlay tiles composed " << composed() - composedBefore << Qt::endl;
+                        << ", chart tiles drawn " << map->MainArea()->flattenCount() - composedBefore << Qt::endl;
     return 0;
   }
   // BENCH_PINCH=LEVEL: the first pinch step split into the snapshot's making

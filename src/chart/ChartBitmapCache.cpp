@@ -25,6 +25,20 @@ constexpr qint64 REFINE_BUDGET_NS = 4'000'000;
 constexpr int OVERVIEW_BAND = 32;
 } // namespace
 
+void ChartBitmapCache::addRider(platform::DisplayObject *rider) {
+  if (!rider || m_riders.contains(rider))
+    return;
+  Q_ASSERT(rider->parentObject() == parentObject());
+  m_riders.append(rider);
+  rider->setDrawnBy(this);
+  drawnContentChanged();
+}
+
+void ChartBitmapCache::drawnContentChanged() {
+  ++m_riderChanges;
+  update();
+}
+
 void ChartBitmapCache::invalidate() {
   for (Entry &e : m_entries)
     e = Entry();
@@ -58,6 +72,7 @@ qint64 ChartBitmapCache::cachedBytes() const {
     for (const QImage &tile : e.tiles)
       add(tile);
   add(m_overview);
+  add(m_joined.image);
   return bytes;
 }
 
@@ -96,6 +111,23 @@ quint64 ChartBitmapCache::signature() const {
   return h;
 }
 
+// A change inside a rider counts itself (drawnContentChanged); its own
+// place next to this object, visibility and opacity are read here.
+quint64 ChartBitmapCache::riderSignature() const {
+  quint64 h = 1469598103934665603ULL ^ m_riderChanges;
+  auto mix = [&h](quint64 v) { h = (h ^ v) * 1099511628211ULL; };
+  auto real = [&mix](qreal v) { mix(std::bit_cast<quint64>(double(v))); };
+  for (const platform::DisplayObject *r : m_riders) {
+    if (!r)
+      continue;
+    mix(quintptr(r));
+    mix(r->visibleFlag());
+    real(r->alpha());
+    real(r->x() - x()), real(r->y() - y()), real(r->scaleX()), real(r->scaleY());
+  }
+  return h;
+}
+
 bool ChartBitmapCache::opaqueOver(const QRectF &rect) const {
   for (const DisplayObject *record : children()) {
     if (!record->visibleFlag() || record->alpha() < 1)
@@ -123,7 +155,7 @@ QRect ChartBitmapCache::deviceRect(const QRectF &local, qreal sx, qreal sy) cons
   return device;
 }
 
-QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy) {
+QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool riders) {
   const QRectF local(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
   const bool opaque = opaqueOver(local);
   QImage image(device.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
@@ -134,10 +166,29 @@ QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy) {
   p.translate(-device.left(), -device.top());
   p.scale(sx, sy);
   paintTree(&p);
+  if (riders)
+    paintRiders(&p);
   p.end();
   m_flattenedPixels += qint64(device.width()) * device.height();
   ++m_flattenCount;
   return image;
+}
+
+void ChartBitmapCache::paintRiders(QPainter *painter) const {
+  const QTransform toParent = transform() * QTransform::fromTranslate(x(), y());
+  const QTransform fromParent = toParent.inverted();
+  for (platform::DisplayObject *r : m_riders) {
+    if (!r || !r->visibleFlag() || r->alpha() <= 0)
+      continue;
+    painter->save();
+    painter->setTransform(r->transform() * QTransform::fromTranslate(r->x(), r->y()) * fromParent, true);
+    painter->setOpacity(painter->opacity() * r->alpha());
+    // Each marker from its own picture, made once per scale; those outside
+    // the picture being drawn are skipped.
+    const QPaintDevice *device = painter->device();
+    r->paintComposed(painter, device ? QRectF(0, 0, device->width(), device->height()) : QRectF());
+    painter->restore();
+  }
 }
 
 QRect ChartBitmapCache::tileRect(const Entry &entry, int tx, int ty) const {
@@ -147,8 +198,7 @@ QRect ChartBitmapCache::tileRect(const Entry &entry, int tx, int ty) const {
   return r;
 }
 
-// Draws the missing tiles over area in one pass and cuts them out.
-void ChartBitmapCache::fill(Entry &entry, const QRect &area) {
+void ChartBitmapCache::fill(Entry &entry, const QRect &area, QImage *layers) {
   if (area.isEmpty())
     return;
   const int tx0 = int(std::floor(area.left() / qreal(TILE))), tx1 = int(std::floor(area.right() / qreal(TILE)));
@@ -160,7 +210,19 @@ void ChartBitmapCache::fill(Entry &entry, const QRect &area) {
         missing |= tileRect(entry, tx, ty);
   if (missing.isEmpty())
     return;
-  const QImage picture = render(missing, entry.sx, entry.sy);
+  QImage picture;
+  if (layers) {
+    *layers = render(missing, entry.sx, entry.sy, false);
+    picture = layers->copy();
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.translate(-missing.left(), -missing.top());
+    p.scale(entry.sx, entry.sy);
+    paintRiders(&p);
+  } else {
+    picture = render(missing, entry.sx, entry.sy, true);
+  }
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx) {
       const QRect r = tileRect(entry, tx, ty);
@@ -197,7 +259,7 @@ void ChartBitmapCache::scheduleRefine() {
 }
 
 void ChartBitmapCache::refine() {
-  const quint64 sig = signature();
+  const quint64 sig = signature(), riders = riderSignature();
   auto stop = [this] {
     QObject::disconnect(m_tick);
     m_tick = {};
@@ -206,7 +268,7 @@ void ChartBitmapCache::refine() {
   // first; one of another content starts over at its next frame.
   QList<Entry *> entries;
   for (Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.signature == sig)
+    if (!e.tiles.isEmpty() && e.signature == sig && e.riders == riders)
       entries.append(&e);
   std::sort(entries.begin(), entries.end(), [](Entry *a, Entry *b) { return a->lastUse > b->lastUse; });
   QElapsedTimer clock;
@@ -242,7 +304,7 @@ void ChartBitmapCache::refine() {
     }
     if (found && (onScreen || overviewFresh(sig))) {
       const QPoint t = tileIndex(best);
-      entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy));
+      entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy, true));
       entry->stale.remove(best);
       if (onScreen)
         update();
@@ -261,7 +323,7 @@ void ChartBitmapCache::refine() {
       }
       const int rows = std::min(OVERVIEW_BAND, m_overview.height() - m_overviewRows);
       const QImage band = render(QRect(chart.left(), chart.top() + m_overviewRows, chart.width(), rows),
-                                 m_overviewScale, m_overviewScale);
+                                 m_overviewScale, m_overviewScale, false);
       QPainter p(&m_overview);
       p.setCompositionMode(QPainter::CompositionMode_Source);
       p.drawImage(QPoint(0, m_overviewRows), band);
@@ -269,77 +331,52 @@ void ChartBitmapCache::refine() {
       m_overviewRows += rows;
       continue;
     }
-    // All drawn: once the window rests for a tick, the zoom snapshot's
-    // picture is joined ahead, so a first zoom step only shows it.
-    if (prepareJoin(sig))
-      return;
-    stop();
+    // All drawn: once the window rests for a tick, the layers in view are
+    // drawn ahead for the zoom snapshot, so a first zoom step only shows them.
+    const JoinStep step = prepareJoin(sig);
+    if (step == JoinStep::Worked)
+      continue;
+    if (step == JoinStep::Done)
+      stop();
     return;
   } while (clock.nsecsElapsed() < REFINE_BUDGET_NS);
 }
 
-QImage ChartBitmapCache::join(const Entry &entry) const {
-  const QRect shown = entry.shown;
-  const int tx0 = int(std::floor(shown.left() / qreal(TILE))), tx1 = int(std::floor(shown.right() / qreal(TILE)));
-  const int ty0 = int(std::floor(shown.top() / qreal(TILE))), ty1 = int(std::floor(shown.bottom() / qreal(TILE)));
-  QImage::Format format = QImage::Format_Invalid;
-  for (int ty = ty0; ty <= ty1; ++ty)
-    for (int tx = tx0; tx <= tx1; ++tx) {
-      if (tileRect(entry, tx, ty).isEmpty())
-        continue;
-      auto it = entry.tiles.constFind(tileKey(tx, ty));
-      if (it == entry.tiles.constEnd() || entry.stale.contains(it.key()))
-        return QImage();
-      format = it->format();
-    }
-  if (format == QImage::Format_Invalid)
-    return QImage();
-  // One picture: each step of the zoom draws it scaled, and one scaled draw
-  // costs far less than one per tile.
-  QImage joined(shown.size(), format);
-  QPainter p(&joined);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.translate(-shown.left(), -shown.top());
-  for (int ty = ty0; ty <= ty1; ++ty)
-    for (int tx = tx0; tx <= tx1; ++tx)
-      if (auto it = entry.tiles.constFind(tileKey(tx, ty)); it != entry.tiles.constEnd())
-        p.drawImage(tileRect(entry, tx, ty).topLeft(), *it);
-  p.end();
-  return joined;
-}
-
-bool ChartBitmapCache::prepareJoin(quint64 sig) {
+ChartBitmapCache::JoinStep ChartBitmapCache::prepareJoin(quint64 sig) {
   Entry *latest = nullptr;
   for (Entry &e : m_entries)
     if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
       latest = &e;
   if (!latest || latest->shown.isEmpty())
-    return false;
-  if (joinedFits(*latest, sig) && !m_joined.image.isNull())
-    return false;
+    return JoinStep::Done;
+  if (joinedFits(*latest, sig) && m_joined.complete())
+    return JoinStep::Done;
   if (latest->shown != m_idleShown) {
     // Still panning: wait for a tick at rest.
     m_idleShown = latest->shown;
-    return true;
+    return JoinStep::Waiting;
   }
-  const QImage joined = join(*latest);
-  m_joined = {joined, latest->shown, latest->sx, latest->sy, latest->target, sig};
-  if (joined.isNull())
-    return false;
-  // The tiles in view become parts of the joined picture: no pixel is kept twice.
-  const int bpp = joined.depth() / 8;
-  for (auto it = latest->tiles.begin(); it != latest->tiles.end(); ++it) {
-    const QPoint t = tileIndex(it.key());
-    const QRect r = tileRect(*latest, t.x(), t.y());
-    if (!latest->shown.contains(r))
-      continue;
-    const QRect in = r.translated(-latest->shown.topLeft());
-    auto *keep = new QImage(joined);
-    *it = QImage(
-        joined.constBits() + in.y() * joined.bytesPerLine() + in.x() * bpp, in.width(), in.height(),
-        joined.bytesPerLine(), joined.format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
+  const QRect shown = latest->shown;
+  if (!joinedFits(*latest, sig) || m_joined.image.isNull()) {
+    const QRectF local(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
+                       shown.height() / latest->sy);
+    m_joined = {QImage(shown.size(), opaqueOver(local) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied),
+                shown,
+                latest->sx,
+                latest->sy,
+                latest->target,
+                sig,
+                0};
   }
-  return true;
+  const int rows = std::min(OVERVIEW_BAND, m_joined.image.height() - m_joined.rows);
+  const QImage band =
+      render(QRect(shown.left(), shown.top() + m_joined.rows, shown.width(), rows), latest->sx, latest->sy, false);
+  QPainter p(&m_joined.image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(0, m_joined.rows), band);
+  p.end();
+  m_joined.rows += rows;
+  return JoinStep::Worked;
 }
 
 bool ChartBitmapCache::joinedFits(const Entry &entry, quint64 sig) const {
@@ -355,26 +392,25 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   for (const Entry &e : m_entries)
     if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
       latest = &e;
-  if (latest && !latest->shown.isEmpty()) {
+  if (latest && !latest->shown.isEmpty() && joinedFits(*latest, sig) && m_joined.rows > 0) {
     const QRect shown = latest->shown;
-    const bool prepared = joinedFits(*latest, sig) && !m_joined.image.isNull();
-    QImage detail = prepared ? m_joined.image : join(*latest);
-    if (!prepared && !detail.isNull())
+    QImage detail = m_joined.image;
+    if (!m_joined.complete()) {
+      // Zooming before the rest was drawn: the rows drawn so far go over
+      // the overview (the tiles hold the riders, which the snapshot hides).
       ++m_snapshotJoins;
-    if (!detail.isNull()) {
-      s.detailRect = QRectF(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
-                            shown.height() / latest->sy);
-      s.details = {{detail, s.detailRect}};
-    } else {
-      // A tile in view is missing: the sharp ones there are go over the overview.
-      for (auto it = latest->tiles.constBegin(); it != latest->tiles.constEnd(); ++it) {
-        const QPoint t = tileIndex(it.key());
-        const QRect r = tileRect(*latest, t.x(), t.y());
-        if (r.intersects(shown))
-          s.details.append({*it, QRectF(r.left() / latest->sx, r.top() / latest->sy, r.width() / latest->sx,
-                                        r.height() / latest->sy)});
-      }
+      auto *keep = new QImage(m_joined.image);
+      detail = QImage(
+          keep->constBits(), keep->width(), m_joined.rows, keep->bytesPerLine(), keep->format(),
+          [](void *info) { delete static_cast<QImage *>(info); }, keep);
     }
+    const QRectF rect(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
+                      detail.height() / latest->sy);
+    if (detail.height() == shown.height())
+      s.detailRect = rect;
+    s.details = {{detail, rect}};
+  } else if (latest && !latest->shown.isEmpty()) {
+    ++m_snapshotJoins;
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
     return s;
@@ -382,7 +418,7 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   auto same = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-6 * std::max<qreal>(1, std::abs(b)); };
   if (!overviewFresh(sig) || !same(m_overviewScale, overviewScale)) {
     const QRect chart = deviceRect(m_chartRect, overviewScale, overviewScale);
-    m_overview = render(chart, overviewScale, overviewScale);
+    m_overview = render(chart, overviewScale, overviewScale, false);
     m_overviewRect = QRectF(chart.left() / overviewScale, chart.top() / overviewScale, chart.width() / overviewScale,
                             chart.height() / overviewScale);
     m_overviewScale = overviewScale;
@@ -424,7 +460,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   const QRect need = deviceRect(visible, sx, sy);
   if (need.isEmpty())
     return;
-  const quint64 sig = signature();
+  const quint64 sig = signature(), riders = riderSignature();
   Entry *entry = nullptr;
   for (Entry &e : m_entries)
     if (e.target == target)
@@ -436,20 +472,28 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   // the content changes again.
   if (sig != m_loadedSignature)
     m_loadedSignature = 0;
-  const bool onTicks = m_redrawOnTicks || m_loadedSignature != 0;
-  if (sameFrame && entry->signature != sig && onTicks && !entry->tiles.isEmpty()) {
+  // A rider's change alone (markers arriving, a check mark) is drawn in on
+  // ticks too, on a target painted frame after frame (the window): a frame
+  // never stalls on it. A screenshot or a print shows it at once.
+  const qint64 now = platform::Clock::instance().now();
+  const bool everyFrame = entry->lastPaint > 0 && now - entry->lastPaint <= 4 * platform::Clock::FRAME_INTERVAL_MS;
+  const bool onTicks = entry->signature != sig ? m_redrawOnTicks || m_loadedSignature != 0 : everyFrame;
+  const bool changed = entry->signature != sig || entry->riders != riders;
+  if (sameFrame && changed && onTicks && !entry->tiles.isEmpty()) {
     // New content while loading: the old tiles stand in until ticks redraw them.
     for (auto it = entry->tiles.cbegin(); it != entry->tiles.cend(); ++it)
       entry->stale.insert(it.key());
     entry->signature = sig;
-  } else if (!sameFrame || entry->signature != sig) {
+    entry->riders = riders;
+  } else if (!sameFrame || changed) {
     // A new scale or new content.
     if (m_joined.target == target)
       m_joined = Joined();
     *entry = Entry();
-    entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->target = target;
+    entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->riders = riders, entry->target = target;
   }
   entry->lastUse = ++m_uses;
+  entry->lastPaint = std::max<qint64>(now, 1);
   if (!entry->shown.isEmpty() && need.topLeft() != entry->shown.topLeft())
     entry->heading = need.topLeft() - entry->shown.topLeft();
   entry->shown = need;
@@ -458,8 +502,12 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     m_joined = Joined();
   if (entry->tiles.isEmpty()) {
     // The first frame at this scale draws the window in one pass; the
-    // margin round it follows on frame ticks.
-    fill(*entry, need);
+    // margin round it follows on frame ticks. The layers of that pass are
+    // what a zoom snapshot shows of the window.
+    QImage layers;
+    fill(*entry, need, &layers);
+    if (!layers.isNull() && layers.size() == need.size())
+      m_joined = {layers, need, sx, sy, target, sig, layers.height()};
   }
   // The overview stands in for tiles not drawn yet; its resolution is the
   // window's at the chart's own scale of 1.

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QSet>
 
 // The chart proper (MainArea) drawn from pictures: its layers are flattened
@@ -13,8 +14,14 @@
 // blits tiles. The layer records stay in the tree as children (positions,
 // visibility, dumps, hit tests).
 //
+// Riders (the markers' containers over the chart) are drawn into the same
+// tiles over the layers, so a pan frame blits one opaque picture for all of
+// them; they stay in the tree as they are. The zoom snapshot and the
+// overview show the layers alone.
+//
 // The tiles are made again when what they show changes (a layer image, a
-// visibility, the scale). The first frame at a new scale draws the window;
+// visibility, the scale); a change of a rider alone leaves the tiles with
+// their old look until frame ticks redraw them, those in view first. The first frame at a new scale draws the window;
 // after that, the margin round it and the tiles the pan heads toward are
 // drawn on frame ticks in a small budget. A tile a frame needs that is not ready
 // yet is drawn from the whole-chart overview (blurred, but no layer is drawn
@@ -34,6 +41,9 @@ public:
   // Room flattened beyond the window on each side (and ahead of a pan that
   // leaves it), as a share of the window.
   void setMargin(qreal share) { m_margin = share; }
+  // Draws rider (a sibling of this object, at its place) into the tiles
+  // over the layers; the rider then paints nothing itself.
+  void addRider(platform::DisplayObject *rider);
   // Drops the pictures; the next frame flattens again.
   void invalidate();
   // While on (a chart loading its layers), a change of what the chart shows
@@ -81,6 +91,9 @@ public:
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
 
+protected:
+  void drawnContentChanged() override;
+
 private:
   static constexpr int TILE = 256;
   struct Entry {
@@ -88,7 +101,9 @@ private:
     QSize target;
     qreal sx = 0, sy = 0;
     quint64 signature = 0;
+    quint64 riders = 0; // riderSignature() the tiles show
     quint64 lastUse = 0;
+    qint64 lastPaint = 0; // clock time of the last frame
     QRect shown;        // device pixels of the last frame
     QPoint heading;     // last frame's move, device pixels
     QSet<qint64> stale; // tiles that still show an older content
@@ -96,18 +111,25 @@ private:
   static qint64 tileKey(int tx, int ty) { return (qint64(ty) << 32) | quint32(tx); }
   static QPoint tileIndex(qint64 key) { return QPoint(int(qint32(quint32(key))), int(key >> 32)); }
   QRect tileRect(const Entry &entry, int tx, int ty) const;
+  // What the layers show.
   quint64 signature() const;
+  // What the riders show over them.
+  quint64 riderSignature() const;
   QRect deviceRect(const QRectF &local, qreal sx, qreal sy) const;
-  QImage render(const QRect &device, qreal sx, qreal sy);
-  void fill(Entry &entry, const QRect &area);
+  QImage render(const QRect &device, qreal sx, qreal sy, bool riders);
+  void paintRiders(QPainter *painter) const;
+  // Draws the missing tiles over area in one pass; the layers alone of that
+  // pass into *layers when asked.
+  void fill(Entry &entry, const QRect &area, QImage *layers = nullptr);
   QRect wanted(const Entry &entry) const;
   void scheduleRefine();
   void refine();
   bool overviewFresh(quint64 sig) const;
   // The tiles over an entry's window joined into one picture, or a null
   // image when one is missing.
-  QImage join(const Entry &entry) const;
-  bool prepareJoin(quint64 sig);
+  enum class JoinStep { Done, Worked, Waiting };
+  // The layers in view drawn a band at a time once the window rests.
+  JoinStep prepareJoin(quint64 sig);
   // Whether the joined picture was made of this entry's window as it is.
   bool joinedFits(const Entry &entry, quint64 sig) const;
 
@@ -128,15 +150,19 @@ private:
   qint64 m_flattenedPixels = 0;
   int m_standIns = 0;
   int m_snapshotJoins = 0;
-  // The tiles in view joined on an idle tick, for the next zoom snapshot;
-  // those tiles then share its pixels, so it costs no memory of its own.
+  // The layers in view, drawn on idle ticks for the next zoom snapshot (the
+  // tiles hold the riders too). Let go when the window moves on.
   struct Joined {
     QImage image;
     QRect shown; // device pixels
     qreal sx = 0, sy = 0;
     QSize target;
     quint64 signature = 0;
+    int rows = 0; // drawn so far
+    bool complete() const { return !image.isNull() && rows >= image.height(); }
   } m_joined;
+  QList<QPointer<platform::DisplayObject>> m_riders;
+  quint64 m_riderChanges = 0;
   QRect m_idleShown; // the window at the last tick, to tell a pause from a pan
   QMetaObject::Connection m_tick;
 };

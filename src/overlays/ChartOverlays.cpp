@@ -4,6 +4,7 @@
 #include "BythemetryLocation.h"
 #include "HotByteLocation.h"
 
+#include "chart/ChartBitmapCache.h"
 #include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 #include "services/MapRequest.h"
@@ -14,9 +15,10 @@ bool ChartOverlays::cardOpen() {
 }
 
 void ChartOverlays::wire(MapArea *map) {
-  // A pan frame blits each container's few tiles, not every marker.
-  for (platform::DisplayObject *area : {map->HoteByteArea(), map->BuoysArea(), map->BythymetryArea()})
-    area->setCacheAsTiles(true);
+  // The markers are drawn into the chart's own tiles: a pan frame blits one
+  // opaque picture, not every marker.
+  for (platform::DisplayObject *area : {map->HoteByteArea(), map->BythymetryArea(), map->BuoysArea()})
+    map->MainArea()->addRider(area);
   map->followers().add(map->HoteByteArea(), [](qreal) {
     if (HotByteLocation::inst)
       HotByteLocation::inst->redraw();

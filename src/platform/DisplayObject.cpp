@@ -175,7 +175,6 @@ DisplayObject::DisplayObject(DisplayObject *parent) : QGraphicsObject(nullptr) {
 }
 
 DisplayObject::~DisplayObject() {
-  m_tiles.reset();
   m_graphics.m_changed = nullptr;
   m_covered = nullptr;
   dropCachedPictures();
@@ -444,12 +443,12 @@ void DisplayObject::setCacheAsBitmap(bool on) {
   drawingModeChanged();
 }
 
-void DisplayObject::setCacheAsTiles(bool on) {
-  if (on == bool(m_tiles))
+void DisplayObject::setDrawnBy(DisplayObject *host) {
+  if (host == m_drawnBy)
     return;
-  prepareGeometryChange();
-  m_tiles = on ? std::make_unique<PictureTiles>(this) : nullptr;
-  drawingModeChanged();
+  m_drawnBy = host;
+  updatePaintedByAncestor();
+  update();
 }
 
 void DisplayObject::drawingModeChanged() {
@@ -474,8 +473,6 @@ qint64 DisplayObject::bitmapCacheBytes() const {
   for (const CachedPicture &c : m_cached)
     if (QPixmapCache::find(c.key, &pm))
       bytes += qint64(pm.width()) * pm.height() * (pm.depth() / 8);
-  if (m_tiles)
-    bytes += m_tiles->bytes();
   return bytes;
 }
 
@@ -494,11 +491,15 @@ void DisplayObject::invalidateBitmapCache() {
     m_cacheDirty = true;
     update();
   }
+  if (m_drawnBy)
+    m_drawnBy->drawnContentChanged();
   invalidateAncestorCaches();
 }
 
 void DisplayObject::invalidateAncestorCaches() {
   for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
+    if (p->m_drawnBy)
+      p->m_drawnBy->drawnContentChanged();
     if (!p->drawsFromPicture())
       continue;
     p->m_boundsValid = false;
@@ -610,30 +611,15 @@ void DisplayObject::paintFiltered(QPainter *painter) const {
   painter->restore();
 }
 
-void DisplayObject::paintComposed(QPainter *painter) {
-  if (drawsFromPicture() && !m_tiles && paintCached(painter))
-    return;
-  paintSubtree(painter, [painter](DisplayObject *c) { c->paintComposed(painter); });
-}
-
-QRectF DisplayObject::drawnRect() const {
-  QRectF r = ownContentRect();
-  for (const DisplayObject *c : m_children) {
-    if (!c->m_visibleFlag || c->opacity() <= 0)
-      continue;
-    const QRectF cr = c->drawnRect();
-    if (!cr.isNull())
-      r |= (c->transform() * QTransform::fromTranslate(c->x(), c->y())).mapRect(cr);
+void DisplayObject::paintComposed(QPainter *painter, const QRectF &deviceArea) {
+  if (drawsFromPicture()) {
+    // A picture outside the area is neither made nor drawn.
+    if (!deviceArea.isEmpty() && !painter->worldTransform().mapRect(boundingRect()).intersects(deviceArea))
+      return;
+    if (paintCached(painter))
+      return;
   }
-  if (!m_filters.isEmpty() && !r.isNull()) {
-    // Effects are sized on the screen: in own coordinates, by the scale shown at.
-    const QMarginsF room = BitmapFilter::reach(m_filters);
-    const qreal k = devicePerDesign(1.0);
-    r = r.marginsAdded(QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k));
-  }
-  if (m_hasMask)
-    r &= m_mask.boundingRect();
-  return r;
+  paintSubtree(painter, [painter, &deviceArea](DisplayObject *c) { c->paintComposed(painter, deviceArea); });
 }
 
 template <class PaintChild> void DisplayObject::paintSubtree(QPainter *painter, PaintChild paintChild) const {
@@ -750,7 +736,7 @@ QRectF DisplayObject::boundingRect() const {
       room = QMarginsF(room.left() * k, room.top() * k, room.right() * k, room.bottom() * k);
     }
     // Tiles hold their children's effects too.
-    r |= (m_tiles ? drawnRect() : contentBounds().marginsAdded(room)).adjusted(-1, -1, 1, 1);
+    r |= contentBounds().marginsAdded(room).adjusted(-1, -1, 1, 1);
     if (m_hasMask)
       r &= m_mask.boundingRect();
     m_bounds = r;
@@ -773,11 +759,6 @@ QPainterPath DisplayObject::shape() const {
 void DisplayObject::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
   if (paintedByAncestor())
     return;
-  if (m_tiles && m_filters.isEmpty()) {
-    if (!m_tiles->paint(painter))
-      paintTree(painter);
-    return;
-  }
   if (drawsFromPicture()) {
     // Rotated or mirrored: no picture fits; the subtree is drawn as it is.
     if (!paintCached(painter))
@@ -813,8 +794,8 @@ void DisplayObject::updatePaintedByAncestor() {
 }
 
 bool DisplayObject::paintedByAncestor() const {
-  for (const DisplayObject *p = parentObject(); p; p = p->parentObject())
-    if (p->m_paintsDescendants || p->drawsFromPicture())
+  for (const DisplayObject *p = this; p; p = p->parentObject())
+    if (p->m_drawnBy || (p != this && (p->m_paintsDescendants || p->drawsFromPicture())))
       return true;
   return false;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "BitmapFilter.h"
-#include "PictureTiles.h"
 
 #include <QColor>
 #include <QGraphicsObject>
@@ -164,18 +163,18 @@ public:
   int bitmapCacheRenders() const { return m_cacheRenders; }
   qint64 bitmapCacheBytes() const;
 
-  // For a container of many small pictures (the markers over the chart):
-  // while on, it is drawn from square tiles in device pixels, composed from
-  // its children, each descendant with a picture of its own (bitmap cache,
-  // effects) drawn from that picture; a frame then blits a few large tiles
-  // instead of every small picture. The tiles are composed again only when
-  // something inside changes, as the picture of setCacheAsBitmap is; moving
-  // the container keeps them (see PictureTiles). Not combined with effects
-  // on the container itself.
-  void setCacheAsTiles(bool on);
-  bool cacheAsTiles() const { return bool(m_tiles); }
-  // How many tiles were composed so far.
-  int tileCompositions() const { return m_tiles ? m_tiles->compositions() : 0; }
+  // For a container drawn into another object's pictures (the markers in
+  // the chart's tiles): while host is set, this object and its descendants
+  // skip their own painting in the scene (they stay in the tree for
+  // positions, hit tests and dumps), and a change of their drawing inside
+  // reaches host->drawnContentChanged(). The host draws them with
+  // paintComposed(); their own place, visibility and opacity are its to watch.
+  void setDrawnBy(DisplayObject *host);
+  DisplayObject *drawnBy() const { return m_drawnBy; }
+  // Draws the subtree as paintTree() does, but each descendant with a
+  // picture of its own from that picture (made once per scale); with a
+  // deviceArea, only the pictures that reach into it.
+  void paintComposed(QPainter *painter, const QRectF &deviceArea = {});
 
   // Glows and drop shadows round this object's drawing and children, applied
   // in order. The object is then drawn from a picture as with
@@ -184,7 +183,7 @@ public:
   void setFilters(const QList<BitmapFilter> &filters);
   const QList<BitmapFilter> &filters() const { return m_filters; }
   // Whether the object is drawn from a picture of its own.
-  bool drawsFromPicture() const { return m_cacheAsBitmap || m_tiles || !m_filters.isEmpty(); }
+  bool drawsFromPicture() const { return m_cacheAsBitmap || !m_filters.isEmpty(); }
 
   // Skips this object's own drawing (not its children's) while covered()
   // says something opaque above it hides it.
@@ -266,11 +265,12 @@ protected:
   // Subclasses call this when their drawing changes: the bitmap caches of
   // this object and of its ancestors are made again.
   void invalidateBitmapCache();
+  // Something this object draws for others (setDrawnBy) changed inside.
+  virtual void drawnContentChanged() {}
 
   QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
 
 private:
-  friend class PictureTiles;
   void updateTransform();
   void restack();
   void invalidateAncestorCaches();
@@ -283,13 +283,8 @@ private:
   // Device pixels per design pixel of the screen, for a painter scale sx.
   qreal devicePerDesign(qreal sx) const;
   void paintFiltered(QPainter *painter) const;
-  // Draws the subtree as paintTree() does, but each descendant with a
-  // picture of its own from that picture.
-  void paintComposed(QPainter *painter);
   // Own content, then each visible child in its place through paintChild.
   template <class PaintChild> void paintSubtree(QPainter *painter, PaintChild paintChild) const;
-  // What the subtree's drawing covers in own coordinates, effects included.
-  QRectF drawnRect() const;
   void advanceFrame();
 
   QList<DisplayObject *> m_children;
@@ -317,7 +312,7 @@ private:
   };
   QList<CachedPicture> m_cached;
   QList<BitmapFilter> m_filters;
-  std::unique_ptr<PictureTiles> m_tiles;
+  QPointer<DisplayObject> m_drawnBy;
   std::function<bool()> m_covered;
   QPainterPath m_mask;
   Graphics m_graphics;

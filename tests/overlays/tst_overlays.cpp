@@ -243,16 +243,10 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     shown += window.intersects(m->getBounds());
   QVERIFY2(shown >= 60, qPrintable(QString::number(shown)));
   const QList<int> before = renders();
-  const QList<DisplayObject *> areas = {f.map()->HoteByteArea(), f.map()->BuoysArea(), f.map()->BythymetryArea()};
-  auto composed = [&areas] {
-    QList<int> n;
-    for (DisplayObject *a : areas)
-      n << a->tileCompositions();
-    return n;
-  };
-  const QList<int> composedBefore = composed();
-  for (int n : composedBefore)
-    QVERIFY(n > 0);
+  // The containers are drawn into the chart's tiles, not by themselves.
+  for (DisplayObject *a : {f.map()->HoteByteArea(), f.map()->BuoysArea(), f.map()->BythymetryArea()})
+    QCOMPARE(a->drawnBy(), f.map()->MainArea());
+  const int flattened = f.map()->MainArea()->flattenCount();
   QPointF c = f.freeSpot();
   f.driver.touch(0, QStringLiteral("begin"), c);
   for (int i = 1; i <= 20; ++i) {
@@ -269,8 +263,8 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     QVERIFY2(after[i] == before[i] || (before[i] == 0 && after[i] == 1), qPrintable(pictures[i]->name()));
   }
   QVERIFY(drawn >= shown);
-  // Each container blits its tiles: none is composed again while panning.
-  QCOMPARE(composed(), composedBefore);
+  // The chart blits its tiles, markers and all: none is drawn again while panning.
+  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
   qint64 bytes = 0;
   for (DisplayObject *o : std::as_const(pictures))
     bytes += o->bitmapCacheBytes();
@@ -278,8 +272,8 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
   QVERIFY2(qint64(QPixmapCache::cacheLimit()) * 1024 >= bytes, qPrintable(QString::number(bytes)));
 }
 
-// The buoys' container is drawn from composed tiles: choosing a buoy and
-// taking it out again must reach the screen.
+// The buoys are drawn into the chart's tiles: choosing a buoy and taking it
+// out again reaches the screen, at the latest within the frame ticks after it.
 void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
   OverlayFixture f;
   f.buoys(buoy("3", "Point Loma", "N.33.00", "W.118.00") + buoy("4", "Tanner", "N.33.20", "W.118.30"));
@@ -292,9 +286,13 @@ void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
   const QRgb unchosen = shotAt(f.stage.grab(frame));
   BuoysLocation::inst->toggleBuoy(b);
   QVERIFY(b->checkMark()->visibleFlag());
+  f.stage.grab(frame);
+  f.driver.wait(500);
   const QRgb chosen = shotAt(f.stage.grab(frame));
   QVERIFY2(chosen != unchosen, qPrintable(QColor(chosen).name()));
   BuoysLocation::inst->toggleBuoy(b);
+  f.stage.grab(frame);
+  f.driver.wait(500);
   QCOMPARE(shotAt(f.stage.grab(frame)), unchosen);
 }
 

@@ -7,6 +7,31 @@
 
 using namespace platform;
 
+namespace {
+// Draws its rider where the rider stands, as the chart draws its markers.
+class Host : public DisplayObject {
+public:
+  using DisplayObject::DisplayObject;
+  DisplayObject *rider = nullptr;
+  int changes = 0;
+
+protected:
+  QRectF ownContentRect() const override { return QRectF(0, 0, 480, 320); }
+  void paintContent(QPainter *painter) const override {
+    if (!rider || !rider->visibleFlag())
+      return;
+    painter->save();
+    painter->translate(rider->pos() - pos());
+    rider->paintComposed(painter);
+    painter->restore();
+  }
+  void drawnContentChanged() override {
+    ++changes;
+    update();
+  }
+};
+} // namespace
+
 class TestDisplayObject : public QObject {
   Q_OBJECT
 private slots:
@@ -234,17 +259,20 @@ private slots:
     QCOMPARE(QColor(shot.pixel(97, 110)).rgb(), qRgb(0x80, 0x80, 0x80));
   }
 
-  // A tiled container is drawn from tiles composed of its children's own
-  // pictures: moving it blits the same tiles, a change inside composes again.
-  void tiledContainerBlitsTilesUntilSomethingInsideChanges() {
+  // A container drawn by a host paints nothing itself; the host draws it
+  // from its children's own pictures, and hears of every change inside but
+  // not of the container's own moves.
+  void containerDrawnByAHost() {
     testing::StageFixture f;
     const QSize size(960, 640);
     const QImage empty = f.stage.grab(size);
-    auto *area = new DisplayObject(f.root());
-    area->setCacheAsTiles(true);
+    auto *host = new Host(f.root());
+    auto *rider = new DisplayObject(f.root());
+    host->rider = rider;
+    rider->setDrawnBy(host);
     QList<DisplayObject *> squares;
-    for (int i = 0; i < 3; ++i) {
-      auto *square = new DisplayObject(area);
+    for (int i = 0; i < 2; ++i) {
+      auto *square = new DisplayObject(rider);
       square->graphics().beginFill(0xFFFFFF);
       square->graphics().drawRect(0, 0, 20, 20);
       square->graphics().endFill();
@@ -255,37 +283,29 @@ private slots:
     QImage shot = f.stage.grab(size);
     QCOMPARE(QColor(shot.pixel(120, 140)).rgb(), qRgb(255, 255, 255));
     QCOMPARE(QColor(shot.pixel(99, 140)).rgb(), qRgb(0, 0, 0)); // the outline
-    QCOMPARE(QColor(shot.pixel(720, 140)).rgb(), qRgb(255, 255, 255));
-    QCOMPARE(shot.pixel(400, 400), empty.pixel(400, 400));
-    const int composed = area->tileCompositions();
-    QVERIFY(composed > 0);
-    for (DisplayObject *square : std::as_const(squares))
+    f.stage.grab(size);
+    for (DisplayObject *square : std::as_const(squares)) {
+      QVERIFY(square->paintedByAncestor());
       QCOMPARE(square->bitmapCacheRenders(), 1);
+    }
+    host->hide();
+    QCOMPARE(f.stage.grab(size).pixel(120, 140), empty.pixel(120, 140));
+    host->show();
 
-    area->setPos(10, 0);
-    shot = f.stage.grab(size);
-    QCOMPARE(QColor(shot.pixel(121, 140)).rgb(), qRgb(255, 255, 255));
-    QCOMPARE(QColor(shot.pixel(119, 140)).rgb(), qRgb(0, 0, 0));
-    QCOMPARE(shot.pixel(105, 140), empty.pixel(105, 140));
-    QCOMPARE(area->tileCompositions(), composed);
-    for (DisplayObject *square : std::as_const(squares))
-      QCOMPARE(square->bitmapCacheRenders(), 1);
-
-    // Hidden, it leaves the picture; its neighbours are blitted from their own pictures.
+    const int changes = host->changes;
+    rider->setPos(10, 0);
+    QCOMPARE(host->changes, changes);
+    QCOMPARE(QColor(f.stage.grab(size).pixel(121, 140)).rgb(), qRgb(255, 255, 255));
     squares[1]->hide();
-    shot = f.stage.grab(size);
-    QCOMPARE(shot.pixel(440, 140), empty.pixel(440, 140));
-    QCOMPARE(QColor(shot.pixel(140, 140)).rgb(), qRgb(255, 255, 255));
-    QVERIFY(area->tileCompositions() > composed);
-    for (DisplayObject *square : std::as_const(squares))
-      QCOMPARE(square->bitmapCacheRenders(), 1);
-    // A change inside a child's own picture reaches the tiles.
+    QVERIFY(host->changes > changes);
+    const int hidden = host->changes;
     squares[0]->graphics().beginFill(0xFF0000);
     squares[0]->graphics().drawRect(0, 0, 20, 20);
     squares[0]->graphics().endFill();
+    QVERIFY(host->changes > hidden);
     shot = f.stage.grab(size);
-    QCOMPARE(QColor(shot.pixel(140, 140)).rgb(), qRgb(255, 0, 0));
-    QVERIFY(area->bitmapCacheBytes() > 0);
+    QCOMPARE(QColor(shot.pixel(141, 140)).rgb(), qRgb(255, 0, 0));
+    QCOMPARE(shot.pixel(460, 140), empty.pixel(460, 140));
   }
 };
 
