@@ -13,11 +13,9 @@
 #include "chart/ChartBitmapCache.h"
 #include "chart/ChartScreen.h"
 #include "chart/Common.h"
-#include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
 #include "chart/MapAreaVO.h"
-#include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
 #include "layers/Temperature.h"
 #include "layers/TemperaturePalette.h"
@@ -687,42 +685,6 @@ int main(int argc, char **argv) {
                             << c->parentObject()->name() << '/' << c->name()
                             << (c->drawsFromPicture() ? " (picture)" : "") << Qt::endl;
     }
-    return 0;
-  }
-  // BENCH_BREAKDOWN=1: where an idle repaint's time goes, part by part.
-  if (qEnvironmentVariableIsSet("BENCH_BREAKDOWN")) {
-    // BENCH_BREAKDOWN=LEVEL: at that committed zoom level (0 is scale 1).
-    if (int level = qEnvironmentVariableIntValue("BENCH_BREAKDOWN"); level > 0)
-      commit(level);
-    auto rep = [&](const char *what) {
-      std::vector<double> v;
-      for (int i = 0; i < 100; ++i) {
-        QElapsedTimer t;
-        t.start();
-        repaint();
-        v.push_back(t.nsecsElapsed() / 1e6);
-      }
-      QTextStream(stderr) << what << " repaint median " << median(v) << ", p95 " << percentile95(v) << Qt::endl;
-    };
-    rep("idle");
-    frame(0, QEventPoint::Pressed, QPointF(200, 200));
-    rep("finger down");
-    map->TouchLayer()->hide();
-    rep("touch layer hidden");
-    map->HoteByteArea()->hide();
-    rep("markers hidden");
-    PointerPosition::inst->hide();
-    rep("readout hidden");
-    ZoomMap::inst->hide();
-    rep("zoom control hidden");
-    map->GridArea()->hide();
-    rep("grid hidden");
-    for (auto *o : {map->LatitudeArea(), map->LongitudeArea(), map->LatitudeArea2(), map->LongitudeArea2()})
-      o->hide();
-    rep("labels hidden");
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->dragMarker()->hide();
-    rep("marker hidden");
     return 0;
   }
   // The pan figures: drags at scale 1, strokes at 4 and corner to corner at 10.

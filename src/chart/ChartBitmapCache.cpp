@@ -20,6 +20,23 @@ void ChartBitmapCache::setChartRect(const QRectF &rect) {
 }
 
 namespace {
+// A painter over a picture of device, drawing own coordinates at sx, sy.
+void aim(QPainter &p, const QRect &device, qreal sx, qreal sy) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  p.translate(-device.left(), -device.top());
+  p.scale(sx, sy);
+}
+
+// The pixels of rect (inside whole) as an image of their own, sharing whole's memory.
+QImage sharedPart(const QImage &whole, const QRect &rect) {
+  auto *keep = new QImage(whole);
+  return QImage(
+      keep->constBits() + rect.y() * keep->bytesPerLine() + rect.x() * (keep->depth() / 8), rect.width(),
+      rect.height(), keep->bytesPerLine(), keep->format(), [](void *info) { delete static_cast<QImage *>(info); },
+      keep);
+}
+
 // Time a frame tick may spend drawing tiles ahead of the pan.
 constexpr qint64 REFINE_BUDGET_NS = 4'000'000;
 constexpr int OVERVIEW_BAND = 32;
@@ -161,10 +178,7 @@ QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool ri
   QImage image(device.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::SmoothPixmapTransform);
-  p.translate(-device.left(), -device.top());
-  p.scale(sx, sy);
+  aim(p, device, sx, sy);
   paintTree(&p);
   if (riders)
     paintRiders(&p);
@@ -175,8 +189,7 @@ QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool ri
 }
 
 void ChartBitmapCache::paintRiders(QPainter *painter) const {
-  const QTransform toParent = transform() * QTransform::fromTranslate(x(), y());
-  const QTransform fromParent = toParent.inverted();
+  const QTransform fromParent = (transform() * QTransform::fromTranslate(x(), y())).inverted();
   for (platform::DisplayObject *r : m_riders) {
     if (!r || !r->visibleFlag() || r->alpha() <= 0)
       continue;
@@ -212,13 +225,11 @@ void ChartBitmapCache::fill(Entry &entry, const QRect &area, QImage *layers) {
     return;
   QImage picture;
   if (layers) {
-    *layers = render(missing, entry.sx, entry.sy, false);
-    picture = layers->copy();
+    const QImage base = render(missing, entry.sx, entry.sy, false);
+    *layers = missing.contains(area) ? sharedPart(base, area.translated(-missing.topLeft())) : QImage();
+    picture = base.copy();
     QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(-missing.left(), -missing.top());
-    p.scale(entry.sx, entry.sy);
+    aim(p, missing, entry.sx, entry.sy);
     paintRiders(&p);
   } else {
     picture = render(missing, entry.sx, entry.sy, true);
@@ -321,14 +332,7 @@ void ChartBitmapCache::refine() {
         m_overviewSignature = sig;
         m_overviewRows = 0;
       }
-      const int rows = std::min(OVERVIEW_BAND, m_overview.height() - m_overviewRows);
-      const QImage band = render(QRect(chart.left(), chart.top() + m_overviewRows, chart.width(), rows),
-                                 m_overviewScale, m_overviewScale, false);
-      QPainter p(&m_overview);
-      p.setCompositionMode(QPainter::CompositionMode_Source);
-      p.drawImage(QPoint(0, m_overviewRows), band);
-      p.end();
-      m_overviewRows += rows;
+      m_overviewRows = drawBand(m_overview, m_overviewRows, chart, m_overviewScale, m_overviewScale);
       continue;
     }
     // All drawn: once the window rests for a tick, the layers in view are
@@ -368,15 +372,17 @@ ChartBitmapCache::JoinStep ChartBitmapCache::prepareJoin(quint64 sig) {
                 sig,
                 0};
   }
-  const int rows = std::min(OVERVIEW_BAND, m_joined.image.height() - m_joined.rows);
-  const QImage band =
-      render(QRect(shown.left(), shown.top() + m_joined.rows, shown.width(), rows), latest->sx, latest->sy, false);
-  QPainter p(&m_joined.image);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QPoint(0, m_joined.rows), band);
-  p.end();
-  m_joined.rows += rows;
+  m_joined.rows = drawBand(m_joined.image, m_joined.rows, shown, latest->sx, latest->sy);
   return JoinStep::Worked;
+}
+
+int ChartBitmapCache::drawBand(QImage &image, int rows, const QRect &area, qreal sx, qreal sy) {
+  const int n = std::min(OVERVIEW_BAND, image.height() - rows);
+  const QImage band = render(QRect(area.left(), area.top() + rows, area.width(), n), sx, sy, false);
+  QPainter p(&image);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  p.drawImage(QPoint(0, rows), band);
+  return rows + n;
 }
 
 bool ChartBitmapCache::joinedFits(const Entry &entry, quint64 sig) const {
@@ -398,11 +404,8 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
     if (!m_joined.complete()) {
       // Zooming before the rest was drawn: the rows drawn so far go over
       // the overview (the tiles hold the riders, which the snapshot hides).
-      ++m_snapshotJoins;
-      auto *keep = new QImage(m_joined.image);
-      detail = QImage(
-          keep->constBits(), keep->width(), m_joined.rows, keep->bytesPerLine(), keep->format(),
-          [](void *info) { delete static_cast<QImage *>(info); }, keep);
+      ++m_snapshotsNotReady;
+      detail = sharedPart(m_joined.image, QRect(0, 0, m_joined.image.width(), m_joined.rows));
     }
     const QRectF rect(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
                       detail.height() / latest->sy);
@@ -410,7 +413,7 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
       s.detailRect = rect;
     s.details = {{detail, rect}};
   } else if (latest && !latest->shown.isEmpty()) {
-    ++m_snapshotJoins;
+    ++m_snapshotsNotReady;
   }
   if (overviewScale <= 0 || m_chartRect.isEmpty())
     return s;
@@ -506,7 +509,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     // what a zoom snapshot shows of the window.
     QImage layers;
     fill(*entry, need, &layers);
-    if (!layers.isNull() && layers.size() == need.size())
+    if (!layers.isNull())
       m_joined = {layers, need, sx, sy, target, sig, layers.height()};
   }
   // The overview stands in for tiles not drawn yet; its resolution is the

@@ -20,9 +20,9 @@
 // overview show the layers alone.
 //
 // The tiles are made again when what they show changes (a layer image, a
-// visibility, the scale); a change of a rider alone leaves the tiles with
-// their old look until frame ticks redraw them, those in view first. The first frame at a new scale draws the window;
-// after that, the margin round it and the tiles the pan heads toward are
+// visibility, the scale); on the window, a change of a rider alone leaves
+// the tiles with their old look until frame ticks redraw them, those in view
+// first. The first frame at a new scale draws the window; after that, the margin round it and the tiles the pan heads toward are
 // drawn on frame ticks in a small budget. A tile a frame needs that is not ready
 // yet is drawn from the whole-chart overview (blurred, but no layer is drawn
 // in the frame) and made sharp on a later tick.
@@ -84,9 +84,9 @@ public:
   int standInCount() const { return m_standIns; }
   // Whether tiles are still to be drawn on frame ticks.
   bool refining() const { return bool(m_tick); }
-  // How often a zoom snapshot had to join the tiles in view itself, because
-  // the idle frame ticks had not joined them yet.
-  int snapshotJoins() const { return m_snapshotJoins; }
+  // How often a zoom snapshot found the layers in view not yet drawn ahead
+  // (it then shows the rows drawn so far over the overview).
+  int snapshotsNotReady() const { return m_snapshotsNotReady; }
 
   QRectF boundingRect() const override;
   void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
@@ -117,16 +117,17 @@ private:
   quint64 riderSignature() const;
   QRect deviceRect(const QRectF &local, qreal sx, qreal sy) const;
   QImage render(const QRect &device, qreal sx, qreal sy, bool riders);
+  // Draws the next band of rows of area (device pixels, at sx, sy; the
+  // layers alone) into image, whose first rows are done; the rows done then.
+  int drawBand(QImage &image, int rows, const QRect &area, qreal sx, qreal sy);
   void paintRiders(QPainter *painter) const;
-  // Draws the missing tiles over area in one pass; the layers alone of that
-  // pass into *layers when asked.
+  // Draws the missing tiles over area in one pass; when asked, the layers
+  // alone over area (all of it missing) into *layers.
   void fill(Entry &entry, const QRect &area, QImage *layers = nullptr);
   QRect wanted(const Entry &entry) const;
   void scheduleRefine();
   void refine();
   bool overviewFresh(quint64 sig) const;
-  // The tiles over an entry's window joined into one picture, or a null
-  // image when one is missing.
   enum class JoinStep { Done, Worked, Waiting };
   // The layers in view drawn a band at a time once the window rests.
   JoinStep prepareJoin(quint64 sig);
@@ -149,7 +150,7 @@ private:
   int m_flattenCount = 0;
   qint64 m_flattenedPixels = 0;
   int m_standIns = 0;
-  int m_snapshotJoins = 0;
+  int m_snapshotsNotReady = 0;
   // The layers in view, drawn on idle ticks for the next zoom snapshot (the
   // tiles hold the riders too). Let go when the window moves on.
   struct Joined {

@@ -69,7 +69,7 @@ private slots:
   void commitDrawsTheWindowThenTheMargin();
   void layerArrivingWhileLoadingIsDrawnInOnTicks();
   void lastLayerOfALoadIsDrawnInOnTicks();
-  void firstZoomStepShowsTheSnapshotJoinedAhead();
+  void firstZoomStepShowsTheLayersDrawnAhead();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -454,7 +454,10 @@ void NavigationTest::lastLayerOfALoadIsDrawnInOnTicks() {
   QCOMPARE(f.stage.grab(frame).pixel(middle), blue);
 }
 
-void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
+// The zoom snapshot shows the layers alone, drawn ahead: kept from the
+// commit's first frame, and drawn again on the ticks at rest after a pan.
+// A rider drawn into the tiles (the markers) is not in it.
+void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
   addLayerImage(f.map()->LayerArray().at(1), patternPicture());
@@ -462,20 +465,52 @@ void NavigationTest::firstZoomStepShowsTheSnapshotJoinedAhead() {
   ZoomMap::inst->ResizeMap(3);
   ZoomMap::inst->ShowActualMap();
   f.driver.wait(1000);
-  const QSize frame(1920, 1280);
-  const QImage settled = f.stage.grab(frame);
-  // The ticks at rest join the window's tiles for the snapshot.
+  // The window's own size: its repaints and the grabs share one set of tiles.
+  const QSize frame = f.stage.view()->viewport()->size();
+  const qreal deviceScale = frame.width() / 480.0;
+  const QPoint middle(frame.width() / 2, frame.height() / 2);
+  const QImage layersOnly = f.stage.grab(frame);
+  // A red square over the window's middle, drawn into the chart's tiles.
+  auto *rider = new DisplayObject(f.map()->MainContainerArea());
+  rider->setPos(chart->pos());
+  f.map()->followers().add(rider);
+  auto *square = new DisplayObject(rider);
+  square->graphics().beginFill(0xFF0000);
+  square->graphics().drawRect(-5, -5, 10, 10);
+  square->graphics().endFill();
+  square->setPos(rider->mapFromScene(QPointF(middle) / deviceScale));
+  chart->addRider(rider);
+  f.stage.grab(frame);
   QVERIFY(refineWhileIdle(f, chart));
-  const int joins = chart->snapshotJoins();
+  QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(255, 0, 0));
+  const int notReady = chart->snapshotsNotReady();
   ZoomMap::inst->ResizeMap(3);
   const QImage first = f.stage.grab(frame);
-  QCOMPARE(chart->snapshotJoins(), joins);
-  // The snapshot at the committed scale looks as the chart did.
-  const QPoint middle(960, 640);
-  QCOMPARE(first.pixel(middle), settled.pixel(middle));
+  QCOMPARE(chart->snapshotsNotReady(), notReady);
+  // The snapshot at the committed scale looks as the layers did.
+  QCOMPARE(first.pixel(middle), layersOnly.pixel(middle));
   ZoomMap::inst->ShowActualMap();
   f.driver.wait(1000);
   QVERIFY(!ZoomMap::inst->BMPArea());
+
+  // After a pan and a rest, the layers in view are ready again.
+  const QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 10; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 3, i * 2));
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(30, 20));
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  const QPoint squareAt = (square->mapToScene(QPointF(0, 0)) * deviceScale).toPoint();
+  QCOMPARE(f.stage.grab(frame).pixel(squareAt), qRgb(255, 0, 0));
+  ZoomMap::inst->ResizeMap(3);
+  const QImage afterPan = f.stage.grab(frame);
+  QCOMPARE(chart->snapshotsNotReady(), notReady);
+  QVERIFY(afterPan.pixel(squareAt) != qRgb(255, 0, 0));
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
