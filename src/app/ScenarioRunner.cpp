@@ -180,7 +180,10 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     } else if (words.size() != 1) {
       return fail(error, QStringLiteral("usage: shot FILE [W H]"));
     }
-    m_driver.settle();
+    // A shot draws the scene afresh; the window must already show the same.
+    if (!m_driver.windowIsFresh())
+      return fail(error, QStringLiteral("the window shows pixels a repaint of all of it does not: a change was not "
+                                        "repainted"));
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
     if (!m_stage->grab(size).save(out, "PNG"))
       return fail(error, QStringLiteral("cannot write %1").arg(out));

@@ -32,9 +32,8 @@ void aim(QPainter &p, const QRect &device, qreal sx, qreal sy) {
 QImage sharedPart(const QImage &whole, const QRect &rect) {
   auto *keep = new QImage(whole);
   return QImage(
-      keep->constBits() + rect.y() * keep->bytesPerLine() + rect.x() * (keep->depth() / 8), rect.width(),
-      rect.height(), keep->bytesPerLine(), keep->format(), [](void *info) { delete static_cast<QImage *>(info); },
-      keep);
+      keep->constBits() + rect.y() * keep->bytesPerLine() + rect.x() * (keep->depth() / 8), rect.width(), rect.height(),
+      keep->bytesPerLine(), keep->format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
 }
 
 // Time a frame tick may spend drawing tiles ahead of the pan.
@@ -315,10 +314,11 @@ void ChartBitmapCache::refine() {
     }
     if (found && (onScreen || overviewFresh(sig))) {
       const QPoint t = tileIndex(best);
-      entry->tiles.insert(best, render(tileRect(*entry, t.x(), t.y()), entry->sx, entry->sy, true));
+      const QRect r = tileRect(*entry, t.x(), t.y());
+      entry->tiles.insert(best, render(r, entry->sx, entry->sy, true));
       entry->stale.remove(best);
       if (onScreen)
-        update();
+        update(QRectF(r.left() / entry->sx, r.top() / entry->sy, r.width() / entry->sx, r.height() / entry->sy));
       continue;
     }
     if (!overviewFresh(sig) && m_overviewScale > 0 && !m_chartRect.isEmpty()) {
@@ -448,20 +448,24 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     painter->setWorldTransform(keep);
     return;
   }
-  // The part of the chart this frame shows, in own coordinates.
+  // The part of the chart the window shows, in own coordinates, and the
+  // part of it this paint repaints (a frame repaints only what changed).
   QRectF visible = m_chartRect.isEmpty() ? contentBounds() : m_chartRect;
   QSize target;
   if (QPaintDevice *dev = painter->device()) {
     target = QSize(dev->width(), dev->height());
     visible &= t.inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
   }
+  if (isClipped())
+    visible &= clipPath().boundingRect();
+  QRectF exposed = visible;
   if (painter->hasClipping())
-    visible &= painter->clipBoundingRect();
-  if (visible.isEmpty())
+    exposed &= painter->clipBoundingRect();
+  if (exposed.isEmpty())
     return;
   const qreal sx = t.m11(), sy = t.m22();
-  const QRect need = deviceRect(visible, sx, sy);
-  if (need.isEmpty())
+  const QRect need = deviceRect(visible, sx, sy), repainted = deviceRect(exposed, sx, sy) & need;
+  if (repainted.isEmpty())
     return;
   const quint64 sig = signature(), riders = riderSignature();
   Entry *entry = nullptr;
@@ -526,8 +530,10 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   painter->save();
   painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-  const int tx0 = int(std::floor(need.left() / qreal(TILE))), tx1 = int(std::floor(need.right() / qreal(TILE)));
-  const int ty0 = int(std::floor(need.top() / qreal(TILE))), ty1 = int(std::floor(need.bottom() / qreal(TILE)));
+  const int tx0 = int(std::floor(repainted.left() / qreal(TILE)));
+  const int tx1 = int(std::floor(repainted.right() / qreal(TILE)));
+  const int ty0 = int(std::floor(repainted.top() / qreal(TILE)));
+  const int ty1 = int(std::floor(repainted.bottom() / qreal(TILE)));
   bool missing = false;
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx) {

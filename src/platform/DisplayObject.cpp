@@ -500,6 +500,10 @@ void DisplayObject::invalidateAncestorCaches() {
   for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
     if (p->m_drawnBy)
       p->m_drawnBy->drawnContentChanged();
+    // The scene repaints only what changed; what an ancestor draws for its
+    // descendants is repainted through that ancestor.
+    if (p->m_paintsDescendants)
+      p->update();
     if (!p->drawsFromPicture())
       continue;
     p->m_boundsValid = false;
@@ -743,8 +747,10 @@ QRectF DisplayObject::boundingRect() const {
     m_boundsValid = true;
     return r;
   }
+  // The scene clips the repaint of the children to this rect: a mask's
+  // children are repainted anywhere inside it.
   if (m_hasMask)
-    r &= m_mask.boundingRect();
+    return m_mask.boundingRect();
   return r;
 }
 

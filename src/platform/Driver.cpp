@@ -9,6 +9,7 @@
 #include "TextField.h"
 
 #include <QAbstractItemView>
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGraphicsProxyWidget>
@@ -295,6 +296,19 @@ void Driver::settle() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
+}
+
+bool Driver::windowIsFresh() {
+  settle();
+  QWidget *viewport = m_stage->view()->viewport();
+  const auto *shown =
+      viewport->backingStore() ? dynamic_cast<const QImage *>(viewport->backingStore()->paintDevice()) : nullptr;
+  if (!shown || !viewport->isVisible())
+    return true; // nothing on a screen
+  const QRect area(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size());
+  const QImage frame = shown->copy(area);
+  viewport->repaint();
+  return frame == shown->copy(area);
 }
 
 void Driver::wait(qint64 ms) {

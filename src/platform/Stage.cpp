@@ -215,12 +215,14 @@ StageView::StageView(Stage *stage, QGraphicsScene *scene) : QGraphicsView(scene)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
+  // Every frame repaints the whole window: a repaint of only what changed
+  // left stale pixels where a change asked for too small a repaint (the
+  // legend's bar), which Driver::windowIsFresh() finds.
   setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
   setBackgroundBrush(Qt::black);
-  // The background brush fills the whole viewport on every repaint (full
-  // viewport updates); the widget's own fill before it would be a second
-  // full-window fill per frame.
+  // The background brush fills the whole viewport on every repaint; the
+  // widget's own fill before it would be a second full-window fill per frame.
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents);

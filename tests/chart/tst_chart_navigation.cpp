@@ -77,6 +77,7 @@ private slots:
   void chartStaysInsideTheWindow();
   void switchedOffLayerStaysOffAfterZoom_data();
   void switchedOffLayerStaysOffAfterZoom();
+  void framesShowWhatAWholeRepaintShows();
 };
 
 void NavigationTest::panLimits_data() {
@@ -737,6 +738,60 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
   f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
+}
+
+// A frame repaints only what changed: after each step the window must show
+// what a repaint of all of it shows, or something was left stale on screen.
+void NavigationTest::framesShowWhatAWholeRepaintShows() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  MapAreaVO *base = f.map()->LayerArray().at(1);
+  addLayerImage(base, patternPicture());
+  QImage red(12, 12, QImage::Format_ARGB32_Premultiplied);
+  red.fill(Qt::red);
+  auto *marker = new platform::Bitmap(red);
+  marker->setPos(30, 20);
+  f.map()->HoteByteArea()->addChild(marker);
+  f.stage.view()->resize(960, 640);
+  f.driver.wait(100);
+  QStringList stale;
+  auto check = [&](const QString &step) {
+    if (!f.driver.windowIsFresh())
+      stale << step;
+  };
+  check(QStringLiteral("first frame"));
+  const QPointF c = f.centre();
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  check(QStringLiteral("press"));
+  for (int i = 1; i <= 6; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 7, i * 3));
+    check(QStringLiteral("pan move %1").arg(i));
+    f.driver.wait(16);
+    check(QStringLiteral("tick after pan move %1").arg(i));
+  }
+  f.driver.touch(0, QStringLiteral("end"), c + QPointF(42, 18));
+  check(QStringLiteral("release"));
+  f.driver.touch(0, QStringLiteral("begin"), c - QPointF(60, 0));
+  f.driver.touch(1, QStringLiteral("begin"), c + QPointF(60, 0));
+  for (int i = 1; i <= 4; ++i) {
+    f.driver.touch(1, QStringLiteral("move"), c + QPointF(60 + i * 20, 0));
+    check(QStringLiteral("pinch step %1").arg(i));
+  }
+  f.driver.touch(1, QStringLiteral("end"), c + QPointF(140, 0));
+  f.driver.touch(0, QStringLiteral("end"), c - QPointF(60, 0));
+  check(QStringLiteral("pinch end"));
+  f.driver.wait(1000);
+  check(QStringLiteral("commit"));
+  QVERIFY(refineWhileIdle(f, f.map()->MainArea()));
+  check(QStringLiteral("margin drawn"));
+  marker->setVisibleFlag(false);
+  check(QStringLiteral("marker hidden"));
+  f.driver.wait(200);
+  check(QStringLiteral("marker hidden, ticks after"));
+  base->setVisibleFlag(false);
+  f.driver.wait(200);
+  check(QStringLiteral("layer switched off"));
+  QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(" | "))));
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
