@@ -396,7 +396,14 @@ int main(int argc, char **argv) {
       if (auto *b = qobject_cast<platform::Bitmap *>(c))
         layerMb += b->image().sizeInBytes() / 1048576.0;
 
+  // A whole-window repaint, for the idle breakdowns; a frame paints what the
+  // view has to update after the event, as the event loop would.
   auto repaint = [&] { view->viewport()->repaint(); };
+  auto present = [] {
+    // The scene's change notice, then the repaint it asks for.
+    for (int i = 0; i < 3; ++i)
+      QCoreApplication::sendPostedEvents();
+  };
   repaint();
   f.driver.settle();
 
@@ -435,7 +442,7 @@ int main(int argc, char **argv) {
     t.start();
     finger.send(id, state, at);
     handled.push_back(t.nsecsElapsed() / 1e6);
-    repaint();
+    present();
     double ms = t.nsecsElapsed() / 1e6;
     f.driver.settle();
     return ms;
@@ -449,7 +456,7 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     platform::Clock::instance().advance(1);
-    repaint();
+    present();
     double ms = t.nsecsElapsed() / 1e6;
     if (qEnvironmentVariableIsSet("BENCH_COMMITS"))
       QTextStream(stderr) << "commit to level " << level << ": " << ms << " ms" << Qt::endl;
@@ -463,6 +470,7 @@ int main(int argc, char **argv) {
     QElapsedTimer t;
     t.start();
     platform::Clock::instance().advance(platform::Clock::FRAME_INTERVAL_MS);
+    present();
     ticks.push_back(t.nsecsElapsed() / 1e6);
     f.driver.settle();
   };
@@ -478,6 +486,15 @@ int main(int argc, char **argv) {
       to += step;
     }
   };
+  // Pan frames, and those of them that moved the chart (at its pan limit a
+  // move only updates the readout, a cheaper frame).
+  int movingFrames = 0;
+  auto panFrame = [&](const QPointF &at) {
+    const QPointF before = map->MainArea()->pos();
+    const double ms = frame(0, QEventPoint::Updated, at);
+    movingFrames += map->MainArea()->pos() != before;
+    return ms;
+  };
   // Drags from one corner of the window to the other, alternately.
   auto drags = [&](int count) {
     std::vector<double> v;
@@ -487,7 +504,7 @@ int main(int argc, char **argv) {
       freeStroke(from, to);
       frame(0, QEventPoint::Pressed, from);
       for (int i = 1; i <= 40; ++i) {
-        v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+        v.push_back(panFrame(from + (to - from) * (i / 40.0)));
         tick();
       }
       frame(0, QEventPoint::Released, to);
@@ -504,7 +521,7 @@ int main(int argc, char **argv) {
       freeStroke(from, to);
       frame(0, QEventPoint::Pressed, from);
       for (int i = 1; i <= 40; ++i) {
-        v.push_back(frame(0, QEventPoint::Updated, from + (to - from) * (i / 40.0)));
+        v.push_back(panFrame(from + (to - from) * (i / 40.0)));
         tick();
       }
       frame(0, QEventPoint::Released, to);
@@ -537,10 +554,10 @@ int main(int argc, char **argv) {
         QElapsedTimer t;
         t.start();
         finger.send(0, QEventPoint::Updated, from + (to - from) * (double(i) / MOVES));
-        repaint();
         const qint64 due = std::llround(n * PERIOD);
         platform::Clock::instance().advance(due - virtualMs);
         virtualMs = due;
+        present();
         v.push_back(t.nsecsElapsed() / 1e6);
         f.driver.settle();
       }
@@ -690,21 +707,27 @@ int main(int argc, char **argv) {
   // The pan figures: drags at scale 1, strokes at 4 and corner to corner at 10.
   struct Pans {
     std::vector<double> at1, at4, at10;
+    int moved1 = 0, moved4 = 0, moved10 = 0; // frames that moved the chart
   };
   auto pans = [&] {
     Pans p;
+    int moved = movingFrames;
     p.at1 = drags(2);
+    p.moved1 = movingFrames - moved, moved = movingFrames;
     commitMax = std::max(commitMax, commit(3));
     p.at4 = sameWay(4, false);
     for (double ms : sameWay(8, true))
       p.at4.push_back(ms);
+    p.moved4 = movingFrames - moved;
     commitMax = std::max(commitMax, commit(9));
+    moved = movingFrames;
     // Corner to corner at scale 10: the chart crosses ten windows each way.
     p.at10 = sameWay(12, false);
     for (double ms : sameWay(24, true))
       p.at10.push_back(ms);
     for (double ms : sameWay(12, false))
       p.at10.push_back(ms);
+    p.moved10 = movingFrames - moved;
     return p;
   };
   // First without the overlays, then with them: their figures must not be worse.
@@ -729,6 +752,9 @@ int main(int argc, char **argv) {
   ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(with.at1), baseBlit, 2.0, QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(with.at4), baseBlit, 2.0, QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(with.at10), baseBlit, 2.0, QStringLiteral("ms"));
+  out() << "pan frames that moved the chart, scale 1 / 4 / 10: " << with.moved1 << " of " << with.at1.size() << " / "
+        << with.moved4 << " of " << with.at4.size() << " / " << with.moved10 << " of " << with.at10.size()
+        << " (no target; at the pan limit a move repaints the readout alone)" << Qt::endl;
   ratioLine(QStringLiteral("pan frame p95 at scale 1 without overlays"), percentile95(bare.at1), baseBare, 2.0,
             QStringLiteral("ms"));
   ratioLine(QStringLiteral("pan frame p95 at scale 4 without overlays"), percentile95(bare.at4), baseBare, 2.0,
@@ -789,11 +815,24 @@ int main(int argc, char **argv) {
   // Pinch: two fingers, the first step makes the snapshot, then steps on it.
   // Every step of a pinch, the first one too, for the step rate.
   std::vector<double> allSteps;
+  // Pinches that did not zoom (a finger came down on a marker and opened
+  // its card): their figures would be no pinch's.
+  int unzoomed = 0;
   auto pinch = [&](std::vector<double> &steps) {
-    const QPointF c(215, 182);
+    // Both fingers beside the markers.
+    QPointF c(215, 182);
+    auto onMarker = [&](const QPointF &at) {
+      platform::DisplayObject *hit = f.stage.root()->hitTarget(at);
+      return hit && (map->HoteByteArea()->containsObject(hit) || map->BuoysArea()->containsObject(hit));
+    };
+    const QPointF centre = c;
+    for (int k = 1; k < 80 && (onMarker(c - QPointF(60, 0)) || onMarker(c + QPointF(60, 0))); ++k)
+      c = centre + QPointF(0, (k % 2 ? 1 : -1) * 4 * ((k + 1) / 2));
     frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
     frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
+    const qreal level = ZoomMap::inst->Zoom();
     double snapshot = frame(1, QEventPoint::Updated, c + QPointF(70, 0));
+    unzoomed += ZoomMap::inst->Zoom() == level;
     allSteps.push_back(snapshot);
     scaledPhase = true;
     for (int i = 1; i <= 60; ++i)
@@ -811,6 +850,9 @@ int main(int argc, char **argv) {
   const double snapshot1 = pinch(steps);
   commit(3);
   const double snapshot4 = pinch(steps);
+  if (unzoomed > 0)
+    out() << "pinch: " << unzoomed << " of 2 pinches did not zoom the chart (their figures below are no pinch's)"
+          << Qt::endl;
   ratioLine(QStringLiteral("pinch step p95"), percentile95(steps), percentile95(scaledBlits), 1.5,
             QStringLiteral("ms"));
   ratioLine(QStringLiteral("pinch snapshot at scale 1 (first step, in full-window frames)"), snapshot1, baseBlit, 1.5,
