@@ -819,15 +819,16 @@ int main(int argc, char **argv) {
   // its card): their figures would be no pinch's.
   int unzoomed = 0;
   auto pinch = [&](std::vector<double> &steps) {
-    // Both fingers beside the markers.
+    // Both fingers on the chart, beside the markers and the controls over it.
     QPointF c(215, 182);
-    auto onMarker = [&](const QPointF &at) {
+    auto offChart = [&](const QPointF &at) {
       platform::DisplayObject *hit = f.stage.root()->hitTarget(at);
-      return hit && (map->HoteByteArea()->containsObject(hit) || map->BuoysArea()->containsObject(hit));
+      return !hit || !map->MainContainerArea()->containsObject(hit) || map->HoteByteArea()->containsObject(hit) ||
+             map->BuoysArea()->containsObject(hit);
     };
     const QPointF centre = c;
-    for (int k = 1; k < 80 && (onMarker(c - QPointF(60, 0)) || onMarker(c + QPointF(60, 0))); ++k)
-      c = centre + QPointF(0, (k % 2 ? 1 : -1) * 4 * ((k + 1) / 2));
+    for (int k = 1; k < 60 && (offChart(c - QPointF(60, 0)) || offChart(c + QPointF(60, 0))); ++k)
+      c = centre + QPointF(0, (k % 2 ? 1 : -1) * 2 * ((k + 1) / 2));
     frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
     frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
     const qreal level = ZoomMap::inst->Zoom();
