@@ -449,7 +449,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     return;
   }
   // The part of the chart the window shows, in own coordinates, and the
-  // part of it this paint repaints (a frame repaints only what changed).
+  // part of it this paint repaints (a tile drawn in on a tick repaints its own).
   QRectF visible = m_chartRect.isEmpty() ? contentBounds() : m_chartRect;
   QSize target;
   if (QPaintDevice *dev = painter->device()) {

@@ -500,8 +500,8 @@ void DisplayObject::invalidateAncestorCaches() {
   for (DisplayObject *p = parentObject(); p; p = p->parentObject()) {
     if (p->m_drawnBy)
       p->m_drawnBy->drawnContentChanged();
-    // The scene repaints only what changed; what an ancestor draws for its
-    // descendants is repainted through that ancestor.
+    // What an ancestor draws for its descendants is repainted through that
+    // ancestor: the scene asks nothing of descendants without content.
     if (p->m_paintsDescendants)
       p->update();
     if (!p->drawsFromPicture())

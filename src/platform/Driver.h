@@ -61,8 +61,8 @@ public:
   // the results of background work.
   void settle();
   // Whether the window, after the repaints the last changes asked for, shows
-  // what a repaint of all of it shows (a frame repaints only what changed:
-  // a change that asked for no repaint leaves stale pixels). Settles first.
+  // what a repaint of all of it shows: a change that asked for no repaint
+  // leaves stale pixels. Settles first.
   bool windowIsFresh();
 
   void touch(int id, const QString &phase, const QPointF &pos); // begin, move, end

@@ -740,8 +740,8 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
 }
 
-// A frame repaints only what changed: after each step the window must show
-// what a repaint of all of it shows, or something was left stale on screen.
+// After each step the window must show what a repaint of all of it shows:
+// a change that asked for no repaint, or too small a one, leaves it stale.
 void NavigationTest::framesShowWhatAWholeRepaintShows() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
