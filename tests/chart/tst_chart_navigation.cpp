@@ -48,6 +48,17 @@ bool refineWhileIdle(ChartFixture &f, const ChartBitmapCache *chart) {
     f.driver.wait(100);
   return !chart->refining();
 }
+
+// A one-finger stroke of steps moves by step each, starting at from; a frame
+// of that size is drawn after every move, as the window would.
+void strokeDrawingFrames(ChartFixture &f, const QPointF &from, const QPointF &step, int steps, const QSize &frame) {
+  f.driver.touch(0, QStringLiteral("begin"), from);
+  for (int i = 1; i <= steps; ++i) {
+    f.driver.touch(0, QStringLiteral("move"), from + step * i);
+    f.stage.grab(frame);
+  }
+  f.driver.touch(0, QStringLiteral("end"), from + step * steps);
+}
 } // namespace
 
 class NavigationTest : public QObject {
@@ -274,12 +285,7 @@ void NavigationTest::panFramesBlitOnePicture() {
   QVERIFY(std::count_if(linesBefore.begin(), linesBefore.end(), [](int n) { return n > 0; }) >= 4);
   image->paints = marker->paints = 0;
   QPointF c = f.centre();
-  f.driver.touch(0, QStringLiteral("begin"), c);
-  for (int i = 1; i <= 20; ++i) {
-    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 2, i));
-    f.stage.grab(frame);
-  }
-  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 20));
+  strokeDrawingFrames(f, c, QPointF(2, 1), 20, frame);
   QVERIFY(f.map()->MainArea()->x() != 0);
   // Neither the layers nor a marker were drawn again: the frames blitted.
   QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
@@ -322,12 +328,7 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   const int standIns = chart->standInCount();
   // A stroke well past the margin, faster than any tick could follow.
   QPointF c = f.centre();
-  f.driver.touch(0, QStringLiteral("begin"), c);
-  for (int i = 1; i <= 30; ++i) {
-    f.driver.touch(0, QStringLiteral("move"), c - QPointF(i * 6, i * 4));
-    f.stage.grab(frame);
-  }
-  f.driver.touch(0, QStringLiteral("end"), c - QPointF(180, 120));
+  strokeDrawingFrames(f, c, QPointF(-6, -4), 30, frame);
   QCOMPARE(image->paints, 0);
   QVERIFY(chart->standInCount() > standIns);
   QVERIFY(chart->refining());
@@ -375,12 +376,7 @@ void NavigationTest::commitDrawsTheWindowThenTheMargin() {
   QVERIFY(refineWhileIdle(f, chart));
   image->paints = 0;
   const QPointF c = f.centre();
-  f.driver.touch(0, QStringLiteral("begin"), c);
-  for (int i = 1; i <= 10; ++i) {
-    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 4, i * 2.5));
-    f.stage.grab(frame);
-  }
-  f.driver.touch(0, QStringLiteral("end"), c + QPointF(40, 25));
+  strokeDrawingFrames(f, c, QPointF(4, 2.5), 10, frame);
   QVERIFY(f.map()->MainArea()->x() != 0);
   QCOMPARE(image->paints, 0);
 }
@@ -496,12 +492,7 @@ void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
 
   // After a pan and a rest, the layers in view are ready again.
   const QPointF c = f.centre();
-  f.driver.touch(0, QStringLiteral("begin"), c);
-  for (int i = 1; i <= 10; ++i) {
-    f.driver.touch(0, QStringLiteral("move"), c + QPointF(i * 3, i * 2));
-    f.stage.grab(frame);
-  }
-  f.driver.touch(0, QStringLiteral("end"), c + QPointF(30, 20));
+  strokeDrawingFrames(f, c, QPointF(3, 2), 10, frame);
   f.stage.grab(frame);
   QVERIFY(refineWhileIdle(f, chart));
   const QPoint squareAt = (square->mapToScene(QPointF(0, 0)) * deviceScale).toPoint();
