@@ -192,6 +192,33 @@ void TextField::addImageResource(const QString &name, const QImage &image) {
   rebuild();
 }
 
+// Each of these lays the whole text out again, even when it changes
+// nothing: a readout rewritten with every move of a finger would be laid out
+// five times a move.
+void TextField::applyTextOption() {
+  QTextOption option;
+  option.setAlignment(m_format.align == TextFormat::Center    ? Qt::AlignHCenter
+                      : m_format.align == TextFormat::Right   ? Qt::AlignRight
+                      : m_format.align == TextFormat::Justify ? Qt::AlignJustify
+                                                              : Qt::AlignLeft);
+  option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  const QTextOption now = m_doc->defaultTextOption();
+  if (now.alignment() != option.alignment() || now.wrapMode() != option.wrapMode() || now.flags() != option.flags() ||
+      now.tabStopDistance() != option.tabStopDistance() || now.textDirection() != option.textDirection() ||
+      now.useDesignMetrics() != option.useDesignMetrics() || now.tabs() != option.tabs())
+    m_doc->setDefaultTextOption(option);
+}
+
+qreal TextField::layoutWidth() const {
+  const bool fitsText = m_autoSize != None && !m_wordWrap;
+  return fitsText ? -1 : std::max<qreal>(1, m_size.width() - 2 * GUTTER);
+}
+
+void TextField::setLayoutWidth(qreal width) {
+  if (m_doc->textWidth() != width)
+    m_doc->setTextWidth(width);
+}
+
 void TextField::rebuild() {
   // Setting the same font or sheet again still costs a parse and a layout:
   // a readout rewritten with every move of a finger only sets its text.
@@ -202,13 +229,13 @@ void TextField::rebuild() {
   const QString sheet = QStringLiteral("body { color: %1; } ").arg(cssColor(m_format.color)) + m_css;
   if (m_doc->defaultStyleSheet() != sheet)
     m_doc->setDefaultStyleSheet(sheet);
-  QTextOption option;
-  option.setAlignment(m_format.align == TextFormat::Center    ? Qt::AlignHCenter
-                      : m_format.align == TextFormat::Right   ? Qt::AlignRight
-                      : m_format.align == TextFormat::Justify ? Qt::AlignJustify
-                                                              : Qt::AlignLeft);
-  option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  m_doc->setDefaultTextOption(option);
+  applyTextOption();
+  // The width the new text is laid out at is set on an empty document, so
+  // the old text is not laid out at it first.
+  if (m_doc->textWidth() != layoutWidth()) {
+    m_doc->setPlainText(QString()); // clear() would drop the images it was given
+    setLayoutWidth(layoutWidth());
+  }
   if (m_isHtml)
     m_doc->setHtml(withPixelFontSizes(m_html));
   else
@@ -218,11 +245,8 @@ void TextField::rebuild() {
 
 void TextField::relayout() {
   prepareGeometryChange();
-  QTextOption option = m_doc->defaultTextOption();
-  option.setWrapMode(m_wordWrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-  m_doc->setDefaultTextOption(option);
-  bool fitsText = m_autoSize != None && !m_wordWrap;
-  m_doc->setTextWidth(fitsText ? -1 : std::max<qreal>(1, m_size.width() - 2 * GUTTER));
+  applyTextOption();
+  setLayoutWidth(layoutWidth());
   if (m_autoSize != None && m_type == Dynamic) {
     qreal oldWidth = m_size.width();
     qreal w = m_wordWrap ? m_size.width() : m_doc->idealWidth() + 2 * GUTTER;
@@ -234,8 +258,8 @@ void TextField::relayout() {
     m_size = QSizeF(w, h);
     // Lines align within the widest one: a centred column of numbers
     // stays centred as the field fits its text.
-    if (fitsText)
-      m_doc->setTextWidth(m_doc->idealWidth());
+    if (layoutWidth() < 0)
+      setLayoutWidth(m_doc->idealWidth());
   }
   invalidateBitmapCache();
   update();

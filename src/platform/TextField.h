@@ -127,6 +127,10 @@ protected:
 private:
   void rebuild();
   void relayout();
+  void applyTextOption();
+  // What the text is laid out at: -1 (its own width) when the field fits it.
+  qreal layoutWidth() const;
+  void setLayoutWidth(qreal width);
   void syncInput();
   void onTapped(const PointerEvent &event);
 
