@@ -280,6 +280,13 @@ double shareOver(const std::vector<double> &v, double limit) {
 }
 } // namespace
 
+// Its own function, so a profiler can collect these repaints alone
+// (valgrind --tool=callgrind --toggle-collect='repaintForProfiler*').
+[[gnu::noinline]] void repaintForProfiler(QWidget *viewport, int n) {
+  for (int i = 0; i < n; ++i)
+    viewport->repaint();
+}
+
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
@@ -594,8 +601,7 @@ int main(int argc, char **argv) {
     if (int level = qEnvironmentVariableIntValue("BENCH_LEVEL"); level > 0)
       commit(level);
     QTextStream(stderr) << "profile: repainting" << Qt::endl;
-    for (int i = 0; i < n; ++i)
-      repaint();
+    repaintForProfiler(view->viewport(), n);
     return 0;
   }
   // BENCH_PAN=LEVEL: strokes with the overlays on at that committed zoom
