@@ -215,7 +215,14 @@ void DisplayObject::setVisibleFlag(bool v) {
     m_visibleFlag = v;
     invalidateAncestorCaches();
   }
-  setVisible(v);
+  setVisible(v && !m_hiddenFromScene);
+}
+
+bool DisplayObject::isVisible() const {
+  for (const DisplayObject *p = this; p; p = p->parentObject())
+    if (!p->m_visibleFlag)
+      return false;
+  return true;
 }
 
 QRectF DisplayObject::contentBounds() const {
@@ -795,8 +802,30 @@ void DisplayObject::updatePaintedByAncestor() {
     prepareGeometryChange();
     m_inAncestorPicture = inPicture;
   }
+  updateSceneWalk();
   for (DisplayObject *c : std::as_const(m_children))
     c->updatePaintedByAncestor();
+}
+
+namespace {
+bool holdsWidgets(const QGraphicsItem *item) {
+  for (const QGraphicsItem *c : item->childItems())
+    if (c->isWidget() || holdsWidgets(c))
+      return true;
+  return false;
+}
+} // namespace
+
+void DisplayObject::updateSceneWalk() {
+  // Every frame the scene walks every item it shows, hundreds of markers
+  // drawn in the chart's tiles among them, and each move of the chart makes
+  // it map all of them again. What an ancestor draws it need not see: hit
+  // tests, dumps and the ancestor's drawing go by the own flags.
+  const bool hide = paintedByAncestor() && !holdsWidgets(this);
+  if (hide == m_hiddenFromScene)
+    return;
+  m_hiddenFromScene = hide;
+  setVisible(m_visibleFlag && !hide);
 }
 
 bool DisplayObject::paintedByAncestor() const {

@@ -96,6 +96,10 @@ public:
   void setAlpha(qreal a) { setOpacity(a); }
   // The object's own visibility flag, whatever its parents are.
   bool visibleFlag() const { return m_visibleFlag; }
+  // Shown as the app sees it: its own flag and its ancestors'. The scene's
+  // flag (QGraphicsItem::isVisible) is also off where an ancestor draws the
+  // subtree from its own pictures, so the scene never walks it.
+  bool isVisible() const;
   void setVisibleFlag(bool v);
   void show() { setVisibleFlag(true); }
   void hide() { setVisibleFlag(false); }
@@ -196,8 +200,11 @@ public:
   void setPaintsDescendants(bool on);
   bool paintsDescendants() const { return m_paintsDescendants; }
   bool paintedByAncestor() const;
-  // Keeps the scene from preparing the painting of what an ancestor draws.
+  // Keeps the scene from preparing the painting of what an ancestor draws,
+  // and from walking it at all where nothing in it needs the scene.
   void updatePaintedByAncestor();
+  // A widget inside (an input field's editor) needs the scene to show it.
+  void updateSceneWalk();
 
   Graphics &graphics() { return m_graphics; }
 
@@ -297,6 +304,7 @@ private:
   bool m_cacheAsBitmap = false;
   bool m_paintsDescendants = false;
   bool m_inAncestorPicture = false;
+  bool m_hiddenFromScene = false;
   mutable bool m_boundsValid = false;
   mutable QRectF m_bounds;
   bool m_onStage = false;

@@ -215,11 +215,12 @@ StageView::StageView(Stage *stage, QGraphicsScene *scene) : QGraphicsView(scene)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFrameShape(QFrame::NoFrame);
   setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing);
-  // Every frame repaints the whole window. Repainting only what changed
-  // saved no time in a pan frame (the chart's window is most of the screen,
-  // and the scene's bookkeeping of the changed parts took what the header
-  // and the menus saved).
-  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  // A frame repaints the one rectangle round what changed: a pan or a pinch
+  // leaves the header and the menus beside the chart alone. (One rectangle,
+  // not the changed parts each: the clip stays a rectangle, which the
+  // raster engine blits through; the scene does not map the markers the
+  // chart draws itself, see DisplayObject::updateSceneWalk.)
+  setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
   setBackgroundBrush(Qt::black);
   // The background brush fills the whole viewport on every repaint; the

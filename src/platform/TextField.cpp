@@ -337,6 +337,8 @@ void TextField::setType(Type type) {
     widget->setAttribute(Qt::WA_TranslucentBackground);
     m_proxy->setWidget(widget);
     m_proxy->setGeometry(QRectF(QPointF(0, 0), m_size));
+    for (DisplayObject *o = this; o; o = o->parentObject())
+      o->updateSceneWalk();
     syncInput();
   } else if (type == Dynamic && m_proxy) {
     delete m_proxy;

@@ -306,6 +306,39 @@ private slots:
     shot = f.stage.grab(size);
     QCOMPARE(QColor(shot.pixel(141, 140)).rgb(), qRgb(255, 0, 0));
     QCOMPARE(shot.pixel(460, 140), empty.pixel(460, 140));
+
+    // The scene does not walk what the host draws; the app still sees it as
+    // shown, finds it by touch, and sees a hidden one as hidden.
+    const QGraphicsItem *inScene = squares[0];
+    QVERIFY(!inScene->isVisible());
+    QVERIFY(!static_cast<const QGraphicsItem *>(rider)->isVisible());
+    QVERIFY(squares[0]->isVisible());
+    QVERIFY(!squares[1]->isVisible());
+    squares[0]->setMouseEnabled(true);
+    QCOMPARE(f.root()->hitTarget(squares[0]->mapToScene(QPointF(10, 10))), squares[0]);
+    rider->setDrawnBy(nullptr);
+    QVERIFY(inScene->isVisible());
+    QCOMPARE(QColor(f.stage.grab(size).pixel(121, 140)).rgb(), qRgb(255, 0, 0));
+  }
+
+  // An input field's editor is a widget the scene shows: a picture cannot
+  // take typing, so the field and its ancestors stay in the scene.
+  void inputFieldInsideAPictureStaysInTheScene() {
+    testing::StageFixture f;
+    auto *panel = new DisplayObject(f.root());
+    panel->setCacheAsBitmap(true);
+    auto *box = new DisplayObject(panel);
+    auto *label = new TextField(box);
+    label->setText(QStringLiteral("Name"));
+    auto *field = new TextField(box);
+    field->setFieldSize(100, 20);
+    QVERIFY(!static_cast<QGraphicsItem *>(label)->isVisible());
+    QVERIFY(!static_cast<QGraphicsItem *>(box)->isVisible());
+    field->setType(TextField::Input);
+    QVERIFY(static_cast<QGraphicsItem *>(box)->isVisible());
+    QVERIFY(static_cast<QGraphicsItem *>(field)->isVisible());
+    QVERIFY(!static_cast<QGraphicsItem *>(label)->isVisible());
+    QVERIFY(label->isVisible() && field->isVisible());
   }
 };
 
