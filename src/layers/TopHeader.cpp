@@ -17,6 +17,7 @@
 #include "platform/TextField.h"
 
 #include <cmath>
+#include <functional>
 
 using platform::DisplayObject;
 
@@ -73,6 +74,7 @@ void TopHeader::build() {
       mark->setMouseEnabled(false);
       mark->setX(-20);
     }
+    skipBodyWhenCovered(legend);
     DisplayObject *tab = tabOf(legend);
     if (!tab)
       continue;
@@ -88,6 +90,29 @@ void TopHeader::build() {
       connect(tab, &DisplayObject::mouseDown, this, [this, legend] { showHideLegend(legend, true); });
     }
   }
+}
+
+// The legends lie on one another, each body on the same opaque background:
+// only the top one's body shows, and every legend's tab beside the others.
+// The bodies below are not drawn (they stay in the tree as they are).
+void TopHeader::skipBodyWhenCovered(DisplayObject *legend) {
+  const DisplayObject *tab = tabOf(legend);
+  auto covered = [this, legend] {
+    const DisplayObject *top = nullptr;
+    for (const DisplayObject *c : m_drawer->children())
+      if (c == m_hb || c == m_sst || c == m_cfsst || c == m_chl || c == m_bath || c == m_buoys)
+        top = c;
+    return top && top != legend && top->visibleFlag() && top->pos() == legend->pos() &&
+           top->scaleX() == legend->scaleX() && top->scaleY() == legend->scaleY();
+  };
+  std::function<void(DisplayObject *)> mark = [&](DisplayObject *o) {
+    if (o == tab)
+      return;
+    o->setOcclusionTest(covered);
+    for (DisplayObject *c : o->children())
+      mark(c);
+  };
+  mark(legend);
 }
 
 DisplayObject *TopHeader::tabOf(const DisplayObject *legend) {

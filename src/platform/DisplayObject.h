@@ -192,6 +192,7 @@ public:
   // Skips this object's own drawing (not its children's) while covered()
   // says something opaque above it hides it.
   void setOcclusionTest(std::function<bool()> covered) { m_covered = std::move(covered); }
+  bool occluded() const { return m_covered && m_covered(); }
 
   // For a container that draws its whole subtree from a picture of its own:
   // while on, its descendants skip their own painting in the scene (they

@@ -83,6 +83,17 @@ void LayerPanelsTest::drawerTabs() {
   QCOMPARE(TopHeader::inst->lastLegend()->name(), shown);
   if (drawerY != TopHeader::CLOSED_Y)
     QCOMPARE(front()->name(), shown);
+  // Only the front legend's body is drawn (the others lie under its opaque
+  // background); every tab is, and the window shows what a whole repaint does.
+  for (DisplayObject *legend : TopHeader::inst->drawer()->children()) {
+    DisplayObject *tab = TopHeader::tabOf(legend);
+    if (!tab)
+      continue;
+    QCOMPARE(legend->occluded(), legend != front());
+    QCOMPARE(legend->childByName(QStringLiteral("mcLegendDisable"))->occluded(), legend != front());
+    QVERIFY(!tab->occluded());
+  }
+  QVERIFY(f.driver.windowIsFresh());
 }
 
 void LayerPanelsTest::greyedLegendOpensByItsTab() {
