@@ -105,6 +105,10 @@ QString TextField::text() const {
 }
 
 void TextField::setText(const QString &text) {
+  // The same text again changes nothing: a readout is set with every move of
+  // a finger, and its temperature mostly stays.
+  if (m_type == Dynamic && !m_isHtml && text == m_plain)
+    return;
   m_plain = text;
   m_isHtml = false;
   m_html = text.toHtmlEscaped();

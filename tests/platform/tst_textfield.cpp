@@ -36,6 +36,33 @@ private slots:
     QVERIFY(field.fieldWidth() > shortWidth);
   }
 
+  // A readout is set with every move of a finger: the same text again keeps
+  // its picture; a new one, or the same words after HTML, is made anew.
+  void sameTextAgainKeepsThePicture() {
+    testing::StageFixture f;
+    auto *field = new TextField(f.root());
+    field->setAutoSize(TextField::FromLeft);
+    field->setCacheAsBitmap(true);
+    field->setText(QStringLiteral("N33.16.033"));
+    f.stage.grab(QSize(480, 320));
+    QCOMPARE(field->bitmapCacheRenders(), 1);
+    field->setText(QStringLiteral("N33.16.033"));
+    f.stage.grab(QSize(480, 320));
+    QCOMPARE(field->bitmapCacheRenders(), 1);
+    const qreal width = field->fieldWidth();
+    field->setText(QStringLiteral("N33.16.0331"));
+    f.stage.grab(QSize(480, 320));
+    QCOMPARE(field->bitmapCacheRenders(), 2);
+    QVERIFY(field->fieldWidth() > width);
+    TextField plain;
+    plain.setAutoSize(TextField::FromLeft);
+    plain.setText(QStringLiteral("N33"));
+    field->setHtmlText(QStringLiteral("<b>N33</b>"));
+    QVERIFY(field->fieldWidth() > plain.fieldWidth()); // bold
+    field->setText(QStringLiteral("N33"));
+    QCOMPARE(field->fieldWidth(), plain.fieldWidth());
+  }
+
   // A field that fits its text centres each line within the widest, as a
   // column of numbers 4, 14 shows them; each line's box says where it is.
   void autoSizedLinesKeepTheirAlignment() {
