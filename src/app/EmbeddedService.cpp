@@ -23,7 +23,10 @@ EmbeddedService::~EmbeddedService() {
 }
 
 bool EmbeddedService::prepareData(const QString &dataRoot, QString *dataDir, QString *error) {
-  const QDate today = QDate::currentDate();
+  // FISHCHART_DEMO_DATE=YYYY-MM-DD: the demo's seas drift from day to day,
+  // and the scenarios touch fixed points of them.
+  const QDate fixed = QDate::fromString(qEnvironmentVariable("FISHCHART_DEMO_DATE"), Qt::ISODate);
+  const QDate today = fixed.isValid() ? fixed : QDate::currentDate();
   QDir root(dataRoot);
   *dataDir = root.filePath(today.toString(Qt::ISODate));
   if (QFile::exists(QDir(*dataDir).filePath(COMPLETE_MARK)))
