@@ -223,8 +223,8 @@ StageView::StageView(Stage *stage, QGraphicsScene *scene) : QGraphicsView(scene)
   setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
   setOptimizationFlags(QGraphicsView::DontSavePainterState | QGraphicsView::DontAdjustForAntialiasing);
   setBackgroundBrush(Qt::black);
-  // The background brush fills the whole viewport on every repaint; the
-  // widget's own fill before it would be a second full-window fill per frame.
+  // The background brush fills what each repaint repaints; the widget's own
+  // fill before it would fill it a second time.
   viewport()->setAutoFillBackground(false);
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   viewport()->setAttribute(Qt::WA_AcceptTouchEvents);
