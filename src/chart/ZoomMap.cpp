@@ -246,6 +246,9 @@ void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
   }
   painter->save();
   painter->setWorldTransform(QTransform::fromTranslate(std::round(world.dx()), std::round(world.dy())));
+  // At whole pixels smoothing changes nothing, and without it the raster
+  // engine blends the picture in one call instead of span by span.
+  painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter->drawImage(it->device.topLeft(), it->image);
   painter->restore();
 }
