@@ -138,6 +138,9 @@ quint64 ChartBitmapCache::riderSignature() const {
       continue;
     mix(quintptr(r));
     mix(r->visibleFlag());
+    // A hidden rider shows nothing wherever it lies.
+    if (!r->visibleFlag())
+      continue;
     real(r->alpha());
     real(r->x() - x()), real(r->y() - y()), real(r->scaleX()), real(r->scaleY());
   }
@@ -189,8 +192,14 @@ QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool ri
 
 void ChartBitmapCache::paintRiders(QPainter *painter) const {
   const QTransform fromParent = (transform() * QTransform::fromTranslate(x(), y())).inverted();
-  for (platform::DisplayObject *r : m_riders) {
-    if (!r || !r->visibleFlag() || r->alpha() <= 0)
+  // As the tree stacks them: the grid over the chart, the markers over it.
+  QList<platform::DisplayObject *> stacked;
+  if (platform::DisplayObject *parent = parentObject())
+    for (platform::DisplayObject *c : parent->children())
+      if (m_riders.contains(c))
+        stacked.append(c);
+  for (platform::DisplayObject *r : std::as_const(stacked)) {
+    if (!r->visibleFlag() || r->alpha() <= 0)
       continue;
     painter->save();
     painter->setTransform(r->transform() * QTransform::fromTranslate(r->x(), r->y()) * fromParent, true);

@@ -9,15 +9,17 @@
 #include <QPointer>
 #include <QSet>
 
+#include <algorithm>
+
 // The chart proper (MainArea) drawn from pictures: its layers are flattened
 // at the scale they are shown at, in square tiles, and a pan frame only
 // blits tiles. The layer records stay in the tree as children (positions,
 // visibility, dumps, hit tests).
 //
-// Riders (the markers' containers over the chart) are drawn into the same
-// tiles over the layers, so a pan frame blits one opaque picture for all of
-// them; they stay in the tree as they are. The zoom snapshot and the
-// overview show the layers alone.
+// Riders (the markers' containers and the grid over the chart) are drawn
+// into the same tiles over the layers, in the order the tree stacks them, so
+// a pan frame blits one opaque picture for all of them; they stay in the
+// tree as they are. The zoom snapshot and the overview show the layers alone.
 //
 // The tiles are made again when what they show changes (a layer image, a
 // visibility, the scale); on the window, a change of a rider alone leaves
@@ -44,6 +46,9 @@ public:
   // Draws rider (a sibling of this object, at its place) into the tiles
   // over the layers; the rider then paints nothing itself.
   void addRider(platform::DisplayObject *rider);
+  bool carries(const platform::DisplayObject *rider) const {
+    return std::any_of(m_riders.begin(), m_riders.end(), [rider](const auto &r) { return r == rider; });
+  }
   // Drops the pictures; the next frame flattens again.
   void invalidate();
   // While on (a chart loading its layers), a change of what the chart shows

@@ -129,6 +129,10 @@ void MapArea::init() {
     area->setMouseEnabled(false);
   m_gridArea->setMouseEnabled(false);
   m_gridArea->setMouseChildren(false);
+  // The grid moves with the chart: its tiles carry it, and a pan frame does
+  // not draw every line again over the chart. (During a zoom the snapshot
+  // lies over the grid's place in the stack.)
+  m_mainArea->addRider(m_gridArea);
   m_traceRouteArea = windowCopy(QStringLiteral("TraceRouteArea"), m_container, false);
   m_traceArea = windowCopy(QStringLiteral("TraceArea"), m_container, false);
   for (DisplayObject *area : {m_traceRouteArea, m_traceArea})

@@ -81,6 +81,7 @@ private slots:
   void layerArrivingWhileLoadingIsDrawnInOnTicks();
   void lastLayerOfALoadIsDrawnInOnTicks();
   void firstZoomStepShowsTheLayersDrawnAhead();
+  void gridRidesTheTiles();
   void labelsStayOnTheirEdges();
   void registeredFollowersPanAndRedraw();
   void mouseDragReadsEveryFrameAndEndsOnLeavingTheChart();
@@ -503,6 +504,53 @@ void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
   QVERIFY(afterPan.pixel(squareAt) != qRgb(255, 0, 0));
   ZoomMap::inst->ShowActualMap();
   f.driver.wait(1000);
+}
+
+// The grid is drawn into the chart's tiles: the scene does not walk its
+// lines, and the window still shows them, and stops showing them when the
+// grid is switched off.
+void NavigationTest::gridRidesTheTiles() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  addLayerImage(f.map()->LayerArray().at(1), patternPicture());
+  ChartBitmapCache *chart = f.map()->MainArea();
+  DisplayObject *grid = f.map()->GridArea();
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QSize frame = f.stage.view()->viewport()->size();
+  const qreal deviceScale = frame.width() / 480.0;
+  // A vertical line inside the window, read across the window's middle row.
+  int x = -1;
+  for (DisplayObject *lines : grid->children())
+    for (DisplayObject *line : lines->children()) {
+      const QRectF r = line->sceneBoundingRect();
+      if (x < 0 && r.width() < 4 && r.height() > 100 && r.center().x() > 20 && r.center().x() < 400)
+        x = qRound(r.center().x() * deviceScale);
+    }
+  QVERIFY(x > 0);
+  const int y = frame.height() / 2;
+  auto lineShows = [&](const QImage &with, const QImage &without) {
+    for (int dx = -4; dx <= 4; ++dx)
+      if (with.pixel(x + dx, y) != without.pixel(x + dx, y))
+        return true;
+    return false;
+  };
+  QVERIFY(chart->carries(grid));
+  QVERIFY(grid->isVisible());
+  QVERIFY(!grid->QGraphicsItem::isVisible());
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  const QImage shown = f.stage.grab(frame);
+  grid->setVisibleFlag(false);
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  const QImage hidden = f.stage.grab(frame);
+  QVERIFY(lineShows(shown, hidden));
+  grid->setVisibleFlag(true);
+  f.stage.grab(frame);
+  QVERIFY(refineWhileIdle(f, chart));
+  QCOMPARE(f.stage.grab(frame), shown);
 }
 
 void NavigationTest::labelsStayOnTheirEdges() {
