@@ -21,6 +21,11 @@ QString BreaksStore::breaksName(const QString &imageName) {
 }
 
 void BreaksStore::request(const QString &imageName, double first, double last, const ChartScale &scale) {
+  // A date image just loaded may still be on its way to the store.
+  ManageFile::afterWrites(this, [this, imageName, first, last, scale] { compute(imageName, first, last, scale); });
+}
+
+void BreaksStore::compute(const QString &imageName, double first, double last, const ChartScale &scale) {
   const QByteArray image = ManageFile::inst ? ManageFile::inst->readFile(imageName) : QByteArray();
   if (image.isEmpty()) {
     QMetaObject::invokeMethod(

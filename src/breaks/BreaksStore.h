@@ -34,6 +34,7 @@ signals:
   void ready(const QString &imageName, const std::vector<Front> &fronts);
 
 private:
+  void compute(const QString &imageName, double first, double last, const ChartScale &scale);
   void finish(const QString &imageName, const QByteArray &digest, const std::vector<Front> &fronts);
 
   QThreadPool m_pool;

@@ -63,28 +63,23 @@ void ImageUrlLoader::onReply(platform::HttpReply *reply) {
   decodeAndStore(bytes, storePath);
 }
 
-// Decoding a layer and writing it to the store take tens of milliseconds, so
-// both run on the worker thread while the screen keeps drawing. Only a
-// picture that decodes is kept for offline use, and it is stored before it
-// is used.
+// Decoding a layer takes tens of milliseconds, so it runs on the worker
+// thread while the screen keeps drawing. Only a picture that decodes is kept
+// for offline use; its write (with its sync, as long again) runs on the
+// store's writer while the chart goes on with the next step.
 void ImageUrlLoader::decodeAndStore(const QByteArray &bytes, const QString &storePath) {
   platform::BackgroundWork::run(this, [this, bytes, storePath]() -> platform::BackgroundWork::Step {
-    QString error, writeError;
+    QString error;
     const QImage image = platform::Bitmap::drawableForm(imagedecode::decode(bytes, &error));
-    const bool store = !image.isNull() && !storePath.isEmpty();
-    const bool stored = store && ManageFile::writeFile(storePath, bytes, &writeError);
-    return [this, image, error, storePath, store, stored, writeError] {
+    return [this, image, error, bytes, storePath] {
       hideLayerBar();
       if (image.isNull()) {
         DebugWindow::write(u"\nImageUrlLoader::onDecodeError_EH::" + error);
         finish(nullptr);
         return;
       }
-      if (store) {
-        ManageFile::reportSave(storePath);
-        if (!stored)
-          ManageFile::reportWriteError(writeError);
-      }
+      if (!storePath.isEmpty())
+        ManageFile::writeLater(storePath, bytes);
       finish(new platform::Bitmap(image));
     };
   });

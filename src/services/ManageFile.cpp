@@ -7,7 +7,9 @@
 #include "shell/Global.h"
 
 #include "platform/AppSettings.h"
+#include "platform/BackgroundWork.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 
 #include <cerrno>
 #include <cstdio>
@@ -218,6 +221,36 @@ bool ManageFile::writeFile(const QString &path, const QByteArray &bytes, QString
   return true;
 }
 
+namespace {
+// One thread: a later write of the same name lands after an earlier one.
+// The pool is the application's child, so a pending write still completes
+// when the app closes.
+QThreadPool &storeWriter() {
+  static QThreadPool *writer = [] {
+    auto *pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(1);
+    pool->setExpiryTimeout(-1);
+    return pool;
+  }();
+  return *writer;
+}
+} // namespace
+
+void ManageFile::writeLater(const QString &path, const QByteArray &bytes) {
+  reportSave(path);
+  platform::BackgroundWork::run(storeWriter(), QCoreApplication::instance(),
+                                [path, bytes]() -> platform::BackgroundWork::Step {
+                                  QString error;
+                                  if (writeFile(path, bytes, &error))
+                                    return {};
+                                  return [error] { reportWriteError(error); };
+                                });
+}
+
+void ManageFile::afterWrites(QObject *context, std::function<void()> step) {
+  platform::BackgroundWork::run(storeWriter(), context, [step = std::move(step)] { return step; });
+}
+
 bool ManageFile::saveFile(const QString &name, const QByteArray &bytes) {
   QString path = fullPath(name);
   reportSave(path);
@@ -318,7 +351,9 @@ int ManageFile::removeImagesExcept(const QStringList &keep) {
   int removed = 0;
   const QFileInfoList files = QDir(images).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
   for (const QFileInfo &file : files) {
-    if (kept.contains(file.fileName()))
+    // A temporary file is a write still under way (writeLater); one left by
+    // a killed process goes when the store next opens.
+    if (kept.contains(file.fileName()) || isLeftover(file.fileName()))
       continue;
     DebugWindow::write(u"MF::removeImage::" + file.filePath() + u"\n");
     removed += QFile::remove(file.filePath());

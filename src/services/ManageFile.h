@@ -6,11 +6,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The offline store: a folder on the device with one sub-folder per region
-// ("R" + regionId). Every operation is synchronous and closes its file before
-// it returns. Failures are written as diagnostic lines, never thrown: reads
+// ("R" + regionId). Every operation but writeLater() is synchronous and
+// closes its file before it returns. Failures are written as diagnostic lines, never thrown: reads
 // of a missing or unreadable file give none, "" or empty bytes.
 //
 // Names. A relative name's folders are separated by "/". safeName() turns
@@ -52,6 +53,16 @@ public:
   // The atomic write of saveFile to a full path, with no diagnostic line
   // (the reason is in *reason): safe on a worker thread.
   static bool writeFile(const QString &path, const QByteArray &bytes, QString *reason);
+  // saveFile's write of a full path on the store's own writer thread, one
+  // write after another in the order given, so a big file's write (and its
+  // sync) holds up neither the screen nor what follows it. The save line is
+  // written at once, a failure's line once the write has failed. A pending
+  // write's temporary file is never taken for a stray image.
+  static void writeLater(const QString &path, const QByteArray &bytes);
+  // Runs step on the user-interface thread once every writeLater() given
+  // before has landed (unless context is gone), for a reader of a file that
+  // may still be on its way.
+  static void afterWrites(QObject *context, std::function<void()> step);
   // The diagnostic lines of saveFile, for a write done elsewhere.
   static void reportSave(const QString &path);
   static void reportWriteError(const QString &error);

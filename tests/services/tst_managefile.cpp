@@ -130,6 +130,41 @@ private slots:
     QCOMPARE(contentOf(fx->store + u"/R1/images/a.png"), big);
   }
 
+  // Writes on the store's writer land in the order given, and a failure
+  // still keeps the old file and says so, once the write has run.
+  void writesLater() {
+    const QString path = mf()->fullPath(QStringLiteral("R1/images/a.png"));
+    ManageFile::writeLater(path, "first");
+    ManageFile::writeLater(path, "second");
+    QVERIFY(fx->console().contains(u"MF::saveFile::source path" + path + u"\n"));
+    fx->driver.wait(0);
+    QCOMPARE(contentOf(path), QByteArray("second"));
+    {
+      FileSizeLimit limit(64 * 1024);
+      ManageFile::writeLater(path, QByteArray(256 * 1024, 'n'));
+      fx->driver.wait(0);
+    }
+    QCOMPARE(contentOf(path), QByteArray("second"));
+    QVERIFY(fx->console().contains(u"MF::onFileWriteError_EH::"));
+    QCOMPARE(QDir(fx->store + u"/R1/images").entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.png")});
+  }
+
+  // Clearing the images a document no longer lists leaves a write that is
+  // still under way alone: its temporary file is not a stray image.
+  void clearingImagesSparesWritesUnderWay() {
+    FlashVariable::inst->regionId = QStringLiteral("3");
+    QVERIFY(mf()->saveFile(QStringLiteral("R3/images/old.png"), "x"));
+    QVERIFY(mf()->saveFile(QStringLiteral("R3/images/kept.png"), "x"));
+    const QString underWay = ManageFile::temporaryPath(mf()->fullPath(QStringLiteral("R3/images/new.png")));
+    QFile f(underWay);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("half a file");
+    QCOMPARE(mf()->removeImagesExcept({QStringLiteral("R3/images/kept.png"), QStringLiteral("R3/images/new.png")}), 1);
+    QVERIFY(!QFileInfo::exists(mf()->fullPath(QStringLiteral("R3/images/old.png"))));
+    QVERIFY(QFileInfo::exists(mf()->fullPath(QStringLiteral("R3/images/kept.png"))));
+    QVERIFY(QFileInfo::exists(underWay));
+  }
+
   // A process killed between writing a temporary file and renaming it
   // leaves that file behind; the next store that opens clears it, and
   // nothing else.
