@@ -12,16 +12,17 @@ namespace {
 std::atomic<int> g_inFlight{0};
 
 QThreadPool &sharedWorker() {
-  // One thread: jobs finish in the order they were given.
-  static QThreadPool *p = [] {
-    auto *created = new QThreadPool(QCoreApplication::instance());
-    created->setMaxThreadCount(1);
-    created->setExpiryTimeout(-1);
-    return created;
-  }();
+  static QThreadPool *p = BackgroundWork::makeQueue(QCoreApplication::instance());
   return *p;
 }
 } // namespace
+
+QThreadPool *BackgroundWork::makeQueue(QObject *parent) {
+  auto *pool = new QThreadPool(parent);
+  pool->setMaxThreadCount(1);
+  pool->setExpiryTimeout(-1);
+  return pool;
+}
 
 void BackgroundWork::run(QObject *context, std::function<Step()> job) { run(sharedWorker(), context, std::move(job)); }
 

@@ -30,6 +30,9 @@ public:
   // The same on a pool of the caller's, for work that must not hold up the
   // shared queue.
   static void run(QThreadPool &pool, QObject *context, std::function<Step()> job);
+  // A pool of one thread that stays, so its jobs run one after another in
+  // the order given; owned by parent, whose end waits for them.
+  static QThreadPool *makeQueue(QObject *parent);
   // Jobs started whose step has not run (or been dropped) yet.
   static int inFlight();
 };

@@ -226,12 +226,7 @@ namespace {
 // The pool is the application's child, so a pending write still completes
 // when the app closes.
 QThreadPool &storeWriter() {
-  static QThreadPool *writer = [] {
-    auto *pool = new QThreadPool(QCoreApplication::instance());
-    pool->setMaxThreadCount(1);
-    pool->setExpiryTimeout(-1);
-    return pool;
-  }();
+  static QThreadPool *writer = platform::BackgroundWork::makeQueue(QCoreApplication::instance());
   return *writer;
 }
 } // namespace
