@@ -234,12 +234,21 @@ void DateMenu::onStoreReply() {
   if (!reply)
     return;
   reply->deleteLater();
-  // A failed or empty transfer keeps what the store already holds.
-  if (reply->ok() && !reply->body().isEmpty() && ManageFile::inst &&
-      ManageFile::inst->saveFile(m_storeTarget, reply->body()))
-    ++m_storeSaved;
-  else
+  // A failed or empty transfer keeps what the store already holds. The
+  // write (a whole image, synced) runs off the user-interface thread while
+  // the next date downloads; it counts as saved once it has landed.
+  if (reply->ok() && !reply->body().isEmpty() && ManageFile::inst) {
+    ManageFile::writeLater(ManageFile::inst->fullPath(m_storeTarget), reply->body(), this, [this](bool ok) {
+      if (!ok) {
+        DebugWindow::write(QStringLiteral("DateMenu::storeImage::skipped::"));
+        return;
+      }
+      ++m_storeSaved;
+      showStoreText();
+    });
+  } else {
     DebugWindow::write(u"DateMenu::storeImage::skipped::" + reply->errorString());
+  }
   ++m_cursorRow;
   ++m_storeDone;
   showStoreProgress();
@@ -248,6 +257,10 @@ void DateMenu::onStoreReply() {
 
 void DateMenu::showStoreProgress() {
   emit storageProgress(m_storeDone, m_storeTotal);
+  showStoreText();
+}
+
+void DateMenu::showStoreText() {
   if (!m_storeText)
     return;
   const QString count = m_storing ? QString::number(m_storeDone) : QString::number(m_storeSaved);

@@ -90,6 +90,7 @@ private:
   void storeStep();
   void onStoreReply();
   void showStoreProgress();
+  void showStoreText();
   int familyIndex(const QString &code) const;
 
   std::array<QPointer<DateList>, 4> m_lists;

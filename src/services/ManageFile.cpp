@@ -231,15 +231,23 @@ QThreadPool &storeWriter() {
 }
 } // namespace
 
-void ManageFile::writeLater(const QString &path, const QByteArray &bytes) {
+void ManageFile::writeLater(const QString &path, const QByteArray &bytes, QObject *context,
+                            std::function<void(bool)> landed) {
   reportSave(path);
-  platform::BackgroundWork::run(storeWriter(), QCoreApplication::instance(),
-                                [path, bytes]() -> platform::BackgroundWork::Step {
-                                  QString error;
-                                  if (writeFile(path, bytes, &error))
-                                    return {};
-                                  return [error] { reportWriteError(error); };
-                                });
+  // The failure's line is written even when the asker is gone.
+  QPointer<QObject> asker(context);
+  platform::BackgroundWork::run(
+      storeWriter(), QCoreApplication::instance(),
+      [path, bytes, asker, landed = std::move(landed)]() -> platform::BackgroundWork::Step {
+        QString error;
+        const bool ok = writeFile(path, bytes, &error);
+        return [ok, error, asker, landed] {
+          if (!ok)
+            reportWriteError(error);
+          if (asker && landed)
+            landed(ok);
+        };
+      });
 }
 
 void ManageFile::afterWrites(QObject *context, std::function<void()> step) {

@@ -56,9 +56,12 @@ public:
   // saveFile's write of a full path on the store's own writer thread, one
   // write after another in the order given, so a big file's write (and its
   // sync) holds up neither the screen nor what follows it. The save line is
-  // written at once, a failure's line once the write has failed. A pending
-  // write's temporary file is never taken for a stray image.
-  static void writeLater(const QString &path, const QByteArray &bytes);
+  // written at once, a failure's line once the write has failed; then
+  // landed(whether it went through) runs on the user-interface thread if
+  // context is still there. A pending write's temporary file is never taken
+  // for a stray image.
+  static void writeLater(const QString &path, const QByteArray &bytes, QObject *context = nullptr,
+                         std::function<void(bool)> landed = {});
   // Runs step on the user-interface thread once every writeLater() given
   // before has landed (unless context is gone), for a reader of a file that
   // may still be on its way.
