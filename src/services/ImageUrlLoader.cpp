@@ -65,8 +65,8 @@ void ImageUrlLoader::onReply(platform::HttpReply *reply) {
 
 // Decoding a layer takes tens of milliseconds, so it runs on the worker
 // thread while the screen keeps drawing. Only a picture that decodes is kept
-// for offline use; its write (with its sync, as long again) runs on the
-// store's writer while the chart goes on with the next step.
+// for offline use; its write (with its sync) runs on the store's writer
+// while the chart goes on with the next step.
 void ImageUrlLoader::decodeAndStore(const QByteArray &bytes, const QString &storePath) {
   platform::BackgroundWork::run(this, [this, bytes, storePath]() -> platform::BackgroundWork::Step {
     QString error;
