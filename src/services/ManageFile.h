@@ -10,8 +10,8 @@
 #include <optional>
 
 // The offline store: a folder on the device with one sub-folder per region
-// ("R" + regionId). Every operation but writeLater() is synchronous and
-// closes its file before it returns. Failures are written as diagnostic lines, never thrown: reads
+// ("R" + regionId). Every operation but writeLater() and afterWrites() is
+// synchronous and closes its file before it returns. Failures are written as diagnostic lines, never thrown: reads
 // of a missing or unreadable file give none, "" or empty bytes.
 //
 // Names. A relative name's folders are separated by "/". safeName() turns
