@@ -1,0 +1,21 @@
+#pragma once
+
+#include <fishchart/tides/Predictor.h>
+
+#include <QByteArray>
+#include <QDate>
+
+namespace fishchart::tides {
+
+// A region's tide document, as the app's tide graph reads it: three days from
+// `date`, each with the station's local clock times every 30 minutes and the
+// height there in feet above MLLW, plus the day's highs and lows at their own
+// minutes, so the graph labels the turns where they happen. Clock times a
+// change to daylight saving skips are left out; those it repeats appear once.
+QByteArray tideDocument(const Predictor &predictor, QDate date);
+
+// Writes it to `path` through a temporary file, so a reader never sees half
+// of one. False, with the reason, when it cannot.
+bool writeTideDocument(const Predictor &predictor, QDate date, const QString &path, QString *error);
+
+} // namespace fishchart::tides
