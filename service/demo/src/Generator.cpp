@@ -5,6 +5,7 @@
 #include "Render.h"
 #include "fishchart/demo/Model.h"
 #include "fishchart/service/Users.h"
+#include "fishchart/tides/RegionTides.h"
 
 #include <QDir>
 #include <QFile>
@@ -822,8 +823,13 @@ bool generate(const std::filesystem::path &outPath, QDate date, const Options &o
     const Region &r = *rd.region;
     const QString dir = out + QStringLiteral("/regions/%1/").arg(r.id);
     const QString rep = imageDir(r) + QStringLiteral("/reports/");
+    // A region that names its tide station gets that station's tides; the others keep invented ones.
+    QString tideError;
+    const tides::RegionTides real = tides::writeRegionTides(dir, date, &tideError);
+    if (real == tides::RegionTides::Failed)
+      return fail(QStringLiteral("region %1: %2").arg(r.id).arg(tideError));
     ok = ok && writeFile(dir + QStringLiteral("mapdata.xml"), mapDocument(rd, date)) &&
-         writeFile(dir + QStringLiteral("tidedata.xml"), tideDocument(r, date)) &&
+         (real == tides::RegionTides::Written || writeFile(dir + QStringLiteral("tidedata.xml"), tideDocument(r, date))) &&
          writeFile(dir + QStringLiteral("reports.xml"),
                    reportsDocument(rd, date,
                                    {rep + QStringLiteral("offshore_sst.png"), rep + QStringLiteral("offshore_chl.png"),
