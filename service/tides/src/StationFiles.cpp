@@ -197,7 +197,7 @@ std::optional<Station> StationFiles::fromStationFiles(const QString &harconFile,
 }
 
 bool StationFiles::databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u,
-                                     double *f, QString *error) {
+                                     double *f, double *speed, QString *error) {
   std::lock_guard lock(databaseLock());
   if (!openDatabase(file, error))
     return false;
@@ -210,6 +210,7 @@ bool StationFiles::databaseYearTerms(const QString &file, const QString &constit
     return fail(error, QStringLiteral("StationFiles::databaseYearTerms::no constituent %1").arg(constituent));
   *v0u = get_equilibrium(index, year - header.start_year);
   *f = get_node_factor(index, year - header.start_year);
+  *speed = get_speed(index);
   return true;
 }
 

@@ -36,7 +36,8 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
     std::map<int, double> readings;
     for (int m = 0; m < 24 * 60; m += 30) {
       const QDateTime local(d, QTime(m / 60, m % 60), station.zone);
-      if (local.time() != QTime(m / 60, m % 60) || local.date() != d)
+      const QDateTime back = local.toUTC().toTimeZone(station.zone);
+      if (!local.isValid() || back.time() != QTime(m / 60, m % 60) || back.date() != d)
         continue; // skipped by the change to daylight saving
       readings.emplace(m, predictor.heightFt(local.toUTC()));
     }

@@ -24,11 +24,11 @@ std::optional<Station> fromDatabase(const QString &file, const QString &id, QStr
 std::optional<Station> fromStationFiles(const QString &harconFile, const QString &id, const QTimeZone &zone,
                                         QString *error);
 
-// The database's own year tables for the comparison with our formulas: V0+u
-// in degrees and f of `constituent` for `year`; false when either is not
-// in the database.
+// The database's own tables for the comparison with our formulas: V0+u in
+// degrees and f of `constituent` for `year`, and its speed in degrees an
+// hour; false when either is not in the database.
 bool databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u, double *f,
-                       QString *error);
+                       double *speed, QString *error);
 
 } // namespace StationFiles
 
