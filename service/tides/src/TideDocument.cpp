@@ -8,6 +8,7 @@
 #include <QXmlStreamWriter>
 
 #include <map>
+#include <vector>
 
 namespace fishchart::tides {
 
@@ -34,7 +35,16 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
     const QDate d = date.addDays(day);
     // Minute of the local day -> height; the events overwrite the grid where they fall on it.
     std::map<int, double> readings;
+    std::vector<int> minutes;
     for (int m = 0; m < 24 * 60; m += 30) {
+      minutes.push_back(m);
+      // The graph reads each quarter day on its own and leaves the first reading
+      // after a quarter's end out of the next one's turns: a reading a minute
+      // past the boundary takes that place, so a turn just after it is labelled.
+      if (m > 0 && m % (6 * 60) == 0)
+        minutes.push_back(m + 1);
+    }
+    for (int m : minutes) {
       const QDateTime local(d, QTime(m / 60, m % 60), station.zone);
       const QDateTime back = local.toUTC().toTimeZone(station.zone);
       if (!local.isValid() || back.time() != QTime(m / 60, m % 60) || back.date() != d)
