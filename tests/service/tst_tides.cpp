@@ -22,8 +22,8 @@ using namespace fishchart::tides;
 
 namespace {
 
-const QString SAN_DIEGO = QStringLiteral("9410170");   // mixed semidiurnal
-const QString PENSACOLA = QStringLiteral("8729840");   // diurnal
+const QString SAN_DIEGO = QStringLiteral("9410170"); // mixed semidiurnal
+const QString PENSACOLA = QStringLiteral("8729840"); // diurnal
 const QString ATLANTIC_CITY = QStringLiteral("8534720");
 
 Station databaseStation(const QString &id) {
@@ -112,9 +112,9 @@ private slots:
 void TstTides::yearTermsMatchTheDatabaseTables_data() {
   QTest::addColumn<QString>("constituent");
   QTest::addColumn<int>("year");
-  const char *const names[] = {"M2", "S2", "N2", "K1", "O1", "K2", "P1", "Q1", "2N2", "NU2", "MU2", "L2",
-                               "T2", "J1", "OO1", "RHO1", "M3", "M4", "M6", "MK3", "2MK3", "MN4", "MS4", "MF",
-                               "MM", "MSF", "SA", "SSA"};
+  const char *const names[] = {"M2",   "S2",  "N2",  "K1", "O1",  "K2",   "P1", "Q1", "2N2", "NU2",
+                               "MU2",  "L2",  "T2",  "J1", "OO1", "RHO1", "M3", "M4", "M6",  "MK3",
+                               "2MK3", "MN4", "MS4", "MF", "MM",  "MSF",  "SA", "SSA"};
   // Years across a whole nodal cycle and beyond, both centuries.
   for (const char *name : names)
     for (int year : {1983, 1990, 1997, 2001, 2006, 2013, 2019, 2024, 2027, 2035})
@@ -146,8 +146,9 @@ void TstTides::everyDatabaseConstituentWeKnowHasItsTabledSpeed() {
     QVERIFY2(StationFiles::databaseYearTerms(StationFiles::defaultDatabase(), c->name(), 2020, &v, &f, &speed, &error),
              qPrintable(error));
     // Over a year (8784 h) 1e-6 degree an hour moves a phase by a hundredth of a degree.
-    QVERIFY2(std::abs(c->speed() - speed) < 1e-6,
-             qPrintable(QStringLiteral("%1: %2, table %3").arg(c->name()).arg(c->speed(), 0, 'f', 7).arg(speed, 0, 'f', 7)));
+    QVERIFY2(
+        std::abs(c->speed() - speed) < 1e-6,
+        qPrintable(QStringLiteral("%1: %2, table %3").arg(c->name()).arg(c->speed(), 0, 'f', 7).arg(speed, 0, 'f', 7)));
   }
 }
 
@@ -181,8 +182,9 @@ void TstTides::highsAndLowsMatchAPublishedTable() {
     const QDateTime official = QDateTime::fromString(QString::fromLatin1(row.gmt), Qt::ISODate);
     const QDateTime subordinate = e.utc.addSecs(row.high ? 55 * 60 : 40 * 60);
     const double feet = e.heightFt * (row.high ? 1.09 : 1.06);
-    const QString what = QStringLiteral("%1: ours %2 %3 ft").arg(QString::fromLatin1(row.gmt),
-                                                                 subordinate.toString(Qt::ISODate)).arg(feet, 0, 'f', 3);
+    const QString what = QStringLiteral("%1: ours %2 %3 ft")
+                             .arg(QString::fromLatin1(row.gmt), subordinate.toString(Qt::ISODate))
+                             .arg(feet, 0, 'f', 3);
     QVERIFY2(std::abs(subordinate.secsTo(official)) <= 2 * 60 + 30, qPrintable(what));
     QVERIFY2(std::abs(feet - row.feet) <= 0.05, qPrintable(what));
   }
@@ -240,8 +242,8 @@ void TstTides::daysSplitWithoutLosingOrDoublingAnEvent() {
   QFETCH(QDate, from);
   QFETCH(int, days);
   const QStringList base{QStringLiteral("--station"), station, QStringLiteral("--date")};
-  const Run whole = command(base + QStringList{from.toString(Qt::ISODate), QStringLiteral("--days"),
-                                               QString::number(days)});
+  const Run whole =
+      command(base + QStringList{from.toString(Qt::ISODate), QStringLiteral("--days"), QString::number(days)});
   QCOMPARE(whole.status, 0);
   QString joined;
   int threeEventDays = 0;
@@ -312,10 +314,12 @@ void TstTides::stationFilesGiveTheDatabasePrediction() {
   const QDateTime t0(QDate(2025, 8, 1), QTime(0, 0), QTimeZone::utc());
   for (int h = 0; h < 72; h += 5)
     QVERIFY(std::abs(a.heightFt(t0.addSecs(h * 3600)) - b.heightFt(t0.addSecs(h * 3600))) < 1e-4);
-  const QStringList args{QStringLiteral("--station"), SAN_DIEGO, QStringLiteral("--date"), QStringLiteral("2025-08-01"),
-                         QStringLiteral("--days"), QStringLiteral("3")};
+  const QStringList args{QStringLiteral("--station"), SAN_DIEGO,
+                         QStringLiteral("--date"),    QStringLiteral("2025-08-01"),
+                         QStringLiteral("--days"),    QStringLiteral("3")};
   const Run fromDatabase = command(args);
-  const Run fromFiles = command(args + QStringList{QStringLiteral("--harmonics"), dir.filePath(QStringLiteral("harcon.json"))});
+  const Run fromFiles =
+      command(args + QStringList{QStringLiteral("--harmonics"), dir.filePath(QStringLiteral("harcon.json"))});
   QCOMPARE(fromFiles.status, 0);
   QVERIFY(!fromFiles.out.isEmpty());
   QCOMPARE(fromFiles.out, fromDatabase.out);
@@ -355,22 +359,30 @@ void TstTides::malformedHarmonicsAreRefusedClearly_data() {
   const QByteArray goodHarcon =
       R"({"units":"feet","HarmonicConstituents":[{"number":1,"name":"M2","amplitude":1.7,"phase_GMT":150}]})";
   QTest::newRow("cut short") << QByteArray(R"({"units":"feet","HarmonicConstituents":[{"name":"M2",)") << goodDatums
-                             << "harcon.json" << "is not a JSON object";
+                             << "harcon.json"
+                             << "is not a JSON object";
   QTest::newRow("no constituents") << QByteArray(R"({"units":"feet"})") << goodDatums << "harcon.json"
                                    << "holds no HarmonicConstituents";
   QTest::newRow("amplitude as text")
-      << QByteArray(R"({"units":"feet","HarmonicConstituents":[{"number":4,"name":"M2","amplitude":"1.7","phase_GMT":150}]})")
-      << goodDatums << "harcon.json" << "constituent 4 lacks a name, amplitude or phase_GMT";
+      << QByteArray(
+             R"({"units":"feet","HarmonicConstituents":[{"number":4,"name":"M2","amplitude":"1.7","phase_GMT":150}]})")
+      << goodDatums << "harcon.json"
+      << "constituent 4 lacks a name, amplitude or phase_GMT";
   QTest::newRow("unknown constituent")
-      << QByteArray(R"({"units":"feet","HarmonicConstituents":[{"number":1,"name":"X9","amplitude":0.2,"phase_GMT":10}]})")
-      << goodDatums << "harcon.json" << "does not know: X9";
+      << QByteArray(
+             R"({"units":"feet","HarmonicConstituents":[{"number":1,"name":"X9","amplitude":0.2,"phase_GMT":10}]})")
+      << goodDatums << "harcon.json"
+      << "does not know: X9";
   QTest::newRow("unknown units") << QByteArray(goodHarcon).replace("feet", "fathoms") << goodDatums << "harcon.json"
                                  << "units must be feet or meters";
   QTest::newRow("no MLLW") << goodHarcon << QByteArray(R"({"units":"feet","datums":[{"name":"MSL","value":5}]})")
-                           << "harcon.json" << "lacks MSL or MLLW";
-  QTest::newRow("no datums file") << goodHarcon << QByteArray() << "harcon.json" << "cannot read";
+                           << "harcon.json"
+                           << "lacks MSL or MLLW";
+  QTest::newRow("no datums file") << goodHarcon << QByteArray() << "harcon.json"
+                                  << "cannot read";
   QTest::newRow("not a database") << QByteArray("[HEADER]\nthis is not a harmonics file\n") << goodDatums
-                                  << "station.tcd" << "is not a harmonics database";
+                                  << "station.tcd"
+                                  << "is not a harmonics database";
 }
 
 void TstTides::malformedHarmonicsAreRefusedClearly() {
@@ -382,10 +394,10 @@ void TstTides::malformedHarmonicsAreRefusedClearly() {
   QVERIFY(writeText(dir.filePath(name), harcon));
   if (!datums.isEmpty())
     QVERIFY(writeText(dir.filePath(QStringLiteral("datums.json")), datums));
-  const Run run = command({QStringLiteral("--station"), QStringLiteral("9999999"), QStringLiteral("--harmonics"),
-                           dir.filePath(name), QStringLiteral("--zone"), QStringLiteral("America/New_York"),
-                           QStringLiteral("--date"), QStringLiteral("2025-06-01"), QStringLiteral("--days"),
-                           QStringLiteral("1")});
+  const Run run =
+      command({QStringLiteral("--station"), QStringLiteral("9999999"), QStringLiteral("--harmonics"),
+               dir.filePath(name), QStringLiteral("--zone"), QStringLiteral("America/New_York"),
+               QStringLiteral("--date"), QStringLiteral("2025-06-01"), QStringLiteral("--days"), QStringLiteral("1")});
   QCOMPARE(run.status, 1);
   QVERIFY(run.out.isEmpty());
   QVERIFY2(run.err.contains(why), qPrintable(run.err));

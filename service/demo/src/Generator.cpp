@@ -829,7 +829,8 @@ bool generate(const std::filesystem::path &outPath, QDate date, const Options &o
     if (real == tides::RegionTides::Failed)
       return fail(QStringLiteral("region %1: %2").arg(r.id).arg(tideError));
     ok = ok && writeFile(dir + QStringLiteral("mapdata.xml"), mapDocument(rd, date)) &&
-         (real == tides::RegionTides::Written || writeFile(dir + QStringLiteral("tidedata.xml"), tideDocument(r, date))) &&
+         (real == tides::RegionTides::Written ||
+          writeFile(dir + QStringLiteral("tidedata.xml"), tideDocument(r, date))) &&
          writeFile(dir + QStringLiteral("reports.xml"),
                    reportsDocument(rd, date,
                                    {rep + QStringLiteral("offshore_sst.png"), rep + QStringLiteral("offshore_chl.png"),

@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 
 #include <cstdio>
 
@@ -30,12 +30,16 @@ int main(int argc, char **argv) {
     } else if (!args[i].startsWith(u'-') && out.isEmpty()) {
       out = args[i];
     } else {
-      std::fprintf(stderr, "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS] [--tide-station REGION=STATION]\n");
+      std::fprintf(
+          stderr,
+          "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS] [--tide-station REGION=STATION]\n");
       return 2;
     }
   }
   if (out.isEmpty()) {
-    std::fprintf(stderr, "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS] [--tide-station REGION=STATION]\n");
+    std::fprintf(
+        stderr,
+        "usage: fishchart-demo-data OUT_DIR [--date YYYY-MM-DD] [--width PIXELS] [--tide-station REGION=STATION]\n");
     return 2;
   }
   // The station is a field of the data directory; the generator reads it there.

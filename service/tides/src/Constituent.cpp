@@ -18,30 +18,19 @@ double nodeFactor(Constituent::Node node, const Astronomy &a) {
   const double sinI = std::sin(I), cosHalf = std::cos(I / 2), sinHalf = std::sin(I / 2);
   using N = Constituent::Node;
   switch (node) {
-  case N::One:
-    return 1;
-  case N::O1:
-    return sinI * cosHalf * cosHalf / 0.3800;
+  case N::One: return 1;
+  case N::O1: return sinI * cosHalf * cosHalf / 0.3800;
   case N::K1:
     return std::sqrt(0.8965 * std::pow(std::sin(2 * I), 2) + 0.6001 * std::sin(2 * I) * std::cos(nu) + 0.1006);
-  case N::M2:
-    return std::pow(cosHalf, 4) / 0.9154;
-  case N::K2:
-    return std::sqrt(19.0444 * std::pow(sinI, 4) + 2.7702 * sinI * sinI * std::cos(2 * nu) + 0.0981);
-  case N::J1:
-    return std::sin(2 * I) / 0.7214;
-  case N::OO1:
-    return sinI * sinHalf * sinHalf / 0.0164;
-  case N::Mm:
-    return (2.0 / 3 - sinI * sinI) / 0.5021;
-  case N::Mf:
-    return sinI * sinI / 0.1578;
-  case N::M3:
-    return std::pow(cosHalf, 6) / 0.8758;
-  case N::L2:
-    return std::pow(cosHalf, 4) / 0.9154 * a.invRa;
-  case N::M1:
-    return sinI * cosHalf * cosHalf / 0.3800 * a.invQa;
+  case N::M2: return std::pow(cosHalf, 4) / 0.9154;
+  case N::K2: return std::sqrt(19.0444 * std::pow(sinI, 4) + 2.7702 * sinI * sinI * std::cos(2 * nu) + 0.0981);
+  case N::J1: return std::sin(2 * I) / 0.7214;
+  case N::OO1: return sinI * sinHalf * sinHalf / 0.0164;
+  case N::Mm: return (2.0 / 3 - sinI * sinI) / 0.5021;
+  case N::Mf: return sinI * sinI / 0.1578;
+  case N::M3: return std::pow(cosHalf, 6) / 0.8758;
+  case N::L2: return std::pow(cosHalf, 4) / 0.9154 * a.invRa;
+  case N::M1: return sinI * cosHalf * cosHalf / 0.3800 * a.invQa;
   }
   return 1;
 }
@@ -117,8 +106,7 @@ const Table &table() {
 
 } // namespace
 
-Constituent::Constituent(QString name, Argument v, Phase u, Node f)
-    : m_name(std::move(name)), m_v(v), m_u(u), m_f(f) {}
+Constituent::Constituent(QString name, Argument v, Phase u, Node f) : m_name(std::move(name)), m_v(v), m_u(u), m_f(f) {}
 
 Constituent::Constituent(QString name, std::vector<Part> parts) : m_name(std::move(name)), m_parts(std::move(parts)) {}
 

@@ -122,7 +122,8 @@ std::optional<Station> StationFiles::fromDatabase(const QString &file, const QSt
     // Every station of the free database holds Greenwich epochs; one held against
     // a zone meridian would need converting, which nothing here does yet.
     if (record.zone_offset != 0) {
-      fail(error, QStringLiteral("StationFiles::fromDatabase::station %1 holds epochs against a zone meridian").arg(id));
+      fail(error,
+           QStringLiteral("StationFiles::fromDatabase::station %1 holds epochs against a zone meridian").arg(id));
       return std::nullopt;
     }
     for (NV_U_INT32 c = 0; c < header.constituents; ++c) {
@@ -196,8 +197,8 @@ std::optional<Station> StationFiles::fromStationFiles(const QString &harconFile,
   return s;
 }
 
-bool StationFiles::databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u,
-                                     double *f, double *speed, QString *error) {
+bool StationFiles::databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u, double *f,
+                                     double *speed, QString *error) {
   std::lock_guard lock(databaseLock());
   if (!openDatabase(file, error))
     return false;

@@ -85,8 +85,7 @@ int runTidesCommand(const QStringList &args, QTextStream &out, QTextStream &err)
     const QDateTime local = e.utc.addSecs(30).toTimeZone(station->zone);
     const double cents = std::round(e.heightFt * 100);
     out << local.toString(QStringLiteral("yyyy-MM-dd HH:mm")) << ' ' << (cents < 0 ? u'-' : u'+')
-        << QString::number(std::abs(cents) / 100, 'f', 2) << ' '
-        << (e.high ? 'H' : 'L') << '\n';
+        << QString::number(std::abs(cents) / 100, 'f', 2) << ' ' << (e.high ? 'H' : 'L') << '\n';
   }
   out.flush();
   return 0;

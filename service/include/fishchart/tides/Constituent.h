@@ -31,10 +31,10 @@ public:
   Constituent(QString name, std::vector<Part> parts);
 
   const QString &name() const { return m_name; }
-  double speed() const; // degrees an hour
-  double argument(const Astronomy &a) const;    // V, degrees
-  double nodalPhase(const Astronomy &a) const;  // u, degrees
-  double nodeFactor(const Astronomy &a) const;  // f
+  double speed() const;                        // degrees an hour
+  double argument(const Astronomy &a) const;   // V, degrees
+  double nodalPhase(const Astronomy &a) const; // u, degrees
+  double nodeFactor(const Astronomy &a) const; // f
 
   // The constituents this predictor knows; null for any other name.
   static const Constituent *find(const QString &name);

@@ -18,8 +18,8 @@ namespace fishchart::tides {
 class Predictor {
 public:
   struct Event {
-    QDateTime utc;     // to the second
-    double heightFt;   // above MLLW
+    QDateTime utc;   // to the second
+    double heightFt; // above MLLW
     bool high;
   };
 

@@ -16,8 +16,8 @@ struct Station {
   };
   QString id;
   QString name;
-  QTimeZone zone;       // local time, with daylight saving
-  double meanFt = 0;    // Z0: mean sea level above the datum
+  QTimeZone zone;    // local time, with daylight saving
+  double meanFt = 0; // Z0: mean sea level above the datum
   std::vector<Term> terms;
 };
 

@@ -27,8 +27,8 @@ std::optional<Station> fromStationFiles(const QString &harconFile, const QString
 // The database's own tables for the comparison with our formulas: V0+u in
 // degrees and f of `constituent` for `year`, and its speed in degrees an
 // hour; false when either is not in the database.
-bool databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u, double *f,
-                       double *speed, QString *error);
+bool databaseYearTerms(const QString &file, const QString &constituent, int year, double *v0u, double *f, double *speed,
+                       QString *error);
 
 } // namespace StationFiles
 
