@@ -1,6 +1,9 @@
 #include "Support.h"
 #include "fishchart/demo/Generator.h"
 #include "fishchart/demo/Model.h"
+#include "fishchart/tides/Predictor.h"
+#include "fishchart/tides/StationFiles.h"
+#include "fishchart/tides/TideDocument.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -420,6 +423,42 @@ private slots:
     QVERIFY(generate(other.path().toStdString(), Day.addDays(1), smallOptions, &error));
     QVERIFY(fileHashes(other.path()).value(QStringLiteral("regions/1/mapdata.xml")) !=
             a.value(QStringLiteral("regions/1/mapdata.xml")));
+  }
+
+  // A region whose folder names a tide station gets that station's predicted
+  // tides; the other regions keep their invented ones. A station that cannot
+  // be predicted stops the run and writes no tide document.
+  void aRegionNamingAStationGetsItsTides() {
+    QTemporaryDir real;
+    QVERIFY(QDir().mkpath(real.filePath(QStringLiteral("regions/1"))));
+    QFile named(real.filePath(QStringLiteral("regions/1/tidestation")));
+    QVERIFY(named.open(QIODevice::WriteOnly) && named.write("station=9410170\n") > 0);
+    named.close();
+    QString error;
+    QVERIFY2(generate(real.path().toStdString(), Day, smallOptions, &error), qPrintable(error));
+    const auto station = fishchart::tides::StationFiles::fromDatabase(
+        fishchart::tides::StationFiles::defaultDatabase(), QStringLiteral("9410170"), &error);
+    QVERIFY2(station, qPrintable(error));
+    const auto predictor = fishchart::tides::Predictor::make(*station, &error);
+    QVERIFY2(predictor, qPrintable(error));
+    const auto generated = fileHashes(real.path()), invented = fileHashes(small.path());
+    QFile written(doc(real.path(), 1, "tidedata.xml"));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), fishchart::tides::tideDocument(*predictor, Day));
+    QVERIFY(generated.value(QStringLiteral("regions/1/tidedata.xml")) !=
+            invented.value(QStringLiteral("regions/1/tidedata.xml")));
+    for (const char *other : {"regions/2/tidedata.xml", "regions/3/tidedata.xml", "regions/1/mapdata.xml"})
+      QCOMPARE(generated.value(QLatin1StringView(other)), invented.value(QLatin1StringView(other)));
+
+    QTemporaryDir bad;
+    QVERIFY(QDir().mkpath(bad.filePath(QStringLiteral("regions/2"))));
+    QFile unknown(bad.filePath(QStringLiteral("regions/2/tidestation")));
+    QVERIFY(unknown.open(QIODevice::WriteOnly) && unknown.write("station=0000000\n") > 0);
+    unknown.close();
+    QVERIFY(!generate(bad.path().toStdString(), Day, smallOptions, &error));
+    QVERIFY2(error.contains(QStringLiteral("region 2")) && error.contains(QStringLiteral("0000000")),
+             qPrintable(error));
+    QVERIFY(!QFile::exists(doc(bad.path(), 2, "tidedata.xml")));
   }
 
   void badArguments() {
