@@ -4,7 +4,12 @@
 
 #include "platform/TextField.h"
 
+#include <fishchart/tides/Predictor.h>
+#include <fishchart/tides/StationFiles.h>
+#include <fishchart/tides/TideDocument.h>
+
 #include <QDomDocument>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -161,6 +166,59 @@ private slots:
       QCOMPARE(rows, QStringList({"+6", "+5", "+4", "+3", "+2", "+1", "  0", "-1"}));
       QVERIFY(!empty.childByName(QStringLiteral("grid"))->graphics().isEmpty());
     }
+  }
+
+  // A document the service predicts from a station: every quarter day that
+  // holds a high or low is labelled with its last one, at the minute and
+  // height the predictor prints; a turn just after a quarter's start too.
+  void predictedDocument_data() {
+    QTest::addColumn<QString>("station");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("mixed, a low at 12:16, then the change to daylight saving") << "9410170" << QDate(2025, 3, 8);
+    QTest::newRow("mixed, winter") << "9410170" << QDate(2025, 1, 1);
+    QTest::newRow("diurnal") << "8729840" << QDate(2025, 1, 1);
+    QTest::newRow("semidiurnal") << "8534720" << QDate(2020, 1, 1);
+  }
+  void predictedDocument() {
+    QFETCH(QString, station);
+    QFETCH(QDate, date);
+    using namespace fishchart::tides;
+    QString error;
+    const auto s = StationFiles::fromDatabase(StationFiles::defaultDatabase(), station, &error);
+    QVERIFY2(s, qPrintable(error));
+    const auto predictor = Predictor::make(*s, &error);
+    QVERIFY2(predictor, qPrintable(error));
+    QDomDocument doc;
+    QVERIFY(doc.setContent(tideDocument(*predictor, date)));
+    ArcGraph graph;
+    graph.draw(doc);
+    const Labels labels = graph.windowLabels();
+    int checked = 0;
+    for (int day = 0; day < 3; ++day) {
+      const QDate d = date.addDays(day);
+      QStringList window[4];
+      for (const Predictor::Event &e :
+           predictor->events(QDateTime(d, QTime(0, 0), s->zone), QDateTime(d.addDays(1), QTime(0, 0), s->zone))) {
+        const QTime t = e.utc.addSecs(30).toTimeZone(s->zone).time();
+        const int minute = t.hour() * 60 + t.minute();
+        if (minute > 23 * 60 + 30)
+          continue; // the day's last reading: no reading after it shows the turn
+        const double shown = std::round(e.heightFt * 100) / 100;
+        window[minute == 0 ? 0 : (minute - 1) / 360] << t.toString(QStringLiteral("HH:mm")) + u'\n' +
+                                                            QString::number(shown, 'g', QLocale::FloatingPointShortest);
+      }
+      for (int w = 0; w < 4; ++w) {
+        if (window[w].isEmpty())
+          continue;
+        const auto label = std::find_if(labels.begin(), labels.end(), [&](const ArcGraph::WindowLabel &l) {
+          return l.day == day && l.window == w + 1;
+        });
+        QVERIFY2(label != labels.end(), qPrintable(QStringLiteral("day %1 window %2").arg(day).arg(w + 1)));
+        QCOMPARE(label->text, window[w].last());
+        ++checked;
+      }
+    }
+    QVERIFY(checked >= 4);
   }
 };
 

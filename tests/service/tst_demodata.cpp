@@ -436,8 +436,8 @@ private slots:
     named.close();
     QString error;
     QVERIFY2(generate(real.path().toStdString(), Day, smallOptions, &error), qPrintable(error));
-    const auto station = fishchart::tides::StationFiles::fromDatabase(
-        fishchart::tides::StationFiles::defaultDatabase(), QStringLiteral("9410170"), &error);
+    const auto station = fishchart::tides::StationFiles::fromDatabase(fishchart::tides::StationFiles::defaultDatabase(),
+                                                                      QStringLiteral("9410170"), &error);
     QVERIFY2(station, qPrintable(error));
     const auto predictor = fishchart::tides::Predictor::make(*station, &error);
     QVERIFY2(predictor, qPrintable(error));

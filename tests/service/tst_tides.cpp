@@ -442,20 +442,31 @@ void TstTides::theTideDocumentHoldsThreeDaysAndTheTurns() {
                              QStringLiteral("--days"), QStringLiteral("1")});
     const QStringList events = run.out.split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(events.size() >= 3);
-    // Every half hour of the local day that exists, and the day's turns at their minutes.
-    const int halfHours = d == QDate(2025, 3, 9) ? 46 : 48;
-    int onGrid = 0;
-    for (const QString &clock : readings.keys())
-      onGrid += clock.endsWith(u":00") || clock.endsWith(u":30");
-    QVERIFY(onGrid >= halfHours && onGrid <= halfHours + int(events.size()));
+    // Every half hour of the local day that exists, and the day's turns at their
+    // minutes; a half hour is left out only beside a turn that shows its height.
+    const QTimeZone zone = databaseStation(SAN_DIEGO).zone;
     QVERIFY(!readings.contains(QStringLiteral("02:00")) || d != QDate(2025, 3, 9));
+    QVERIFY(!readings.contains(QStringLiteral("02:30")) || d != QDate(2025, 3, 9));
+    for (int m = 0; m < 24 * 60; m += 30) {
+      const QString clock = QTime(m / 60, m % 60).toString(QStringLiteral("HH:mm"));
+      if (readings.contains(clock) || (d == QDate(2025, 3, 9) && (m == 120 || m == 150)))
+        continue;
+      const QString shown = QString::number(p.heightFt(QDateTime(d, QTime(m / 60, m % 60), zone).toUTC()), 'f', 2);
+      const bool besideATurn = std::any_of(events.begin(), events.end(), [&](const QString &line) {
+        const int turn = QTime::fromString(line.mid(11, 5), QStringLiteral("HH:mm")).msecsSinceStartOfDay() / 60000;
+        return std::abs(turn - m) < 90 && line.section(u' ', 2, 2).mid(1) == QString(shown).remove(u'-');
+      });
+      QVERIFY2(besideATurn, qPrintable(d.toString(Qt::ISODate) + u' ' + clock));
+    }
     for (const QString &line : events) {
       const QString clock = line.mid(11, 5);
       QVERIFY2(readings.contains(clock), qPrintable(line));
       QCOMPARE(readings.value(clock), line.section(u' ', 2, 2).toDouble());
     }
-    const QDateTime noon(d, QTime(12, 0), databaseStation(SAN_DIEGO).zone);
-    QVERIFY(std::abs(readings.value(QStringLiteral("12:00")) - p.heightFt(noon.toUTC())) < 0.006);
+    for (auto it = readings.begin(); it != readings.end(); ++it) {
+      const QDateTime at(d, QTime::fromString(it.key(), QStringLiteral("HH:mm")), zone);
+      QVERIFY2(std::abs(it.value() - p.heightFt(at.toUTC())) < 0.006, qPrintable(it.key()));
+    }
   }
 }
 

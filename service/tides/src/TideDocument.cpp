@@ -7,6 +7,7 @@
 #include <QTimeZone>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -52,11 +53,37 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
       readings.emplace(m, predictor.heightFt(local.toUTC()));
     }
     const QDateTime from(d, QTime(0, 0), station.zone), to(d.addDays(1), QTime(0, 0), station.zone);
+    std::vector<int> turns;
     for (const Predictor::Event &e : predictor.events(from, to)) {
       const QDateTime local = e.utc.addSecs(30).toTimeZone(station.zone);
       if (local.date() != d)
         continue;
-      readings[local.time().hour() * 60 + local.time().minute()] = e.heightFt;
+      turns.push_back(local.time().hour() * 60 + local.time().minute());
+      readings[turns.back()] = e.heightFt;
+    }
+    // The graph sees a turn only where the height changes: a half-hour reading
+    // beside a turn that shows the turn's own height would take its place, or
+    // hide it when the two lie in different quarters, and is left out.
+    const auto isTurn = [&](int minute) { return std::find(turns.begin(), turns.end(), minute) != turns.end(); };
+    for (int turn : turns) {
+      const QString shown = QString::number(readings[turn], 'f', 2);
+      std::vector<int> same;
+      // Walk out both ways over the quarter-day readings, which the graph does not weigh.
+      for (int step : {-1, 1}) {
+        auto it = readings.find(turn);
+        while (true) {
+          if (step < 0 ? it == readings.begin() : std::next(it) == readings.end())
+            break;
+          it = step < 0 ? std::prev(it) : std::next(it);
+          if (it->first % 30 != 0 && !isTurn(it->first))
+            continue;
+          if (isTurn(it->first) || QString::number(it->second, 'f', 2) != shown)
+            break;
+          same.push_back(it->first);
+        }
+      }
+      for (int minute : same)
+        readings.erase(minute);
     }
     w.writeStartElement(QStringLiteral("date%1").arg(day + 1));
     w.writeAttribute(QStringLiteral("label"), QLocale::c().toString(d, QStringLiteral("ddd, MMM d")));

@@ -11,8 +11,10 @@ namespace fishchart::tides {
 // `date`, each with the station's local clock times every 30 minutes and the
 // height there in feet above MLLW, plus the day's highs and lows at their own
 // minutes, so the graph labels the turns where they happen, and a reading a
-// minute past each quarter day (06:01, 12:01, 18:01). Clock times a change
-// to daylight saving skips are left out; those it repeats appear once.
+// minute past each quarter day (06:01, 12:01, 18:01). A half-hour reading
+// beside a turn that shows the turn's own height is left out (the graph sees
+// a turn only where the height changes). Clock times a change to
+// daylight saving skips are left out; those it repeats appear once.
 QByteArray tideDocument(const Predictor &predictor, QDate date);
 
 // Writes it to `path` through a temporary file, so a reader never sees half
