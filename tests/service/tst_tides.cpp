@@ -235,6 +235,8 @@ void TstTides::daysSplitWithoutLosingOrDoublingAnEvent_data() {
   QTest::newRow("across the change to daylight saving") << SAN_DIEGO << QDate(2025, 3, 7) << 4;
   QTest::newRow("across the change back") << SAN_DIEGO << QDate(2025, 10, 31) << 4;
   QTest::newRow("across the year's end") << PENSACOLA << QDate(2025, 12, 30) << 4;
+  // A low at 23:59:53 on 13 June 2025 (by this predictor), printed as 00:00 of the 14th.
+  QTest::newRow("a turn that rounds to midnight") << PENSACOLA << QDate(2025, 6, 12) << 4;
 }
 
 void TstTides::daysSplitWithoutLosingOrDoublingAnEvent() {

@@ -54,7 +54,7 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
     }
     const QDateTime from(d, QTime(0, 0), station.zone), to(d.addDays(1), QTime(0, 0), station.zone);
     std::vector<int> turns;
-    for (const Predictor::Event &e : predictor.events(from, to)) {
+    for (const Predictor::Event &e : predictor.events(from.addSecs(-30), to.addSecs(-30))) {
       const QDateTime local = e.utc.addSecs(30).toTimeZone(station.zone);
       if (local.date() != d)
         continue;

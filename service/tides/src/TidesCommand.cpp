@@ -80,7 +80,9 @@ int runTidesCommand(const QStringList &args, QTextStream &out, QTextStream &err)
   }
 
   const QDateTime from(date, QTime(0, 0), station->zone), to(date.addDays(days), QTime(0, 0), station->zone);
-  for (const Predictor::Event &e : predictor->events(from, to)) {
+  // A turn belongs to the day of the minute it is printed at: half a minute
+  // before midnight is 00:00 of the next day.
+  for (const Predictor::Event &e : predictor->events(from.addSecs(-30), to.addSecs(-30))) {
     // To the nearest minute, as official tables give them.
     const QDateTime local = e.utc.addSecs(30).toTimeZone(station->zone);
     const double cents = std::round(e.heightFt * 100);
