@@ -325,6 +325,22 @@ void TstTides::stationFilesGiveTheDatabasePrediction() {
   QCOMPARE(fromFiles.status, 0);
   QVERIFY(!fromFiles.out.isEmpty());
   QCOMPARE(fromFiles.out, fromDatabase.out);
+
+  // A region naming the station by its files: the zone and the name come from the database.
+  QVERIFY(writeText(dir.filePath(QString::fromLatin1(REGION_STATION_FILE)),
+                    "station=" + SAN_DIEGO.toUtf8() + "\nharmonics=harcon.json\n"));
+  QCOMPARE(writeRegionTides(dir.path(), QDate(2025, 8, 1), &error), RegionTides::Written);
+  QFile written(dir.filePath(QStringLiteral("tidedata.xml")));
+  QVERIFY(written.open(QIODevice::ReadOnly));
+  QDomDocument doc;
+  QVERIFY(doc.setContent(written.readAll()));
+  QCOMPARE(doc.documentElement().attribute(QStringLiteral("station")), sd.name);
+  const QString firstTurn = fromDatabase.out.section(u'\n', 0, 0).mid(11, 5);
+  bool found = false;
+  for (QDomElement t = doc.documentElement().firstChildElement(QStringLiteral("date1")).firstChildElement();
+       !t.isNull(); t = t.nextSiblingElement())
+    found = found || t.text() == firstTurn;
+  QVERIFY2(found, qPrintable(firstTurn)); // at the station's local minute, so in its zone
 }
 
 void TstTides::aStationMissingAConstituentPredictsWithoutIt() {
@@ -385,6 +401,10 @@ void TstTides::malformedHarmonicsAreRefusedClearly_data() {
   QTest::newRow("not a database") << QByteArray("[HEADER]\nthis is not a harmonics file\n") << goodDatums
                                   << "station.tcd"
                                   << "is not a harmonics database";
+  QFile database(StationFiles::defaultDatabase());
+  QVERIFY(database.open(QIODevice::ReadOnly));
+  QTest::newRow("a database cut short") << database.read(20000) << goodDatums << "station.tcd"
+                                        << "no reference station 9999999";
 }
 
 void TstTides::malformedHarmonicsAreRefusedClearly() {

@@ -47,11 +47,15 @@ RegionTides writeRegionTides(const QString &regionDir, QDate date, QString *erro
   QString why;
   std::optional<Station> station;
   if (harmonics.endsWith(u".json", Qt::CaseInsensitive)) {
+    // Station files carry neither a zone nor a name; the database may know both.
+    const std::optional<Station> known =
+        database.isEmpty() ? std::nullopt : StationFiles::fromDatabase(database, id, nullptr);
     QTimeZone zone(fields.value(QStringLiteral("zone")).toLatin1());
-    if (!fields.contains(QStringLiteral("zone")) && !database.isEmpty())
-      if (const auto known = StationFiles::fromDatabase(database, id, nullptr))
-        zone = known->zone;
+    if (!fields.contains(QStringLiteral("zone")) && known)
+      zone = known->zone;
     station = StationFiles::fromStationFiles(harmonics, id, zone, &why);
+    if (station && known)
+      station->name = known->name;
   } else {
     station = StationFiles::fromDatabase(harmonics.isEmpty() ? database : harmonics, id, &why);
   }
