@@ -163,6 +163,8 @@ void wire(DisplayObject *root) {
     menu->attachReportPanel(ReportPanel::inst);
     QObject::connect(ReportPanel::inst, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
     menu->attachSunMoon(SunMoon::inst.data());
+    if (SunMoon *sunMoon = SunMoon::inst)
+      QObject::connect(sunMoon, &SunMoon::closeTapped, menu, &RightMenu::resetSelected);
   }
 }
 } // namespace

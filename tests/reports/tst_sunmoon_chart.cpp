@@ -1,5 +1,6 @@
 #include "../chart/ChartFixture.h"
 
+#include "layers/RightMenu.h"
 #include "reports/SunMoon.h"
 #include "services/MapRequest.h"
 
@@ -57,6 +58,27 @@ private slots:
     QCOMPARE(before.pixelColor(litSide), QColor(0x20, 0x80, 0x40));
     QVERIFY2(after.pixelColor(litSide).lightness() > 180, qPrintable(after.pixelColor(litSide).name()));
     delete MapRequest::inst;
+  }
+
+  // Closed by its own button, the panel leaves the right menu's button in its
+  // normal look, so the next tap on it opens the panel with the button lit.
+  void closeButtonClearsTheRightMenusButton() {
+    ChartFixture f;
+    ChartScreen::arrange(f.screen, true);
+    DisplayObject *button = RightMenu::inst->button(QStringLiteral("mcSunMoon"));
+    auto centre = [](const DisplayObject *o) { return o->getBounds().center(); };
+    for (int round = 0; round < 2; ++round) {
+      f.driver.tap(centre(button));
+      f.driver.wait(SunMoon::ANIMATION_MS + 20);
+      QVERIFY(SunMoon::inst->visibleFlag());
+      QCOMPARE(button->currentFrame(), 2);
+      QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcSunMoon"));
+      f.driver.tap(centre(SunMoon::inst->childByName(QStringLiteral("btnClose"))));
+      f.driver.wait(SunMoon::ANIMATION_MS + 20);
+      QVERIFY(!SunMoon::inst->visibleFlag());
+      QCOMPARE(button->currentFrame(), 1);
+      QCOMPARE(RightMenu::inst->selected(), QString());
+    }
   }
 };
 
