@@ -356,23 +356,19 @@ void MapArea::onBasicMapLoaded_EH(const UIEvent &event) {
   loadImages();
 }
 
-void MapArea::loadLayerImage(const QString &name, const QString &path, const QString &storeName) {
+void MapArea::loadLayerImage(const QString &name, const QString &path, const QString &storeName, LayerLoaded done) {
   MapAreaVO *record = ManageLayer::inst ? ManageLayer::inst->getLayerByName(name) : nullptr;
   if (!record)
     return;
-  for (DisplayObject *c : record->children()) {
-    if (!qobject_cast<ImageUrlLoader *>(c)) {
-      c->removeFromParentAndDelete();
-      break;
-    }
-  }
   record->Path = path;
   auto *loader = new ImageUrlLoader(Paths::MAP_IMAGES() + path, record, record->Id, record->Name, true, storeName);
-  Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this](const UIEvent &e) { onLayerImageLoaded_EH(e); });
+  const quint64 serial = ++m_replacements;
+  Events::listen(loader, UIEvent::IMAGE_LOADED, this,
+                 [this, serial, done = std::move(done)](const UIEvent &e) { onLayerImageLoaded_EH(e, serial, done); });
   record->addChild(loader);
 }
 
-void MapArea::onLayerImageLoaded_EH(const UIEvent &event) {
+void MapArea::onLayerImageLoaded_EH(const UIEvent &event, quint64 serial, const LayerLoaded &done) {
   auto *loader = qobject_cast<ImageUrlLoader *>(event.by());
   if (!loader)
     return;
@@ -380,18 +376,26 @@ void MapArea::onLayerImageLoaded_EH(const UIEvent &event) {
   MapAreaVO *record = loader->GetMapAreaVO();
   loader->removeFromParent();
   loader->deleteLater();
-  if (!record)
+  auto *picture = event.data().value<platform::Bitmap *>();
+  // No picture, or one older than what the record shows: the chart stays as
+  // it is (the loader drops a picture nobody took).
+  if (!record || !picture) {
+    if (done)
+      done(false);
     return;
+  }
+  if (m_placed.value(record) > serial)
+    return;
+  m_placed.insert(record, serial);
   // Pending loads of the same record stay; each ends in its own turn.
   const QList<DisplayObject *> kids = record->children();
   for (DisplayObject *c : kids)
     if (!qobject_cast<ImageUrlLoader *>(c))
       c->removeFromParentAndDelete();
-  if (auto *picture = event.data().value<platform::Bitmap *>()) {
-    placeImage(record, picture);
-    if (record->Name == u"sstlayer" || record->Name == u"cfsstimage")
-      emit sampledLayer(record);
-  }
+  placeImage(record, picture);
+  if (done)
+    done(true);
+  emit sampledLayer(record);
 }
 
 MapAreaVO *MapArea::getSelectedMapArea() const {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
+
 class ChartBitmapCache;
 class ImageUrlLoader;
 class MapAreaVO;
@@ -36,7 +38,12 @@ public:
   void init();
   void configureMapArea(const QDomDocument &mapXml);
   void loadImages();
-  void loadLayerImage(const QString &name, const QString &path, const QString &storeName);
+  // Replaces a layer's picture. The old one stays until the new one is
+  // placed, and stays for good when none comes; done (if given) hears which,
+  // before the readout re-samples. A picture that arrives after a later load
+  // of the same record was placed is dropped, and done is not called.
+  using LayerLoaded = std::function<void(bool placed)>;
+  void loadLayerImage(const QString &name, const QString &path, const QString &storeName, LayerLoaded done = {});
   MapAreaVO *getSelectedMapArea() const;
   void setZoomLayerVisible(bool on);
   // Switches a container of a layer on or off; while a zoom hides it, it
@@ -104,6 +111,7 @@ signals:
   // Layer values for the temperature readout.
   void sstRange(const QString &min, const QString &max);
   void cfsstRange(const QString &min, const QString &max);
+  // A layer's picture arrived: the base "sstlayer", and every replaced one.
   void sampledLayer(MapAreaVO *record);
   void completed();
 
@@ -112,7 +120,7 @@ private:
   void addLayerButton(MapAreaVO *record);
   void loadBasicMap(MapAreaVO *record);
   void onBasicMapLoaded_EH(const UIEvent &event);
-  void onLayerImageLoaded_EH(const UIEvent &event);
+  void onLayerImageLoaded_EH(const UIEvent &event, quint64 serial, const LayerLoaded &done);
   void placeImage(MapAreaVO *record, platform::Bitmap *picture);
   void complete();
   QList<platform::DisplayObject *> hiddenByZoom() const;
@@ -153,4 +161,7 @@ private:
   qreal m_buttonY = 0;
   bool m_complete = false;
   QPointer<ImageUrlLoader> m_baseLoader;
+  // Replacements in the order asked, and the latest placed per record.
+  quint64 m_replacements = 0;
+  QHash<const MapAreaVO *, quint64> m_placed;
 };

@@ -153,15 +153,35 @@ void DateMenu::onDateSelected(int family, DateVO *row) {
 
 void DateMenu::applyDate(int family, DateVO *row) {
   const Family &f = FAMILIES[std::size_t(family)];
-  const QString code = QLatin1StringView(f.code);
+  const QString layer = QLatin1StringView(f.layer);
+  const QString name = storeName(QLatin1StringView(f.code), row->Id);
+  if (!MapArea::inst)
+    return;
+  const bool offline = Global::OfflineMode;
+  // The date's label and range go with its picture: until it is drawn the
+  // chart, its legend and the readout stay on the date they show.
+  QPointer<DateMenu> self = this;
+  QPointer<DateVO> picked = row;
+  const QString label = row->Label;
+  MapArea::inst->loadLayerImage(layer, offline ? name : row->Path, name,
+                                [self, family, picked, name, label, offline](bool placed) {
+                                  if (!self)
+                                    return;
+                                  if (placed && picked)
+                                    self->dateDrawn(family, picked, name);
+                                  else if (!placed && Temperature::inst)
+                                    Temperature::inst->notice(offline ? QString(label + u" not saved for offline use")
+                                                                      : QString(u"could not load " + label));
+                                });
+}
+
+void DateMenu::dateDrawn(int family, DateVO *row, const QString &name) {
+  const Family &f = FAMILIES[std::size_t(family)];
   const QString layer = QLatin1StringView(f.layer);
   if (DisplayObject *holder = panel(QLatin1StringView(f.panel)))
     if (auto *title = holder->child<platform::TextField>(QStringLiteral("txtTitle")))
       title->setText(row->Label);
-  const QString name = storeName(code, row->Id);
-  emit dateShown(code, name, row->Min, row->Max);
-  if (MapArea::inst)
-    MapArea::inst->loadLayerImage(layer, Global::OfflineMode ? name : row->Path, name);
+  emit dateShown(QLatin1StringView(f.code), name, row->Min, row->Max);
   if (Temperature::inst) {
     Temperature::inst->setImageDate(layer, row->Label);
     if (family == 0)

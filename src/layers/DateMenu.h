@@ -76,8 +76,8 @@ public:
   static QString storeName(const QString &familyCode, const QString &id);
 
 signals:
-  // A date image of a family was asked for, under its store name, with the
-  // date's temperature range.
+  // A date image of a family was drawn on the chart, under its store name,
+  // with the date's temperature range.
   void dateShown(const QString &familyCode, const QString &storeName, const QString &min, const QString &max);
   // The copy pass moved on: done of total files; done == total at the end.
   void storageProgress(int done, int total);
@@ -87,6 +87,7 @@ private:
   void bind(int family);
   void onDateSelected(int family, DateVO *row);
   void applyDate(int family, DateVO *row);
+  void dateDrawn(int family, DateVO *row, const QString &storeName);
   void storeStep();
   void onStoreReply();
   void showStoreProgress();

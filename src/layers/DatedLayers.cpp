@@ -18,7 +18,7 @@ void DatedLayers::wire(MapArea *map) {
   if (Temperature *t = Temperature::inst) {
     QObject::connect(map, &MapArea::sstRange, t, &Temperature::setSSTTempLine);
     QObject::connect(map, &MapArea::cfsstRange, t, &Temperature::setCFSSTTempLine);
-    QObject::connect(map, &MapArea::sampledLayer, t, &Temperature::bitmapDataForSelected);
+    QObject::connect(map, &MapArea::sampledLayer, t, &Temperature::pictureChanged);
     QObject::connect(map, &MapArea::initTemperature, t, &Temperature::init);
   }
   if (ManageLayer::inst && TopHeader::inst)

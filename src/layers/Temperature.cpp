@@ -67,15 +67,34 @@ void Temperature::bitmapDataForSelected(MapAreaVO *record) {
   m_hasSample = false;
   m_image = QImage();
   m_sampledName.clear();
+  m_record = nullptr;
   if (!record || record->width() <= 0 || record->height() <= 0)
     return;
   m_hasSample = true;
   m_sampledName = record->Name;
+  m_record = record;
   // A record without a picture samples as a white sheet.
   if (platform::Bitmap *picture = pictureOf(record)) {
     m_image = picture->image();
     m_chartToImage = chartToPicture(record, picture);
   }
+}
+
+void Temperature::pictureChanged(MapAreaVO *record) {
+  if (record && (!m_record || record->Name == m_sampledName))
+    bitmapDataForSelected(record);
+}
+
+void Temperature::notice(const QString &text) {
+  m_reason = text;
+  if (PointerPosition::inst)
+    PointerPosition::inst->setReasonText(text);
+}
+
+bool Temperature::sampledLayerShown() const {
+  static const QStringList READ = {QStringLiteral("sstlayer"), QStringLiteral("cfsstimage"),
+                                   QStringLiteral("chllayer")};
+  return m_record && m_record->visibleFlag() && READ.contains(m_sampledName);
 }
 
 quint32 Temperature::sampleAt(qreal x, qreal y, bool *transparent) const {
@@ -158,10 +177,21 @@ void Temperature::findTemprature(qreal x, qreal y) {
     return;
   if (!m_ready)
     init();
+  TopHeader *header = TopHeader::inst;
+  if (!sampledLayerShown()) {
+    // The picture is hidden (or gone, or not one with a scale): the
+    // position only, and no legend mark.
+    if (header) {
+      header->setSSTIndicator(PARKED_MARK);
+      header->setCFSSTIndicator(PARKED_MARK);
+      header->setCHLIndicator(PARKED_MARK);
+    }
+    show(QString(), NO_LAYER);
+    return;
+  }
   bool transparent = false;
   const quint32 colour = sampleAt(x, y, &transparent);
   const int i = IsTemperatureAvailable(colour, 0);
-  TopHeader *header = TopHeader::inst;
   const QString remark = m_remark ? m_remark(x, y) : QString();
   const QString date = remark.isEmpty() ? m_dates.value(m_sampledName) : remark;
   const bool sst = header && header->checkSSTLayerVisible();

@@ -31,6 +31,7 @@ public:
   static inline const QString LAND = QStringLiteral("land");
   static inline const QString CLOUD = QStringLiteral("cloud / no data");
   static inline const QString NO_DATA = QStringLiteral("no data");
+  static inline const QString NO_LAYER = QStringLiteral("no layer shown");
 
   struct Argb {
     int a, r, g, b;
@@ -42,6 +43,11 @@ public:
   void setSSTTempLine(const QString &min, const QString &max);
   void setCFSSTTempLine(const QString &min, const QString &max);
   void bitmapDataForSelected(MapAreaVO *record);
+  // A layer's picture arrived: the sample follows it when it is of the
+  // sampled layer (or when no record of this chart is sampled yet).
+  void pictureChanged(MapAreaVO *record);
+  // One line in the readout's reason line until the next lookup.
+  void notice(const QString &text);
   void findTemprature(qreal x, qreal y);
   // Palette position of a 24-bit colour by the widening search from
   // tolerance up to 10; 0 when none.
@@ -71,12 +77,15 @@ public:
   QString lastReason() const { return m_reason; }
 
 private:
+  bool sampledLayerShown() const;
   QString reasonForNoValue(qreal x, qreal y, quint32 colour, bool transparent) const;
   bool landAt(qreal x, qreal y) const;
   void show(const QString &value, const QString &reason);
 
   bool m_ready = false;
   bool m_hasSample = false;
+  // Only a shown temperature or chlorophyll layer is read.
+  QPointer<MapAreaVO> m_record;
   QImage m_image;
   QTransform m_chartToImage;
   QString m_sampledName;

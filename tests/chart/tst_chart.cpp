@@ -21,6 +21,7 @@ private slots:
   void screenStack();
   void offlineMissingImage();
   void replacedImagesEndInTheirRecords();
+  void theLastPickedPictureStays();
   void grid_data();
   void grid();
   void gridKeepsItsSizeOnScreen();
@@ -208,6 +209,34 @@ void ChartTest::replacedImagesEndInTheirRecords() {
   QCOMPARE(widthOf(QStringLiteral("chllayer")), 20);
   QCOMPARE(f.map()->getSelectedMapArea()->Name, QStringLiteral("sstlayer"));
   f.map()->loadLayerImage(QStringLiteral("nosuchlayer"), fast, QString());
+}
+
+// Two replacements of one layer, the first asked arriving last: the picture
+// asked for last stays, and a load that brings none keeps it too.
+void ChartTest::theLastPickedPictureStays() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY +
+              QStringLiteral("<layer id=\"2\" name=\"sstlayer\" active=\"true\" type=\"radio\"></layer>"));
+  QVERIFY(f.map()->isComplete());
+  QString slow = f.serve(QStringLiteral("/old.png"), png(40, 40, Qt::red), 300);
+  QString fast = f.serve(QStringLiteral("/new.png"), png(20, 20, Qt::yellow));
+  QList<bool> heard;
+  auto listen = [&heard](bool placed) { heard.append(placed); };
+  f.map()->loadLayerImage(QStringLiteral("sstlayer"), slow, QString(), listen);
+  f.map()->loadLayerImage(QStringLiteral("sstlayer"), fast, QString(), listen);
+  for (int i = 0; i < 100; ++i)
+    f.driver.wait(16);
+  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  QVERIFY(imageOf(record));
+  QCOMPARE(imageOf(record)->image().width(), 20);
+  QCOMPARE(heard, QList<bool>{true});
+  f.map()->loadLayerImage(QStringLiteral("sstlayer"), f.server.urlText(QStringLiteral("/missing.png")), QString(),
+                          listen);
+  for (int i = 0; i < 50; ++i)
+    f.driver.wait(16);
+  QVERIFY(imageOf(record));
+  QCOMPARE(imageOf(record)->image().width(), 20);
+  QCOMPARE(heard, (QList<bool>{true, false}));
 }
 
 void ChartTest::grid_data() {

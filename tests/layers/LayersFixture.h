@@ -28,7 +28,7 @@ struct LayersFixture : charttest::ChartFixture {
     Temperature::inst = new Temperature(&session);
     QObject::connect(map(), &MapArea::sstRange, Temperature::inst, &Temperature::setSSTTempLine);
     QObject::connect(map(), &MapArea::cfsstRange, Temperature::inst, &Temperature::setCFSSTTempLine);
-    QObject::connect(map(), &MapArea::sampledLayer, Temperature::inst, &Temperature::bitmapDataForSelected);
+    QObject::connect(map(), &MapArea::sampledLayer, Temperature::inst, &Temperature::pictureChanged);
     QObject::connect(map(), &MapArea::initTemperature, Temperature::inst, &Temperature::init);
     // Stacked as after a load, so the panels are over the chart before one.
     ChartScreen::arrange(screen, true);

@@ -1,0 +1,166 @@
+#include "LayersFixture.h"
+
+#include "services/ImageUrlLoader.h"
+
+#include "platform/TextField.h"
+
+using namespace layerstest;
+using platform::DisplayObject;
+
+// The readout on the chart screen reads only the picture the chart shows:
+// the picture, its legend range and its date change together or not at all.
+class ReadoutTest : public QObject {
+  Q_OBJECT
+private slots:
+  void readsOnlyTheShownPicture_data();
+  void readsOnlyTheShownPicture();
+};
+
+namespace {
+constexpr QRgb SST_TODAY = 0xFF99FE80; // 70.74 F on 50-90
+constexpr QRgb CHL_BEFORE = 0xFF74F2FE;
+constexpr QRgb CHL_PICKED = 0xFF99FE80;
+
+QRgb shownColour(const QString &layerName) {
+  const MapAreaVO *record = ManageLayer::inst->getLayerByName(layerName);
+  const platform::Bitmap *b = record ? charttest::imageOf(record) : nullptr;
+  return b ? b->image().pixel(0, 0) : 0;
+}
+
+bool loading(const QString &layerName) {
+  for (const DisplayObject *c : ManageLayer::inst->getLayerByName(layerName)->children())
+    if (qobject_cast<const ImageUrlLoader *>(c))
+      return true;
+  return false;
+}
+
+QString text(const DisplayObject *holder, const char *name) {
+  auto *field = holder ? holder->child<platform::TextField>(QString::fromLatin1(name)) : nullptr;
+  return field ? field->text() : QStringLiteral("(no field)");
+}
+
+// A press and release at the window's centre; the readout's value and reason.
+std::pair<QString, QString> touchWater(LayersFixture &f) {
+  f.driver.mouse(QStringLiteral("down"), f.centre());
+  f.driver.mouse(QStringLiteral("up"), f.centre());
+  f.driver.wait(50);
+  return {PointerPosition::inst->TemperatureValue(), PointerPosition::inst->ReasonText()};
+}
+
+// Through the layers panel, as a user switches a layer.
+void tapLayerButton(LayersFixture &f, const QString &layerName) {
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  f.driver.tap(ManageLayer::inst->getLayerByName(layerName)->RadioButtonObject->getBounds().center());
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
+}
+
+// Through the date menu: the second row of the family's list.
+void pickSecondDate(LayersFixture &f, const QString &family, const QString &layerName) {
+  RightMenu::inst->choose(QStringLiteral("mcDateMenu"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(family)->rows().at(1)));
+  f.driver.wait(DateList::SELECT_DELAY_MS + 20);
+  for (int i = 0; i < 200 && (loading(layerName) || common::Loading::inst->visibleFlag()); ++i)
+    f.driver.wait(16);
+  QVERIFY(!loading(layerName));
+  f.driver.wait(SlidingPanel::SLIDE_MS);
+}
+} // namespace
+
+void ReadoutTest::readsOnlyTheShownPicture_data() {
+  QTest::addColumn<QString>("action");
+  QTest::addColumn<QString>("layer");  // the satellite layer the row looks at
+  QTest::addColumn<QRgb>("shown");     // that layer's picture afterwards
+  QTest::addColumn<QString>("first");  // the SST legend's first label
+  QTest::addColumn<QString>("title");  // the date the family's panel applied
+  QTest::addColumn<QString>("notice"); // the reason line before the next touch
+  QTest::addColumn<QString>("value");  // what a touch on water reads then
+  QTest::addColumn<QString>("reason");
+  const QString today = QStringLiteral("Sun, Jan 10");
+  QTest::newRow("offline, the date not in the store") << "offline"
+                                                      << "sstlayer" << SST_TODAY << "50.0"
+                                                      << ""
+                                                      << "Mon, Jan 11 not saved for offline use"
+                                                      << "70.74 F" << today;
+  QTest::newRow("online, the date's image answers 404") << "404"
+                                                        << "sstlayer" << SST_TODAY << "50.0"
+                                                        << ""
+                                                        << "could not load Mon, Jan 11"
+                                                        << "70.74 F" << today;
+  QTest::newRow("online, the reply is not a picture") << "html"
+                                                      << "sstlayer" << SST_TODAY << "50.0"
+                                                      << ""
+                                                      << "could not load Mon, Jan 11"
+                                                      << "70.74 F" << today;
+  QTest::newRow("every satellite layer switched off") << "off"
+                                                      << "sstlayer" << SST_TODAY << "50.0"
+                                                      << "" << today << ""
+                                                      << "no layer shown";
+  QTest::newRow("a chlorophyll date picked") << "chl"
+                                             << "chllayer" << CHL_PICKED << "50.0"
+                                             << "Mon, Jan 11"
+                                             << "Sat, Jan 09"
+                                             << "1.2461 mg/m\u00B3"
+                                             << "Mon, Jan 11";
+}
+
+void ReadoutTest::readsOnlyTheShownPicture() {
+  QFETCH(QString, action);
+  QFETCH(QString, layer);
+  QFETCH(QRgb, shown);
+  QFETCH(QString, first);
+  QFETCH(QString, title);
+  QFETCH(QString, notice);
+  QFETCH(QString, value);
+  QFETCH(QString, reason);
+  LayersFixture f;
+  const QString sst = f.serve(QStringLiteral("/sst10.png"), charttest::png(8, 8, QColor::fromRgb(SST_TODAY)));
+  const QString chl = f.serve(QStringLiteral("/chl09.png"), charttest::png(8, 8, QColor::fromRgb(CHL_BEFORE)));
+  const QString chlPicked = f.serve(QStringLiteral("/chl11.png"), charttest::png(8, 8, QColor::fromRgb(CHL_PICKED)));
+  f.server.route(QStringLiteral("/html11.png"), testhttp::Route(QByteArray("<html>gone fishing</html>")));
+  QString sst11 = f.server.urlText(QStringLiteral("/sst11.png")); // never served: 404
+  if (action == u"html")
+    sst11 = f.server.urlText(QStringLiteral("/html11.png"));
+  f.configureLayers(charttest::LATLONG_ONLY +
+                    layerstest::layer(QStringLiteral("2"), QStringLiteral("sstlayer"), sst,
+                                      QStringLiteral("type=\"radio\" selected=\"true\" min=\"50\" max=\"90\"")) +
+                    layerstest::layer(QStringLiteral("3"), QStringLiteral("chllayer"), chl,
+                                      QStringLiteral("type=\"radio\" selected=\"false\"")));
+  QVERIFY(f.map()->isComplete());
+  const QString min = QStringLiteral("40"), max = QStringLiteral("60");
+  f.bindDates(
+      date(QStringLiteral("10"), QStringLiteral("Sun, Jan 10"), sst, true, QStringLiteral("50"), QStringLiteral("90")) +
+          date(QStringLiteral("11"), QStringLiteral("Mon, Jan 11"), sst11, false, min, max),
+      date(QStringLiteral("9"), QStringLiteral("Sat, Jan 09"), chl, true) +
+          date(QStringLiteral("11"), QStringLiteral("Mon, Jan 11"), chlPicked, false, min, max));
+  TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true);
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
+  QCOMPARE(touchWater(f), std::pair(QStringLiteral("70.74 F"), QStringLiteral("Sun, Jan 10")));
+
+  if (action == u"off") {
+    tapLayerButton(f, QStringLiteral("sstlayer"));
+    QVERIFY(!ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"))->visibleFlag());
+  } else if (action == u"chl") {
+    tapLayerButton(f, QStringLiteral("chllayer"));
+    QVERIFY(ManageLayer::inst->getLayerByName(QStringLiteral("chllayer"))->visibleFlag());
+    QCOMPARE(touchWater(f), std::pair(QStringLiteral("0.3360 mg/m\u00B3"), QStringLiteral("Sat, Jan 09")));
+    pickSecondDate(f, QStringLiteral("CHL"), layer);
+  } else {
+    Global::OfflineMode = action == u"offline";
+    pickSecondDate(f, QStringLiteral("SST"), layer);
+  }
+
+  QCOMPARE(shownColour(layer), shown);
+  QCOMPARE(text(TopHeader::inst->legend(QStringLiteral("mcSSTLegend")), "txtFirst"), first);
+  const QString panel = layer == u"chllayer" ? QStringLiteral("mcCHLDate") : QStringLiteral("mcSSTDate");
+  QCOMPARE(text(DateMenu::inst->panel(panel), "txtTitle"), title);
+  QCOMPARE(PointerPosition::inst->ReasonText(), notice);
+  QCOMPARE(touchWater(f), std::pair(value, reason));
+  // The latitude and longitude are read whatever the value.
+  QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
+  QVERIFY(!common::Loading::inst->visibleFlag());
+}
+
+FISHCHART_TEST_MAIN(ReadoutTest)
+#include "tst_readout.moc"
