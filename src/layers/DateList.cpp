@@ -71,11 +71,16 @@ void DateList::build() {
   m_scroller->addArrow(m_down, -1);
 }
 
-void DateList::onRowTapped(DateVO *row) {
+void DateList::select(DateVO *row) {
   if (m_selected)
     m_selected->drawSelected(false);
   m_selected = row;
-  row->drawSelected(true);
+  if (row)
+    row->drawSelected(true);
+}
+
+void DateList::onRowTapped(DateVO *row) {
+  select(row);
   platform::Clock::delay(SELECT_DELAY_MS, this, [this] {
     if (m_selected)
       Events::dispatch(this, UIEvent(UIEvent::DATE_SELECTED, this, QVariant::fromValue<QObject *>(m_selected.data())));

@@ -36,6 +36,8 @@ public:
   HoldToScroll *scroller() const { return m_scroller; }
 
   void removeAllReference();
+  // Draws row (or none) as the selection, sending nothing.
+  void select(DateVO *row);
 
 private:
   void build();

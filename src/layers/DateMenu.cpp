@@ -122,6 +122,7 @@ void DateMenu::bind(int family) {
   });
   (place ? place : this)->addChild(list);
   // The layer shows the default date's image until another is picked.
+  m_shown[std::size_t(family)] = list->selected();
   if (list->selected() && Temperature::inst)
     Temperature::inst->setImageDate(QLatin1StringView(f.layer), list->selected()->Label);
 }
@@ -162,21 +163,31 @@ void DateMenu::applyDate(int family, DateVO *row) {
   // chart, its legend and the readout stay on the date they show.
   QPointer<DateMenu> self = this;
   QPointer<DateVO> picked = row;
-  const QString label = row->Label;
   MapArea::inst->loadLayerImage(layer, offline ? name : row->Path, name,
-                                [self, family, picked, name, label, offline](bool placed) {
-                                  if (!self)
+                                [self, family, picked, name, offline](bool placed) {
+                                  if (!self || !picked)
                                     return;
-                                  if (placed && picked)
+                                  if (placed)
                                     self->dateDrawn(family, picked, name);
-                                  else if (!placed && Temperature::inst)
-                                    Temperature::inst->notice(offline ? QString(label + u" not saved for offline use")
-                                                                      : QString(u"could not load " + label));
+                                  else
+                                    self->dateMissing(family, picked, offline);
                                 });
+}
+
+void DateMenu::dateMissing(int family, DateVO *row, bool offline) {
+  // The list goes back to the date the chart shows, unless another was
+  // picked meanwhile.
+  DateList *list = m_lists[std::size_t(family)];
+  if (list && list->selected() == row)
+    list->select(m_shown[std::size_t(family)]);
+  if (Temperature::inst)
+    Temperature::inst->notice(offline ? QString(row->Label + u" not saved for offline use")
+                                      : QString(u"could not load " + row->Label));
 }
 
 void DateMenu::dateDrawn(int family, DateVO *row, const QString &name) {
   const Family &f = FAMILIES[std::size_t(family)];
+  m_shown[std::size_t(family)] = row;
   const QString layer = QLatin1StringView(f.layer);
   if (DisplayObject *holder = panel(QLatin1StringView(f.panel)))
     if (auto *title = holder->child<platform::TextField>(QStringLiteral("txtTitle")))

@@ -88,6 +88,7 @@ private:
   void onDateSelected(int family, DateVO *row);
   void applyDate(int family, DateVO *row);
   void dateDrawn(int family, DateVO *row, const QString &storeName);
+  void dateMissing(int family, DateVO *row, bool offline);
   void storeStep();
   void onStoreReply();
   void showStoreProgress();
@@ -95,6 +96,8 @@ private:
   int familyIndex(const QString &code) const;
 
   std::array<QPointer<DateList>, 4> m_lists;
+  // Per family, the row whose picture the chart shows.
+  std::array<QPointer<DateVO>, 4> m_shown;
   QPointer<DateVO> m_selectedDate;
   QString m_selectedFamily;
   platform::DisplayObject *m_notice = nullptr;

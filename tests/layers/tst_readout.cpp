@@ -74,35 +74,26 @@ void ReadoutTest::readsOnlyTheShownPicture_data() {
   QTest::addColumn<QRgb>("shown");     // that layer's picture afterwards
   QTest::addColumn<QString>("first");  // the SST legend's first label
   QTest::addColumn<QString>("title");  // the date the family's panel applied
+  QTest::addColumn<QString>("row");    // the row the family's list shows selected
   QTest::addColumn<QString>("notice"); // the reason line before the next touch
   QTest::addColumn<QString>("value");  // what a touch on water reads then
   QTest::addColumn<QString>("reason");
-  const QString today = QStringLiteral("Sun, Jan 10");
-  QTest::newRow("offline, the date not in the store") << "offline"
-                                                      << "sstlayer" << SST_TODAY << "50.0"
-                                                      << ""
-                                                      << "Mon, Jan 11 not saved for offline use"
-                                                      << "70.74 F" << today;
-  QTest::newRow("online, the date's image answers 404") << "404"
-                                                        << "sstlayer" << SST_TODAY << "50.0"
-                                                        << ""
-                                                        << "could not load Mon, Jan 11"
-                                                        << "70.74 F" << today;
-  QTest::newRow("online, the reply is not a picture") << "html"
-                                                      << "sstlayer" << SST_TODAY << "50.0"
-                                                      << ""
-                                                      << "could not load Mon, Jan 11"
-                                                      << "70.74 F" << today;
-  QTest::newRow("every satellite layer switched off") << "off"
-                                                      << "sstlayer" << SST_TODAY << "50.0"
-                                                      << "" << today << ""
-                                                      << "no layer shown";
-  QTest::newRow("a chlorophyll date picked") << "chl"
-                                             << "chllayer" << CHL_PICKED << "50.0"
-                                             << "Mon, Jan 11"
-                                             << "Sat, Jan 09"
-                                             << "1.2461 mg/m\u00B3"
-                                             << "Mon, Jan 11";
+  const QString today = QStringLiteral("Sun, Jan 10"), picked = QStringLiteral("Mon, Jan 11");
+  const QString sst = QStringLiteral("sstlayer"), chl = QStringLiteral("chllayer");
+  const QString first = QStringLiteral("50.0"), todays = QStringLiteral("70.74 F");
+  const QString couldNot = QStringLiteral("could not load Mon, Jan 11");
+  auto row = [](const char *name) { return &QTest::newRow(name); };
+  *row("offline, the date not in the store")
+      << "offline" << sst << SST_TODAY << first << QString() << today
+      << QStringLiteral("Mon, Jan 11 not saved for offline use") << todays << today;
+  *row("online, the date's image answers 404")
+      << "404" << sst << SST_TODAY << first << QString() << today << couldNot << todays << today;
+  *row("online, the reply is not a picture")
+      << "html" << sst << SST_TODAY << first << QString() << today << couldNot << todays << today;
+  *row("every satellite layer switched off")
+      << "off" << sst << SST_TODAY << first << QString() << today << today << QString() << Temperature::NO_LAYER;
+  *row("a chlorophyll date picked") << "chl" << chl << CHL_PICKED << first << picked << picked
+                                    << QStringLiteral("Sat, Jan 09") << QStringLiteral("1.2461 mg/m\u00B3") << picked;
 }
 
 void ReadoutTest::readsOnlyTheShownPicture() {
@@ -111,6 +102,7 @@ void ReadoutTest::readsOnlyTheShownPicture() {
   QFETCH(QRgb, shown);
   QFETCH(QString, first);
   QFETCH(QString, title);
+  QFETCH(QString, row);
   QFETCH(QString, notice);
   QFETCH(QString, value);
   QFETCH(QString, reason);
@@ -155,6 +147,11 @@ void ReadoutTest::readsOnlyTheShownPicture() {
   QCOMPARE(text(TopHeader::inst->legend(QStringLiteral("mcSSTLegend")), "txtFirst"), first);
   const QString panel = layer == u"chllayer" ? QStringLiteral("mcCHLDate") : QStringLiteral("mcSSTDate");
   QCOMPARE(text(DateMenu::inst->panel(panel), "txtTitle"), title);
+  const DateList *list = DateMenu::inst->list(layer == u"chllayer" ? QStringLiteral("CHL") : QStringLiteral("SST"));
+  QVERIFY(list->selected());
+  QCOMPARE(list->selected()->Label, row);
+  for (const DateVO *r : list->rows())
+    QCOMPARE(r->drawnSelected(), r == list->selected());
   QCOMPARE(PointerPosition::inst->ReasonText(), notice);
   QCOMPARE(touchWater(f), std::pair(value, reason));
   // The latitude and longitude are read whatever the value.
