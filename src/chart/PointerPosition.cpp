@@ -13,9 +13,20 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
   m_reason = child<platform::TextField>(QStringLiteral("txtReason"));
   // The readout is repainted with every frame of a pan; a text is laid out
   // and drawn again only when it changes.
+  m_gps = child<platform::TextField>(QStringLiteral("txtGPSStatus"));
+  m_back = childByName(QStringLiteral("mcBack"));
   for (platform::TextField *field : {m_lat, m_long, m_temp, m_reason})
     if (field)
       field->setCacheAsBitmap(true);
+  if (m_reason) {
+    m_reasonHeight = m_reason->fieldHeight();
+    m_reason->setMultiline(true);
+    m_reason->setWordWrap(true);
+  }
+  if (m_gps)
+    m_gpsY = m_gps->y();
+  if (m_back)
+    m_backHeight = m_back->height();
   setPos(3, 3);
   setMouseEnabled(false);
   setMouseChildren(false);
@@ -39,8 +50,23 @@ void PointerPosition::setTemperatureValue(const QString &text) {
 
 QString PointerPosition::ReasonText() const { return m_reason ? m_reason->text() : QString(); }
 void PointerPosition::setReasonText(const QString &text) {
-  if (m_reason)
-    m_reason->setText(text);
+  if (!m_reason)
+    return;
+  m_reason->setText(text);
+  fitReason();
+}
+
+void PointerPosition::fitReason() {
+  if (m_reasonHeight <= 0)
+    return;
+  const qreal extra = m_reason->textHeight() > m_reasonHeight + 0.5 ? m_reasonHeight : 0;
+  if (m_reason->fieldHeight() == m_reasonHeight + extra)
+    return;
+  m_reason->setFieldHeight(m_reasonHeight + extra);
+  if (m_gps)
+    m_gps->setY(m_gpsY + extra);
+  if (m_back && m_backHeight > 0)
+    m_back->setScaleY((m_backHeight + extra) / m_backHeight);
 }
 
 void PointerPosition::slide(qreal from, qreal to) {

@@ -35,10 +35,16 @@ public:
 
 private:
   void slide(qreal from, qreal to);
+  // A reason too long for its line wraps onto a second one; the panel and
+  // the GPS status below grow and move with it.
+  void fitReason();
 
   platform::TextField *m_lat = nullptr;
   platform::TextField *m_long = nullptr;
   platform::TextField *m_temp = nullptr;
   platform::TextField *m_reason = nullptr;
+  platform::TextField *m_gps = nullptr;
+  platform::DisplayObject *m_back = nullptr;
+  qreal m_reasonHeight = 0, m_gpsY = 0, m_backHeight = 0;
   bool m_sliding = false;
 };

@@ -22,6 +22,8 @@ private slots:
   void offlineMissingImage();
   void replacedImagesEndInTheirRecords();
   void theLastPickedPictureStays();
+  void readoutShowsAReasonWhole_data();
+  void readoutShowsAReasonWhole();
   void grid_data();
   void grid();
   void gridKeepsItsSizeOnScreen();
@@ -237,6 +239,36 @@ void ChartTest::theLastPickedPictureStays() {
   QVERIFY(imageOf(record));
   QCOMPARE(imageOf(record)->image().width(), 20);
   QCOMPARE(heard, (QList<bool>{true, false}));
+}
+
+void ChartTest::readoutShowsAReasonWhole_data() {
+  QTest::addColumn<QString>("reason");
+  QTest::newRow("a date") << QStringLiteral("Wed, Dec 23 2026");
+  QTest::newRow("a notice longer than the line") << QStringLiteral("Mon, Dec 21 2026 not saved for offline use");
+}
+
+// The reason line shows all of its text inside the panel, clear of the GPS
+// status below it; a short one gives the panel back its size.
+void ChartTest::readoutShowsAReasonWhole() {
+  QFETCH(QString, reason);
+  ChartFixture f;
+  PointerPosition *readout = PointerPosition::inst;
+  const QRectF before = readout->getBounds();
+  auto *field = readout->child<platform::TextField>(QStringLiteral("txtReason"));
+  auto *gps = readout->child<platform::TextField>(QStringLiteral("txtGPSStatus"));
+  gps->setText(QStringLiteral("GPS: no fix"));
+  readout->setReasonText(reason);
+  QCOMPARE(readout->ReasonText(), reason);
+  QVERIFY2(field->textWidth() <= field->fieldWidth(), qPrintable(QString::number(field->textWidth())));
+  QVERIFY(field->textHeight() <= field->fieldHeight() + 0.5);
+  const QRectF box = field->getBounds();
+  const DisplayObject *back = readout->childByName(QStringLiteral("mcBack"));
+  QVERIFY(back);
+  QVERIFY(back->getBounds().contains(box));
+  QVERIFY(gps->getBounds().top() >= box.bottom() - 0.5);
+  QVERIFY(back->getBounds().contains(gps->getBounds()));
+  readout->setReasonText(QStringLiteral("land"));
+  QCOMPARE(readout->getBounds(), before);
 }
 
 void ChartTest::grid_data() {
