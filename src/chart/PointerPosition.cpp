@@ -11,10 +11,10 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
   m_long = child<platform::TextField>(QStringLiteral("txtLongitude"));
   m_temp = child<platform::TextField>(QStringLiteral("txtTemperature"));
   m_reason = child<platform::TextField>(QStringLiteral("txtReason"));
-  // The readout is repainted with every frame of a pan; a text is laid out
-  // and drawn again only when it changes.
   m_gps = child<platform::TextField>(QStringLiteral("txtGPSStatus"));
   m_back = childByName(QStringLiteral("mcBack"));
+  // The readout is repainted with every frame of a pan; a text is laid out
+  // and drawn again only when it changes.
   for (platform::TextField *field : {m_lat, m_long, m_temp, m_reason})
     if (field)
       field->setCacheAsBitmap(true);
