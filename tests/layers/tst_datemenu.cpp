@@ -136,7 +136,7 @@ void DateMenuTest::pickLoadsStoresAndReadsOffline() {
   DateList *list = DateMenu::inst->list(QStringLiteral("SST"));
   f.driver.tap(LayersFixture::centreOf(list->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS);
-  // At once: the right menu's button is cleared and the scale shows the date's range.
+  // At once the right menu's button is cleared; the scale follows with the picture.
   QCOMPARE(RightMenu::inst->selected(), QString());
   QCOMPARE(common::Loading::inst->Label(), QStringLiteral("Loading SST layer "));
   for (int i = 0; i < 100 && shownColour(record) != qRgb(0x1C, 0x9A, 0xFE); ++i)
