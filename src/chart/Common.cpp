@@ -18,8 +18,9 @@ void Common::setLatitude(const QString &start, const QString &end) {
   store(s, stLatLable, stLatDe, stLatMin, stLatSec);
   store(e, endLatLable, endLatDe, endLatMin, endLatSec);
   hCount = std::abs(stLatDe - endLatDe);
-  const Coordinates::Span span = Coordinates::span(s, e);
+  const Coordinates::Span span = Coordinates::span(s, e, Coordinates::Axis::Latitude);
   hcountNew = span.minutes, stLatDeNew = span.firstDegree;
+  stLatMinutes = Coordinates::edgeMinutes(s, Coordinates::Axis::Latitude);
 }
 
 void Common::setLongitude(const QString &start, const QString &end) {
@@ -27,8 +28,9 @@ void Common::setLongitude(const QString &start, const QString &end) {
   store(s, stLongLable, stLongDe, stLongMin, stLongSec);
   store(e, endLongLable, endLongDe, endLongMin, endLongSec);
   vCount = std::abs(stLongDe - endLongDe);
-  const Coordinates::Span span = Coordinates::span(s, e);
+  const Coordinates::Span span = Coordinates::span(s, e, Coordinates::Axis::Longitude);
   vcountNew = span.minutes, stLongDeNew = span.firstDegree;
+  stLongMinutes = Coordinates::edgeMinutes(s, Coordinates::Axis::Longitude);
 }
 
 void Common::setGridPart(int a, int b, int c, int d) {

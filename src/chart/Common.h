@@ -45,8 +45,12 @@ public:
   static inline int stLongDe = 0, stLongMin = 0, stLongSec = 0;
   static inline int endLongDe = 0, endLongMin = 0, endLongSec = 0;
   static inline int hCount = 0, vCount = 0;
+  // The spans in minutes and the first whole degree (signed, north and east
+  // positive) past the bottom and the right edge.
   static inline int hcountNew = 0, vcountNew = 0;
   static inline int stLatDeNew = 0, stLongDeNew = 0;
+  // The bottom and the right edge in signed minutes.
+  static inline int stLatMinutes = 0, stLongMinutes = 0;
 
 private:
   qreal m_areaWidth = 0;

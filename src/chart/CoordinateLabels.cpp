@@ -1,12 +1,14 @@
 #include "CoordinateLabels.h"
 
 #include "Common.h"
+#include "Coordinates.h"
 
 #include "shell/DebugWindow.h"
 #include "shell/DefaultFormat.h"
 
 #include "platform/TextField.h"
 
+#include <cstdlib>
 #include <exception>
 
 namespace {
@@ -95,19 +97,22 @@ void CoordinateLabels::draw() {
   graphics().endFill();
   const bool lon = m_axis == Longitude;
   const int n = lon ? Common::vcountNew : Common::hcountNew;
-  const int startMin = lon ? Common::stLongMin : Common::stLatMin;
-  const QString letter = lon ? Common::stLongLable : Common::stLatLable;
-  int degree = lon ? Common::stLongDeNew : Common::stLatDeNew;
-  qreal at = startPosition(m_axis, m_fine, startMin, W, H);
+  // Signed minutes from the start edge: up for the latitude, left (west)
+  // for the longitude.
+  const int edge = lon ? Common::stLongMinutes : Common::stLatMinutes, towards = lon ? -1 : 1;
+  const auto minuteOf = [](int minutes, int step) { return ((minutes % step) + step) % step; };
+  qreal at = startPosition(m_axis, m_fine, minuteOf(towards * edge, 60), W, H);
   const qreal step = n > 0 ? (lon ? W : H) / n : 0;
   for (int k = 0; k <= n && n > 0; ++k) {
     at -= step;
-    int m = startMin + k;
+    const int m = edge + towards * k;
     QString html;
-    if (m % 60 == 0)
-      html = letter + QString::number(degree++) + QStringLiteral("&#176;");
-    else if (m_fine && m % 10 == 0)
-      html = QString::number(m % 60) + QStringLiteral("<sup>'<sup>");
+    if (minuteOf(m, 60) == 0)
+      html =
+          (m ? Coordinates::letter(lon ? Coordinates::Axis::Longitude : Coordinates::Axis::Latitude, m) : QString()) +
+          QString::number(std::abs(m) / 60) + QStringLiteral("&#176;");
+    else if (m_fine && minuteOf(m, 10) == 0)
+      html = QString::number(std::abs(m) % 60) + QStringLiteral("<sup>'<sup>");
     else
       continue;
     if (lon)

@@ -4,16 +4,15 @@
 
 #include <QStringList>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace {
-// Whole seconds towards zero; a value within a millionth of a whole number
-// is that number, so the chart's edges read exactly.
-qint64 wholeSeconds(qreal v) { return qint64(std::trunc(v + (v >= 0 ? 1e-6 : -1e-6))); }
+// Whole seconds of a magnitude in degrees, cut; a value within a millionth
+// of a second of a whole number is that number, so the chart's edges read
+// exactly.
+qint64 wholeSeconds(qreal degrees) { return qint64(std::floor(std::abs(degrees) * 3600 + 1e-6)); }
 
-qint64 floorDiv(qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 } // namespace
 
 Coordinates::Bound Coordinates::parseBound(const QString &text) {
@@ -26,58 +25,87 @@ Coordinates::Bound Coordinates::parseBound(const QString &text) {
   return b;
 }
 
-Coordinates::Span Coordinates::span(const Bound &start, const Bound &end) {
-  const int whole = std::abs(start.degrees - end.degrees);
-  Span s;
-  s.minutes = start.minutes > 0 ? 60 * (whole - 1) + (60 - start.minutes + end.minutes) : 60 * whole + end.minutes;
-  s.firstDegree = start.minutes > 0 ? start.degrees + 1 : start.degrees;
-  return s;
+int Coordinates::hemisphereSign(const QString &letter, Axis axis) {
+  const QString l = letter.trimmed().toUpper();
+  if (axis == Axis::Latitude)
+    return l == u"N" ? 1 : l == u"S" ? -1 : 0;
+  return l == u"E" ? 1 : l == u"W" ? -1 : 0;
+}
+
+int Coordinates::edgeMinutes(const Bound &edge, Axis axis) {
+  int sign = hemisphereSign(edge.letter, axis);
+  // Charts without a hemisphere letter were always north and west.
+  if (!sign)
+    sign = axis == Axis::Latitude ? 1 : -1;
+  return sign * (std::abs(edge.degrees) * 60 + std::abs(edge.minutes));
+}
+
+Coordinates::Span Coordinates::span(const Bound &start, const Bound &end, Axis axis) {
+  const int s = edgeMinutes(start, axis), e = edgeMinutes(end, axis);
+  Span out;
+  // The end lies north of (up from) and west of (left of) the start.
+  out.minutes = axis == Axis::Latitude ? e - s : s - e;
+  out.firstDegree = axis == Axis::Latitude ? -floorDiv(-s, 60) : floorDiv(s, 60);
+  return out;
+}
+
+QString Coordinates::letter(Axis axis, qreal degrees) {
+  const bool negative = degrees < 0 && wholeSeconds(degrees) > 0;
+  if (axis == Axis::Latitude)
+    return negative ? QStringLiteral("S") : QStringLiteral("N");
+  return negative ? QStringLiteral("W") : QStringLiteral("E");
+}
+
+QString Coordinates::text(qreal degrees) {
+  const qint64 s = wholeSeconds(degrees);
+  const QString dms = QString::number(s / 3600) + u'.' + Global::LeadingZeroPad(QString::number(s / 60 % 60), 2) +
+                      u'.' + Global::LeadingZeroPad(QString::number(s % 60), 2);
+  return Global::NotationType == u"DMM" ? Global::ConvertDMSToDMM(dms) : dms;
+}
+
+QString Coordinates::boundText(qreal degrees, Axis axis) {
+  const qint64 s = wholeSeconds(degrees);
+  return letter(axis, degrees) + u'.' + QString::number(s / 3600) + u'.' + QString::number(s / 60 % 60) + u'.' +
+         QString::number(s % 60);
 }
 
 Coordinates::Coordinates(const QString &startLat, const QString &endLat, const QString &startLong,
                          const QString &endLong, const QSizeF &area) :
-    m_lat(axis(startLat, endLat, area.height())),
-    m_long(axis(startLong, endLong, area.width())) {}
+    m_lat(scale(Axis::Latitude, startLat, endLat, area.height())),
+    m_long(scale(Axis::Longitude, startLong, endLong, area.width())) {}
 
-Coordinates::Axis Coordinates::axis(const QString &start, const QString &end, qreal length) {
-  const Bound s = parseBound(start);
-  const Span sp = span(s, parseBound(end));
-  Axis a;
-  a.letter = s.letter;
-  a.refDegree = sp.firstDegree;
-  a.edgeDegree = s.degrees;
-  a.edgeMinutes = s.minutes;
-  // The line of the first whole degree lies this many minutes past the edge.
-  a.ref = length / 2 - ((60 - s.minutes) % 60) * length / std::max(sp.minutes, 1);
-  a.sigma = 60.0 * sp.minutes / std::max<qreal>(length, 1e-9);
-  return a;
+Coordinates::Scale Coordinates::scale(Axis axis, const QString &start, const QString &end, qreal length) {
+  const Bound s = parseBound(start), e = parseBound(end);
+  Scale out;
+  out.axis = axis;
+  out.sign = hemisphereSign(s.letter, axis);
+  if (!out.sign)
+    out.sign = axis == Axis::Latitude ? 1 : -1;
+  out.start = edgeMinutes(s, axis) / 60.0;
+  const qreal span = (edgeMinutes(e, axis) - edgeMinutes(s, axis)) / 60.0;
+  // Edges that coincide give no scale; keep the numbers finite.
+  out.span = span != 0 ? span : 1e-9;
+  out.length = length > 0 ? length : 1e-9;
+  out.firstDegree = Coordinates::span(s, e, axis).firstDegree;
+  return out;
 }
 
-qint64 Coordinates::seconds(const Axis &a, qreal coordinate) { return wholeSeconds((a.ref - coordinate) * a.sigma); }
-
-QString Coordinates::text(const Axis &a, qreal coordinate) {
-  const qint64 s = seconds(a, coordinate);
-  const qint64 M = floorDiv(s, 60), S = s - 60 * M;
-  const qint64 G = floorDiv(M, 60), m = M - 60 * G;
-  const QString dms = QString::number(a.refDegree + G) + u'.' + Global::LeadingZeroPad(QString::number(m), 2) + u'.' +
-                      Global::LeadingZeroPad(QString::number(S), 2);
-  return Global::NotationType == u"DMM" ? Global::ConvertDMSToDMM(dms) : dms;
+qreal Coordinates::degreesAt(const Scale &s, qreal coordinate) {
+  return s.start + (s.length / 2 - coordinate) * s.span / s.length;
 }
 
-qreal Coordinates::degrees(const Axis &a, qreal coordinate) {
-  const qint64 M = floorDiv(seconds(a, coordinate), 60);
-  const qint64 G = floorDiv(M, 60), m = M - 60 * G;
-  return a.refDegree + G + m / 60.0;
+qreal Coordinates::coordinateAt(const Scale &s, qreal degrees) {
+  return s.length / 2 - (degrees - s.start) * s.length / s.span;
 }
 
-qreal Coordinates::position(const Axis &a, const QString &bound) {
+qreal Coordinates::boundDegrees(const Scale &s, const QString &bound) {
   const QStringList f = bound.split(u'.');
   bool ok = false;
-  const int D = f.value(1).toInt(&ok);
-  int g = ok ? std::abs(D - a.edgeDegree) : 0;
-  if (a.edgeMinutes > 0)
-    g -= 1;
-  const qreal M = f.value(2).toDouble(), S = f.value(3).toDouble();
-  const qreal s = (g * 60.0 + M) * 60.0 + S;
-  return a.ref - s / a.sigma;
+  const int d = f.value(1).toInt(&ok);
+  // Degrees that are no number count as the first whole degree past the
+  // start edge.
+  const qreal whole = ok ? std::abs(d) : std::abs(s.firstDegree);
+  const qreal value = whole + f.value(2).toDouble() / 60 + f.value(3).toDouble() / 3600;
+  const int sign = hemisphereSign(f.value(0), s.axis);
+  return (sign ? sign : s.sign) * value;
 }

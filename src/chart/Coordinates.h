@@ -6,11 +6,15 @@
 // Chart coordinates (those of the chart proper: origin at the chart's
 // centre, x to the right, y downwards, unscaled pixels) against latitude and
 // longitude. The chart is a linear grid between its four bound texts
-// ("N.32.30", "W.117.45.30": letter, degrees, minutes, seconds); degree
-// numbers grow upwards and to the left. A value: it needs no chart, store or
-// server.
+// ("N.32.30", "S.33.45.30": letter, degrees, minutes, seconds): the bottom,
+// top, right and left edges. Positions are signed decimal degrees, north and
+// east positive, so a chart may lie in any hemisphere or across the equator
+// and the meridian of 0; texts carry the letter of the point's own
+// hemisphere. A value: it needs no chart, store or server.
 class Coordinates {
 public:
+  enum class Axis { Latitude, Longitude };
+
   // One bound text split into its fields; missing or non-numeric fields are 0.
   struct Bound {
     QString letter;
@@ -19,14 +23,25 @@ public:
     int seconds = 0;
   };
   static Bound parseBound(const QString &text);
+  // +1 or -1 for a hemisphere letter of the axis (S and W are negative); 0
+  // for any other letter.
+  static int hemisphereSign(const QString &letter, Axis axis);
+  // An edge in signed whole minutes: its letter's sign (north, and west for
+  // a longitude, when the letter is none of the axis), degrees and minutes;
+  // the seconds of the edges play no part.
+  static int edgeMinutes(const Bound &edge, Axis axis);
+  // A signed position as a bound text of whole seconds: -117.1611 as a
+  // longitude gives W.117.9.39.
+  static QString boundText(qreal degrees, Axis axis);
 
   // From the start edge (bottom, right) to the end edge (top, left): the span
-  // in minutes and the first whole degree at or past the start edge.
+  // in minutes and the first whole degree at or past the start edge, as the
+  // grid's labels number it.
   struct Span {
     int minutes = 0;
     int firstDegree = 0;
   };
-  static Span span(const Bound &start, const Bound &end);
+  static Span span(const Bound &start, const Bound &end, Axis axis);
 
   Coordinates() = default;
   // startLat: bottom edge, endLat: top edge, startLong: right edge, endLong:
@@ -34,36 +49,45 @@ public:
   Coordinates(const QString &startLat, const QString &endLat, const QString &startLong, const QString &endLong,
               const QSizeF &area);
 
-  // "D.MM.mmm" (or "D.MM.SS" when the notation is not "DMM") of a chart y / x.
-  QString latitudeText(qreal y) const { return text(m_lat, y); }
-  QString longitudeText(qreal x) const { return text(m_long, x); }
-  // The same after the start edge's letter and a space: "N 34.00.000".
-  QString latitudeString(qreal y) const { return m_lat.letter + u' ' + latitudeText(y); }
-  QString longitudeString(qreal x) const { return m_long.letter + u' ' + longitudeText(x); }
-  // The chart y / x of a bound text.
-  qreal yOfLatitude(const QString &bound) const { return position(m_lat, bound); }
-  qreal xOfLongitude(const QString &bound) const { return position(m_long, bound); }
-  // Whole degrees plus whole minutes of a chart y / x, in degrees.
-  qreal latitude(qreal y) const { return degrees(m_lat, y); }
-  qreal longitude(qreal x) const { return degrees(m_long, x); }
+  // The exact position of a chart y / x, and the chart y / x of a position.
+  qreal latitude(qreal y) const { return degreesAt(m_lat, y); }
+  qreal longitude(qreal x) const { return degreesAt(m_long, x); }
+  qreal yAt(qreal latitude) const { return coordinateAt(m_lat, latitude); }
+  qreal xAt(qreal longitude) const { return coordinateAt(m_long, longitude); }
+  // The chart y / x of a bound text; a letter of neither hemisphere of the
+  // axis counts as the chart's start edge's.
+  qreal yOfLatitude(const QString &bound) const { return coordinateAt(m_lat, boundDegrees(m_lat, bound)); }
+  qreal xOfLongitude(const QString &bound) const { return coordinateAt(m_long, boundDegrees(m_long, bound)); }
 
-  QString latitudeLetter() const { return m_lat.letter; }
-  QString longitudeLetter() const { return m_long.letter; }
+  // "D.MM.mmm" (or "D.MM.SS" when the notation is not "DMM") of a chart y /
+  // x, without sign: whole seconds, cut.
+  QString latitudeText(qreal y) const { return text(latitude(y)); }
+  QString longitudeText(qreal x) const { return text(longitude(x)); }
+  // The letter of the hemisphere a chart y / x lies in: N or S, E or W.
+  QString latitudeLetter(qreal y) const { return letter(Axis::Latitude, latitude(y)); }
+  QString longitudeLetter(qreal x) const { return letter(Axis::Longitude, longitude(x)); }
+  // The letter, a space and the text: "S 34.00.000".
+  QString latitudeString(qreal y) const { return latitudeLetter(y) + u' ' + latitudeText(y); }
+  QString longitudeString(qreal x) const { return longitudeLetter(x) + u' ' + longitudeText(x); }
+
+  static QString letter(Axis axis, qreal degrees);
+  static QString text(qreal degrees);
 
 private:
-  struct Axis {
-    QString letter;    // of the start edge
-    int refDegree = 0; // the first whole degree past the start edge
-    int edgeDegree = 0;
-    int edgeMinutes = 0;
-    qreal ref = 0;   // chart coordinate of the line of refDegree
-    qreal sigma = 1; // seconds per pixel
+  // One axis: linear from the start edge (bottom, right: at length / 2) to
+  // the end edge (top, left: at -length / 2), in signed degrees.
+  struct Scale {
+    Axis axis = Axis::Latitude;
+    int sign = 1;        // the start edge's hemisphere
+    qreal start = 0;     // degrees of the start edge
+    qreal span = 1;      // degrees from the start edge to the end edge
+    qreal length = 1;    // pixels between them
+    int firstDegree = 0; // the first whole degree past the start edge
   };
-  static Axis axis(const QString &start, const QString &end, qreal length);
-  static qint64 seconds(const Axis &a, qreal coordinate);
-  static QString text(const Axis &a, qreal coordinate);
-  static qreal position(const Axis &a, const QString &bound);
-  static qreal degrees(const Axis &a, qreal coordinate);
+  static Scale scale(Axis axis, const QString &start, const QString &end, qreal length);
+  static qreal degreesAt(const Scale &s, qreal coordinate);
+  static qreal coordinateAt(const Scale &s, qreal degrees);
+  static qreal boundDegrees(const Scale &s, const QString &bound);
 
-  Axis m_lat, m_long;
+  Scale m_lat, m_long;
 };

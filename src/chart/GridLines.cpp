@@ -30,6 +30,12 @@ platform::DisplayObject *GridLines::addLine(qreal x, qreal y, qreal w, qreal h) 
   return line;
 }
 
+namespace {
+// A signed count of minutes modulo a step, never negative: lines fall on the
+// same minutes on either side of the equator and of 0 degrees.
+int minuteOf(int minutes, int step) { return ((minutes % step) + step) % step; }
+} // namespace
+
 void GridLines::draw() {
   if (m_drawn || !Common::inst)
     return;
@@ -41,7 +47,7 @@ void GridLines::draw() {
   graphics().endFill();
   bool first = true;
   for (int k = 0; k <= nLat && nLat > 0; ++k) {
-    if ((Common::stLatMin + k) % m_step != 0)
+    if (minuteOf(Common::stLatMinutes + k, m_step) != 0)
       continue;
     qreal y = H - k * H / nLat;
     addLine(0, y, W, 0.5);
@@ -51,7 +57,7 @@ void GridLines::draw() {
   }
   first = true;
   for (int k = 0; k <= nLong && nLong > 0; ++k) {
-    if ((Common::stLongMin + k) % m_step != 0)
+    if (minuteOf(Common::stLongMinutes - k, m_step) != 0)
       continue;
     qreal x = W - k * W / nLong;
     addLine(x, 0, 0.5, H);

@@ -127,8 +127,8 @@ QPointF LatLangLabel::chartPoint(const QPointF &stagePos) const {
 
 void LatLangLabel::showReadout(const QPointF &chart) {
   if (PointerPosition::inst) {
-    PointerPosition::inst->setLatitudeText(m_coordinates.latitudeLetter() + latitudeText(chart.y()));
-    PointerPosition::inst->setLongitudeText(m_coordinates.longitudeLetter() + longitudeText(chart.x()));
+    PointerPosition::inst->setLatitudeText(m_coordinates.latitudeLetter(chart.y()) + latitudeText(chart.y()));
+    PointerPosition::inst->setLongitudeText(m_coordinates.longitudeLetter(chart.x()) + longitudeText(chart.x()));
   }
 }
 

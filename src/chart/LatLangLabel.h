@@ -47,6 +47,7 @@ public:
   QString longitudeText(qreal x) const;
   qreal getYPositionByLatitude(const QString &text) const;
   qreal getXPositionByLongitude(const QString &text) const;
+  // The exact position, signed degrees (north and east positive).
   qreal getLatitude(qreal y) const;
   qreal getLongitude(qreal x) const;
 

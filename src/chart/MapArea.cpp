@@ -457,7 +457,7 @@ void MapArea::setChartScale(qreal scale) {
   clipToWindow(m_touchLayer);
 }
 
-void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText) {
+void MapArea::updateBoatIconPosition(bool show, qreal latitude, qreal longitude) {
   if (!m_boat)
     return;
   if (!show || !LatLangLabel::inst) {
@@ -467,8 +467,9 @@ void MapArea::updateBoatIconPosition(bool show, const QString &latitudeText, con
   m_boatArea->show();
   m_boat->show();
   updateBoatIconSize();
-  const qreal y = LatLangLabel::inst->getYPositionByLatitude(latitudeText) - m_container->scaleY() / 16;
-  const qreal x = LatLangLabel::inst->getXPositionByLongitude(longitudeText) - m_container->scaleX() / 16;
+  const Coordinates &c = LatLangLabel::inst->coordinates();
+  const qreal y = c.yAt(latitude) - m_container->scaleY() / 16;
+  const qreal x = c.xAt(longitude) - m_container->scaleX() / 16;
   m_boat->setPos(x, y);
   DebugWindow::write(QStringLiteral("botlocation::x::  %1::%2").arg(x).arg(y));
 }

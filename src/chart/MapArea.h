@@ -52,7 +52,8 @@ public:
   // The chart container and the touch surface take a committed zoom scale;
   // both stay clipped to the window in design pixels.
   void setChartScale(qreal scale);
-  void updateBoatIconPosition(bool show, const QString &latitudeText, const QString &longitudeText);
+  // The boat at a position in signed degrees (north and east positive).
+  void updateBoatIconPosition(bool show, qreal latitude, qreal longitude);
   void updateBoatIconSize();
 
   platform::DisplayObject *screenRoot() const { return m_root; }

@@ -2,29 +2,13 @@
 
 #include "PositionSources.h"
 
+#include "chart/Coordinates.h"
 #include "chart/MapArea.h"
 #include "chart/PointerPosition.h"
 #include "shell/DebugWindow.h"
 
 #include "platform/AppSettings.h"
 #include "platform/TextField.h"
-
-namespace {
-
-// The whole part of a decimal text, cut at its point; "0" if it is no number.
-QString wholePart(const QString &text) {
-  QString whole = text.section(u'.', 0, 0);
-  bool ok = false;
-  whole.toLongLong(&ok);
-  return ok ? whole : QStringLiteral("0");
-}
-
-QString decimalText(double value) { return QString::number(value, 'f', QLocale::FloatingPointShortest); }
-
-// The fraction digits of a decimal text, or empty.
-QString fraction(const QString &text) { return text.contains(u'.') ? text.section(u'.', 1, 1) : QString(); }
-
-} // namespace
 
 GPSLocation::GPSLocation(QObject *parent, SourceFactory factory) : QObject(parent), m_factory(std::move(factory)) {
   if (!m_factory)
@@ -83,18 +67,18 @@ void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
   if (!c.isValid())
     return;
   m_accessDenied = false;
-  geolocationUpdateHandler(decimalText(c.latitude()), decimalText(c.longitude()));
+  geolocationUpdateHandler(c.latitude(), c.longitude());
   if (MapArea::inst && MapArea::inst->BoatIcon() && info.hasAttribute(QGeoPositionInfo::Direction))
     MapArea::inst->BoatIcon()->setRotationDegrees(info.attribute(QGeoPositionInfo::Direction));
   setStale(false);
   m_staleTimer.start();
 }
 
-void GPSLocation::geolocationUpdateHandler(const QString &latitude, const QString &longitude) {
-  m_latitude = decimalToBound(latitude);
-  m_longitude = decimalToBound(longitude);
+void GPSLocation::geolocationUpdateHandler(qreal latitude, qreal longitude) {
+  m_latitude = Coordinates::boundText(latitude, Coordinates::Axis::Latitude);
+  m_longitude = Coordinates::boundText(longitude, Coordinates::Axis::Longitude);
   if (MapArea::inst)
-    MapArea::inst->updateBoatIconPosition(true, m_latitude, m_longitude);
+    MapArea::inst->updateBoatIconPosition(true, latitude, longitude);
 }
 
 void GPSLocation::setStale(bool stale) {
@@ -111,21 +95,4 @@ void GPSLocation::setStale(bool stale) {
       field->setText(stale ? LOST_TEXT : QString());
       field->setVisibleFlag(stale);
     }
-}
-
-QString GPSLocation::decimalToBound(const QString &decimal) {
-  QString text = decimal.startsWith(u'-') ? decimal.mid(1) : decimal;
-  QString degrees = QStringLiteral("0"), minutes = QStringLiteral("0"), seconds = QStringLiteral("0");
-  if (!text.isEmpty()) {
-    degrees = wholePart(text.section(u'.', 0, 0));
-    const QString f = fraction(text);
-    if (!f.isEmpty()) {
-      const QString m = decimalText(QString(QStringLiteral("0.") + f).toDouble() * 60);
-      minutes = wholePart(m);
-      const QString g = fraction(m);
-      if (!g.isEmpty())
-        seconds = wholePart(decimalText(QString(QStringLiteral("0.") + g).toDouble() * 60));
-    }
-  }
-  return QStringLiteral("N.") + degrees + u'.' + minutes + u'.' + seconds;
 }

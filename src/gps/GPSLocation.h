@@ -10,8 +10,8 @@
 // The boat's own position on the chart. Made and started by the chart
 // canvas at the end of every chart load: it watches a position source
 // (the device's location service, or the boat's instruments as the setting
-// positionSource says), turns every fix into two bound texts and has the
-// canvas place the boat there, turned to the course over ground. With no
+// positionSource says), keeps every fix as two bound texts and has the
+// canvas place the boat at its signed position, turned to the course over ground. With no
 // fix for STALE_MS the boat is greyed and the readout says "GPS lost"
 // until the next fix.
 //
@@ -33,9 +33,8 @@ public:
   explicit GPSLocation(QObject *parent = nullptr, SourceFactory factory = {});
 
   void init();
-  void geolocationUpdateHandler(const QString &latitude, const QString &longitude);
-  // Decimal degrees to a bound text: 32.7157 gives N.32.42.56.
-  static QString decimalToBound(const QString &decimal);
+  // A fix in signed degrees, north and east positive.
+  void geolocationUpdateHandler(qreal latitude, qreal longitude);
 
   QGeoPositionInfoSource *watcher() const { return m_watcher; }
   bool accessDenied() const { return m_accessDenied; }

@@ -34,9 +34,17 @@ qreal RangeAndBearing::distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2
   return tracetools::truncated2(EARTH_RADIUS_KM * c / KM_PER_NAUTICAL_MILE);
 }
 
-qreal RangeAndBearing::bearing(const QPointF &from, const QPointF &to) {
-  const qreal a = std::atan2(to.y() - from.y(), to.x() - from.x()) * DEGREES_PER_RADIAN;
-  return a > -90 ? a + 90 : 450 + a;
+qreal RangeAndBearing::bearing(qreal lat1, qreal lon1, qreal lat2, qreal lon2) {
+  // Latitudes stretched as on a chart of constant courses.
+  auto stretched = [](qreal lat) { return std::log(std::tan(M_PI / 4 + lat / DEGREES_PER_RADIAN / 2)); };
+  qreal dLon = lon2 - lon1;
+  // The short way round across 180 degrees.
+  if (dLon > 180)
+    dLon -= 360;
+  else if (dLon < -180)
+    dLon += 360;
+  const qreal a = std::atan2(dLon / DEGREES_PER_RADIAN, stretched(lat2) - stretched(lat1)) * DEGREES_PER_RADIAN;
+  return a > 0 ? a : a + 360;
 }
 
 QString RangeAndBearing::distanceText(qreal nm) {
@@ -168,11 +176,12 @@ void RangeAndBearing::update() {
   const QPointF p = inMainArea(m_pointer);
   const QPointF l = main->mapFromItem(traceArea, m_line->pos());
   tracetools::aimLine(m_line, traceArea->mapFromScene(m_pointer));
-  const qreal b = bearing(l, p);
-  qreal nm = 0;
-  if (LatLangLabel *nav = LatLangLabel::inst)
-    nm = distanceNm(nav->getLatitude(l.y()), nav->getLongitude(l.x()), nav->getLatitude(p.y()),
-                    nav->getLongitude(p.x()));
+  qreal b = 360, nm = 0;
+  if (LatLangLabel *nav = LatLangLabel::inst) {
+    const Coordinates &c = nav->coordinates();
+    b = bearing(c.latitude(l.y()), c.longitude(l.x()), c.latitude(p.y()), c.longitude(p.x()));
+    nm = distanceNm(c.latitude(l.y()), c.longitude(l.x()), c.latitude(p.y()), c.longitude(p.x()));
+  }
   if (TextField *f = field("txtDL"))
     f->setText(QStringLiteral("o"));
   if (TextField *f = field("txtDegree"))

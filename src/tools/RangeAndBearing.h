@@ -13,7 +13,8 @@ class TextField;
 }
 
 // The measuring tool: a first point on the chart, a line from it to the
-// pointer and the screen bearing and great-circle distance to it. The first
+// pointer and the course and great-circle distance to it, both between the
+// exact positions of the two points. The first
 // point is a pick on the chart or, when its position is known, the boat.
 // Touches and the mouse drive it alike: a press picks, a release ends.
 //
@@ -29,9 +30,10 @@ public:
 
   // Great-circle distance in nautical miles, truncated to two decimals.
   static qreal distanceNm(qreal lat1, qreal lon1, qreal lat2, qreal lon2);
-  // The screen direction from one point to another (y downwards) as a
-  // bearing in (0, 360]: north is the top of the screen.
-  static qreal bearing(const QPointF &from, const QPointF &to);
+  // The rhumb-line course (the constant course steered) from one position to
+  // the other, in (0, 360]: due north is 360, east 90. The chart's x is not
+  // scaled by the cosine of the latitude, so the screen direction is not it.
+  static qreal bearing(qreal lat1, qreal lon1, qreal lat2, qreal lon2);
   static QString distanceText(qreal nm);
 
   explicit RangeAndBearing(platform::DisplayObject *parent = nullptr);

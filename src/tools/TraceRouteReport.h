@@ -60,6 +60,7 @@ public:
   bool picking() const { return m_picking; }
   qreal total() const { return m_total; }
   platform::DisplayObject *waypoint(int index) const;
+  platform::DisplayObject *startMark() const { return m_start; }
   platform::DisplayObject *endMark() const { return m_end; }
   QString lastError() const { return m_error; }
 

@@ -164,61 +164,10 @@ void counterScale(DisplayObject *mark, const MapArea *map, bool bothAxes) {
   mark->setScaleY(1 / chart->scaleY());
 }
 
-namespace {
-// Two whole degrees' lines on each axis: the grid is linear between them.
-struct Axis {
-  QString letter;
-  qreal at0 = 0, at1 = 1; // chart coordinate of degree 0 and the per-degree step
-  int sign = 1;
-};
-
-Axis latitudeAxis() {
-  const LatLangLabel *nav = LatLangLabel::inst;
-  Axis a;
-  a.letter = nav->getLatitudeString(0).left(1);
-  a.sign = a.letter == u"S" ? -1 : 1;
-  const int d = int(nav->getLatitude(0));
-  const qreal y0 = nav->getYPositionByLatitude(QStringLiteral("%1.%2.00").arg(a.letter).arg(d));
-  const qreal y1 = nav->getYPositionByLatitude(QStringLiteral("%1.%2.00").arg(a.letter).arg(d + 1));
-  a.at1 = y1 - y0;
-  a.at0 = y0 - d * a.at1;
-  return a;
-}
-
-Axis longitudeAxis() {
-  const LatLangLabel *nav = LatLangLabel::inst;
-  Axis a;
-  a.letter = nav->getLongitudeString(0).left(1);
-  a.sign = a.letter == u"W" ? -1 : 1;
-  const int d = int(nav->getLongitude(0));
-  const qreal x0 = nav->getXPositionByLongitude(QStringLiteral("%1.%2.00").arg(a.letter).arg(d));
-  const qreal x1 = nav->getXPositionByLongitude(QStringLiteral("%1.%2.00").arg(a.letter).arg(d + 1));
-  a.at1 = x1 - x0;
-  a.at0 = x0 - d * a.at1;
-  return a;
-}
-} // namespace
-
 bool Geo::available() { return LatLangLabel::inst; }
-
-qreal Geo::latitude(qreal y) {
-  const Axis a = latitudeAxis();
-  return a.sign * (y - a.at0) / a.at1;
-}
-
-qreal Geo::longitude(qreal x) {
-  const Axis a = longitudeAxis();
-  return a.sign * (x - a.at0) / a.at1;
-}
-
-qreal Geo::yOf(qreal latitude) {
-  const Axis a = latitudeAxis();
-  return a.at0 + a.sign * latitude * a.at1;
-}
-
-qreal Geo::xOf(qreal longitude) {
-  const Axis a = longitudeAxis();
-  return a.at0 + a.sign * longitude * a.at1;
-}
+qreal Geo::latitude(qreal y) { return LatLangLabel::inst->coordinates().latitude(y); }
+qreal Geo::longitude(qreal x) { return LatLangLabel::inst->coordinates().longitude(x); }
+qreal Geo::yOf(qreal latitude) { return LatLangLabel::inst->coordinates().yAt(latitude); }
+qreal Geo::xOf(qreal longitude) { return LatLangLabel::inst->coordinates().xAt(longitude); }
 
 } // namespace tracetools

@@ -77,7 +77,7 @@ private:
 void counterScale(platform::DisplayObject *mark, const MapArea *map, bool bothAxes = true);
 
 // Signed degrees (north and east positive) of chart coordinates and back,
-// at full precision, from the chart's labels.
+// exact, from the chart's coordinates.
 struct Geo {
   static bool available();
   static qreal latitude(qreal y);

@@ -41,12 +41,85 @@ inline QByteArray png(int w, int h, QColor color) {
 
 // The worked example chart: N.32.30 to N.34.00, W.117.00 to W.119.20.
 inline QString mapDocument(const QString &layers, const QString &startLat = QStringLiteral("N.32.30"),
-                           const QString &startLong = QStringLiteral("W.117.00")) {
+                           const QString &startLong = QStringLiteral("W.117.00"),
+                           const QString &endLat = QStringLiteral("N.34.00"),
+                           const QString &endLong = QStringLiteral("W.119.20")) {
   return QStringLiteral("<root><map><width>2048</width><height>1448</height><startlat>%1</startlat>"
-                        "<endlat>N.34.00</endlat><startlong>%2</startlong><endlong>W.119.20</endlong>"
+                        "<endlat>%4</endlat><startlong>%2</startlong><endlong>%5</endlong>"
                         "<location>demo</location><layers>%3</layers></map></root>")
-      .arg(startLat, startLong, layers);
+      .arg(startLat, startLong, layers, endLat, endLong);
 }
+
+// A chart's edges as its map document gives them (bottom, top, right, left)
+// and the same edges in signed degrees, north and east positive.
+struct Region {
+  const char *name;
+  QString startLat, endLat, startLong, endLong;
+  double south, north, east, west;
+
+  struct Position {
+    double latitude, longitude;
+  };
+  // The exact position of a chart point (coordinates of the chart proper)
+  // on a chart of that size: the grid is linear between the edges.
+  Position at(QPointF chart, QSizeF area) const {
+    return {south + (area.height() / 2 - chart.y()) / area.height() * (north - south),
+            west + (chart.x() + area.width() / 2) / area.width() * (east - west)};
+  }
+  QPointF chartPoint(Position p, QSizeF area) const {
+    return {-area.width() / 2 + (p.longitude - west) / (east - west) * area.width(),
+            area.height() / 2 - (p.latitude - south) / (north - south) * area.height()};
+  }
+};
+
+inline const Region WORKED_EXAMPLE{"north and west",
+                                   QStringLiteral("N.32.30"),
+                                   QStringLiteral("N.34.00"),
+                                   QStringLiteral("W.117.00"),
+                                   QStringLiteral("W.119.20"),
+                                   32.5,
+                                   34.0,
+                                   -117.0,
+                                   -(119 + 20 / 60.0)};
+// Across the equator and the meridian of Greenwich.
+inline const Region ACROSS_ZERO{"across the equator and 0 degrees",
+                                QStringLiteral("S.0.40"),
+                                QStringLiteral("N.0.50"),
+                                QStringLiteral("E.0.50"),
+                                QStringLiteral("W.0.40"),
+                                -40 / 60.0,
+                                50 / 60.0,
+                                50 / 60.0,
+                                -40 / 60.0};
+inline const Region SOUTH_EAST{"south and east",
+                               QStringLiteral("S.34.30"),
+                               QStringLiteral("S.33.00"),
+                               QStringLiteral("E.151.40"),
+                               QStringLiteral("E.150.20"),
+                               -34.5,
+                               -33.0,
+                               151 + 40 / 60.0,
+                               150 + 20 / 60.0};
+inline const Region REGIONS[] = {WORKED_EXAMPLE, ACROSS_ZERO, SOUTH_EAST};
+
+// A position as the readout and the route rows write it ("S34.05.250",
+// "E 151.40.000": hemisphere letter, degrees, minutes with three decimals)
+// in signed degrees; NaN when it is not such a text.
+inline double readPosition(const QString &text) {
+  const QString t = text.trimmed();
+  const QChar letter = t.isEmpty() ? QChar() : t.at(0);
+  const QStringList f = t.mid(1).trimmed().split(u'.');
+  bool okD = false, okM = false, okF = false;
+  const int degrees = f.value(0).toInt(&okD), minutes = f.value(1).toInt(&okM);
+  const int thousandths = f.value(2).toInt(&okF);
+  if (f.size() != 3 || !okD || !okM || !okF || f.value(2).size() != 3 || !QStringLiteral("NSEW").contains(letter))
+    return std::nan("");
+  const double value = degrees + (minutes + thousandths / 1000.0) / 60;
+  return letter == u'S' || letter == u'W' ? -value : value;
+}
+// What that text may be off from the exact position: the whole seconds it
+// is cut to and the three decimals of its minutes.
+constexpr double WRITTEN_TOLERANCE = 1 / 3600.0 + 0.0005 / 60;
 
 struct ChartFixture : testing::StageFixture {
   QTemporaryDir store;
@@ -86,6 +159,16 @@ struct ChartFixture : testing::StageFixture {
     for (int i = 0; i < 200 && !MapArea::inst->isComplete(); ++i)
       driver.wait(16);
   }
+  void configure(const QString &layers, const Region &region) {
+    QDomDocument doc;
+    doc.setContent(mapDocument(layers, region.startLat, region.startLong, region.endLat, region.endLong));
+    MapArea::inst->configureMapArea(doc);
+    for (int i = 0; i < 200 && !MapArea::inst->isComplete(); ++i)
+      driver.wait(16);
+  }
+  QSizeF area() const { return QSizeF(Common::inst->AreaWidth(), Common::inst->AreaHeight()); }
+  // A screen point in the coordinates of the chart proper.
+  QPointF onChart(QPointF screen) const { return map()->MainArea()->mapFromScene(screen); }
 
   MapArea *map() const { return MapArea::inst; }
   LatLangLabel *nav() const { return LatLangLabel::inst; }

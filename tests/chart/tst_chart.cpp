@@ -73,7 +73,8 @@ void ChartTest::coordinates() {
   QCOMPARE(nav->latitudeText(yRef + perSecond), QStringLiteral("32.59.983"));
   QCOMPARE(nav->latitudeText(yRef - 100 * perSecond), QStringLiteral("33.01.667"));
   QCOMPARE(nav->getLatitudeString(-H / 2), QStringLiteral("N 34.00.000"));
-  QCOMPARE(nav->getLatitude(yRef - 100 * perSecond), 33 + 1 / 60.0);
+  // The exact position, not cut to whole minutes.
+  QCOMPARE(nav->getLatitude(yRef - 100 * perSecond), 33 + 100 / 3600.0);
 
   QCOMPARE(nav->getYPositionByLatitude(QStringLiteral("N.33")), yRef);
   QVERIFY(qAbs(nav->getYPositionByLatitude(QStringLiteral("N.32.45")) - (yRef + 15 * H / 90)) < 1e-9);

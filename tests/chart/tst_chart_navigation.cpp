@@ -1,5 +1,7 @@
 #include "ChartFixture.h"
 
+#include "platform/TextField.h"
+
 #include "layers/DisplayOptions.h"
 
 #include <QPixmapCache>
@@ -69,6 +71,10 @@ private slots:
   void panLimits_data();
   void panLimits();
   void cardBlocksTouches();
+  void readoutKeepsTheHemisphere_data();
+  void readoutKeepsTheHemisphere();
+  void gridAndLabelsKeepTheHemisphere_data();
+  void gridAndLabelsKeepTheHemisphere();
   void pinch_data();
   void pinch();
   void liftedPinchFingerDoesNotPan();
@@ -130,6 +136,91 @@ void NavigationTest::panLimits() {
   // Followers keep the chart's position.
   QCOMPARE(f.map()->GridArea()->pos(), chart->pos());
   QCOMPARE(f.map()->HoteByteArea()->pos(), chart->pos());
+}
+
+void NavigationTest::readoutKeepsTheHemisphere_data() {
+  QTest::addColumn<int>("region");
+  for (int i = 0; i < int(std::size(REGIONS)); ++i)
+    QTest::newRow(REGIONS[i].name) << i;
+}
+
+// Wherever the finger is, the readout writes the position with the letter
+// of its own hemisphere, on either side of the equator and of 0 degrees.
+void NavigationTest::readoutKeepsTheHemisphere() {
+  QFETCH(int, region);
+  const Region &r = REGIONS[region];
+  ChartFixture f;
+  f.configure(LATLONG_ONLY, r);
+  const QPointF c = f.centre();
+  const QPointF points[] = {c + QPointF(-101.7, -57.3), c + QPointF(-3.1, -2.9), c + QPointF(97.9, 61.1),
+                            c + QPointF(-88.3, 59.9), c + QPointF(91.3, -49.7)};
+  for (const QPointF &p : points) {
+    f.driver.touch(0, QStringLiteral("begin"), p);
+    const Region::Position exact = r.at(f.onChart(p), f.area());
+    const QString lat = PointerPosition::inst->LatitudeText(), lon = PointerPosition::inst->LongitudeText();
+    QVERIFY2(std::abs(readPosition(lat) - exact.latitude) <= WRITTEN_TOLERANCE,
+             qPrintable(lat + u" for " + QString::number(exact.latitude)));
+    QVERIFY2(std::abs(readPosition(lon) - exact.longitude) <= WRITTEN_TOLERANCE,
+             qPrintable(lon + u" for " + QString::number(exact.longitude)));
+    f.driver.touch(0, QStringLiteral("end"), p);
+  }
+}
+
+void NavigationTest::gridAndLabelsKeepTheHemisphere_data() { readoutKeepsTheHemisphere_data(); }
+
+// Each grid line lies on a whole degree (or a whole 10 minutes) of its own
+// position, every such line within the chart is drawn, and the degree labels
+// name those degrees with their hemispheres.
+void NavigationTest::gridAndLabelsKeepTheHemisphere() {
+  QFETCH(int, region);
+  const Region &r = REGIONS[region];
+  ChartFixture f;
+  f.configure(LATLONG_ONLY, r);
+  DisplayObject *main = f.map()->MainArea();
+  // Multiples of step minutes from a to b, ends included.
+  auto multiples = [](double a, double b, int step) {
+    QList<int> out;
+    for (int m = int(std::ceil(std::min(a, b) * 60 / step - 1e-9)); m * step <= std::max(a, b) * 60 + 1e-9; ++m)
+      out << m * step;
+    return out;
+  };
+  for (GridLines *grid : {f.nav()->grid(), f.nav()->grid2()}) {
+    const int step = grid == f.nav()->grid() ? 60 : 10;
+    QList<int> horizontal, vertical;
+    for (DisplayObject *line : grid->lines()) {
+      const QSizeF size = line->property("lineSize").toSizeF();
+      const Region::Position at = r.at(line->mapToItem(main, QPointF(0, 0)), f.area());
+      const bool across = size.width() > size.height();
+      const double minutes = across ? at.latitude * 60 : at.longitude * 60;
+      // Within a pixel: a line is drawn a little off its point to stay sharp.
+      const double perPixel =
+          across ? (r.north - r.south) * 60 / f.area().height() : (r.east - r.west) * 60 / f.area().width();
+      QVERIFY2(std::abs(minutes - std::round(minutes / step) * step) < perPixel, qPrintable(QString::number(minutes)));
+      (across ? horizontal : vertical) << int(std::round(minutes / step) * step);
+    }
+    std::sort(horizontal.begin(), horizontal.end());
+    std::sort(vertical.begin(), vertical.end());
+    QCOMPARE(horizontal, multiples(r.south, r.north, step));
+    QCOMPARE(vertical, multiples(r.west, r.east, step));
+  }
+  auto texts = [](const CoordinateLabels *labels) {
+    QStringList out;
+    for (const platform::TextField *label : labels->labels())
+      if (label->text().endsWith(QChar(0xB0)))
+        out << label->text();
+    out.sort();
+    return out;
+  };
+  auto named = [&](double a, double b, const char *letters) {
+    QStringList out;
+    for (int m : multiples(a, b, 60))
+      out << (m ? QString(QChar::fromLatin1(letters[m < 0 ? 1 : 0])) : QString()) + QString::number(std::abs(m) / 60) +
+                 QChar(0xB0);
+    out.sort();
+    return out;
+  };
+  QCOMPARE(texts(f.nav()->latitudeLabel()), named(r.south, r.north, "NS"));
+  QCOMPARE(texts(f.nav()->longitudeLabel()), named(r.west, r.east, "EW"));
 }
 
 void NavigationTest::cardBlocksTouches() {

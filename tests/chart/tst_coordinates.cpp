@@ -31,6 +31,10 @@ private slots:
   void position();
   void lettersAndDegrees();
   void roundTripWithinOneSecond();
+  void signedCharts_data();
+  void signedCharts();
+  void boundText_data();
+  void boundText();
 };
 
 void CoordinatesTest::span_data() {
@@ -40,8 +44,16 @@ void CoordinatesTest::span_data() {
   QTest::addColumn<int>("firstDegree");
   QTest::newRow("half-degree start") << "N.32.30"
                                      << "N.34.00" << 90 << 33;
-  QTest::newRow("whole-degree start") << "W.117.00"
-                                      << "W.119.20" << 140 << 117;
+  QTest::newRow("whole-degree start, west") << "W.117.00"
+                                            << "W.119.20" << 140 << -117;
+  QTest::newRow("south: degree numbers fall upwards") << "S.34.20"
+                                                      << "S.33.00" << 80 << -34;
+  QTest::newRow("east: degree numbers fall to the left") << "E.151.40"
+                                                         << "E.150.20" << 80 << 151;
+  QTest::newRow("across the equator") << "S.0.40"
+                                      << "N.0.50" << 90 << 0;
+  QTest::newRow("across 0 degrees of longitude") << "E.0.50"
+                                                 << "W.0.40" << 90 << 0;
   QTest::newRow("no minutes field") << "N.33"
                                     << "N.34" << 60 << 33;
   QTest::newRow("within one degree") << "N.32.45"
@@ -55,7 +67,9 @@ void CoordinatesTest::span() {
   QFETCH(QString, end);
   QFETCH(int, minutes);
   QFETCH(int, firstDegree);
-  Coordinates::Span s = Coordinates::span(Coordinates::parseBound(start), Coordinates::parseBound(end));
+  const bool longitude = start.startsWith(u'W') || start.startsWith(u'E');
+  const Coordinates::Span s = Coordinates::span(Coordinates::parseBound(start), Coordinates::parseBound(end),
+                                                longitude ? Coordinates::Axis::Longitude : Coordinates::Axis::Latitude);
   QCOMPARE(s.minutes, minutes);
   QCOMPARE(s.firstDegree, firstDegree);
 }
@@ -126,8 +140,11 @@ void CoordinatesTest::lettersAndDegrees() {
   const Coordinates c = example();
   QCOMPARE(c.latitudeString(-H / 2), QStringLiteral("N 34.00.000"));
   QCOMPARE(c.longitudeString(W / 2), QStringLiteral("W 117.00.000"));
-  QCOMPARE(c.latitude(Y33 - 100 * PER_SECOND), 33 + 1 / 60.0);
-  QCOMPARE(c.longitude(-W / 2), 119 + 20 / 60.0);
+  // The exact position, signed, not cut to whole minutes.
+  QVERIFY(qAbs(c.latitude(Y33 - 100 * PER_SECOND) - (33 + 100 / 3600.0)) < 1e-12);
+  QVERIFY(qAbs(c.latitude(Y33 - 100.5 * PER_SECOND) - (33 + 100.5 / 3600.0)) < 1e-12);
+  QVERIFY(qAbs(c.longitude(-W / 2) + (119 + 20 / 60.0)) < 1e-12);
+  QVERIFY(qAbs(c.longitude(W / 2 - 0.37 * W / 140) + (117 + 0.37 / 60)) < 1e-12);
 }
 
 void CoordinatesTest::roundTripWithinOneSecond() {
@@ -141,6 +158,98 @@ void CoordinatesTest::roundTripWithinOneSecond() {
     const QString bound = QStringLiteral("W.") + c.longitudeText(x);
     QVERIFY2(qAbs(c.xOfLongitude(bound) - x) <= W / (140 * 60), qPrintable(bound));
   }
+}
+
+void CoordinatesTest::signedCharts_data() {
+  QTest::addColumn<QString>("startLat");
+  QTest::addColumn<QString>("endLat");
+  QTest::addColumn<QString>("startLong");
+  QTest::addColumn<QString>("endLong");
+  QTest::addColumn<qreal>("south");
+  QTest::addColumn<qreal>("north");
+  QTest::addColumn<qreal>("east");
+  QTest::addColumn<qreal>("west");
+  QTest::newRow("north and west") << "N.32.30"
+                                  << "N.34.00"
+                                  << "W.117.00"
+                                  << "W.119.20" << 32.5 << 34.0 << -117.0 << -(119 + 20 / 60.0);
+  QTest::newRow("across the equator and 0") << "S.0.40"
+                                            << "N.0.50"
+                                            << "E.0.50"
+                                            << "W.0.40" << -40 / 60.0 << 50 / 60.0 << 50 / 60.0 << -40 / 60.0;
+  QTest::newRow("south and east") << "S.34.30"
+                                  << "S.33.00"
+                                  << "E.151.40"
+                                  << "E.150.20" << -34.5 << -33.0 << 151 + 40 / 60.0 << 150 + 20 / 60.0;
+}
+
+// On a chart in any hemisphere: the edges and every point between read their
+// signed position, the texts carry the point's own hemisphere, and a bound
+// text or a position goes back to its chart point.
+void CoordinatesTest::signedCharts() {
+  QFETCH(QString, startLat);
+  QFETCH(QString, endLat);
+  QFETCH(QString, startLong);
+  QFETCH(QString, endLong);
+  QFETCH(qreal, south);
+  QFETCH(qreal, north);
+  QFETCH(qreal, east);
+  QFETCH(qreal, west);
+  const Coordinates c(startLat, endLat, startLong, endLong, QSizeF(W, H));
+  QVERIFY(qAbs(c.latitude(H / 2) - south) < 1e-12 && qAbs(c.latitude(-H / 2) - north) < 1e-12);
+  QVERIFY(qAbs(c.longitude(W / 2) - east) < 1e-12 && qAbs(c.longitude(-W / 2) - west) < 1e-12);
+  for (int i = 0; i <= 29; ++i) {
+    const qreal y = -H / 2 + i * H / 29.3, x = -W / 2 + i * W / 29.7;
+    const qreal lat = south + (H / 2 - y) / H * (north - south), lon = west + (x + W / 2) / W * (east - west);
+    QVERIFY(qAbs(c.latitude(y) - lat) < 1e-12 && qAbs(c.longitude(x) - lon) < 1e-12);
+    QVERIFY(qAbs(c.yAt(lat) - y) < 1e-9 && qAbs(c.xAt(lon) - x) < 1e-9);
+    // Whole seconds, cut: the text's magnitude is within a second below,
+    // and the letter is the point's own hemisphere.
+    Global::NotationType = QStringLiteral("DMS");
+    struct Read {
+      QString letter, text;
+      qreal value;
+      QChar positive, negative;
+    };
+    for (const Read &r : {Read{c.latitudeLetter(y), c.latitudeText(y), lat, u'N', u'S'},
+                          Read{c.longitudeLetter(x), c.longitudeText(x), lon, u'E', u'W'}}) {
+      const QStringList f = r.text.split(u'.');
+      const qreal magnitude = f.value(0).toInt() + f.value(1).toInt() / 60.0 + f.value(2).toInt() / 3600.0;
+      QVERIFY2(qAbs(r.value) - magnitude >= -1e-9 && qAbs(r.value) - magnitude < 1 / 3600.0, qPrintable(r.text));
+      QCOMPARE(r.letter, QString(r.value < 0 && magnitude > 0 ? r.negative : r.positive));
+    }
+    Global::NotationType = QStringLiteral("DMM");
+    // The point's bound text, as a document would give it, lands on it
+    // within a second.
+    const QString latBound = Coordinates::boundText(lat, Coordinates::Axis::Latitude);
+    const QString lonBound = Coordinates::boundText(lon, Coordinates::Axis::Longitude);
+    QVERIFY2(qAbs(c.yOfLatitude(latBound) - y) <= H / ((north - south) * 3600) + 1e-9, qPrintable(latBound));
+    QVERIFY2(qAbs(c.xOfLongitude(lonBound) - x) <= W / ((east - west) * 3600) + 1e-9, qPrintable(lonBound));
+  }
+}
+
+void CoordinatesTest::boundText_data() {
+  QTest::addColumn<qreal>("degrees");
+  QTest::addColumn<bool>("latitude");
+  QTest::addColumn<QString>("bound");
+  QTest::newRow("latitude") << 32.7157 << true << "N.32.42.56";
+  QTest::newRow("western longitude") << -117.1611 << false << "W.117.9.39";
+  QTest::newRow("eastern longitude") << 151.2093 << false << "E.151.12.33";
+  QTest::newRow("southern latitude") << -33.8688 << true << "S.33.52.7";
+  QTest::newRow("half a degree") << 0.5 << true << "N.0.30.0";
+  QTest::newRow("half a degree south") << -0.5 << true << "S.0.30.0";
+  QTest::newRow("whole degrees") << 33.0 << true << "N.33.0.0";
+  QTest::newRow("seconds cut, not rounded") << -118.99999 << false << "W.118.59.59";
+  QTest::newRow("0 degrees of longitude") << 0.0 << false << "E.0.0.0";
+  QTest::newRow("a hair south of the equator is on it") << -1e-9 << true << "N.0.0.0";
+}
+
+void CoordinatesTest::boundText() {
+  QFETCH(qreal, degrees);
+  QFETCH(bool, latitude);
+  QFETCH(QString, bound);
+  QCOMPARE(Coordinates::boundText(degrees, latitude ? Coordinates::Axis::Latitude : Coordinates::Axis::Longitude),
+           bound);
 }
 
 FISHCHART_TEST_MAIN(CoordinatesTest)

@@ -57,38 +57,6 @@ class GpsTest : public QObject {
 private slots:
   void cleanup() { platform::AppSettings::setPositionSource(QString()); }
 
-  void decimalToBound_data() {
-    QTest::addColumn<QString>("decimal");
-    QTest::addColumn<QString>("bound");
-    QTest::newRow("latitude") << "32.7157"
-                              << "N.32.42.56";
-    QTest::newRow("western longitude, sign removed") << "-117.1611"
-                                                     << "N.117.9.39";
-    QTest::newRow("half a degree") << "0.5"
-                                   << "N.0.30.0";
-    QTest::newRow("whole degrees") << "33"
-                                   << "N.33.0.0";
-    QTest::newRow("negative half") << "-0.5"
-                                   << "N.0.30.0";
-    QTest::newRow("empty") << ""
-                           << "N.0.0.0";
-    QTest::newRow("no whole part") << ".25"
-                                   << "N.0.15.0";
-    QTest::newRow("not a number") << "abc"
-                                  << "N.0.0.0";
-    QTest::newRow("fraction not a number") << "12.x"
-                                           << "N.12.0.0";
-    QTest::newRow("degrees written as given") << "032.5"
-                                              << "N.032.30.0";
-    QTest::newRow("seconds cut, not rounded") << "118.99999"
-                                              << "N.118.59.59";
-  }
-  void decimalToBound() {
-    QFETCH(QString, decimal);
-    QFETCH(QString, bound);
-    QCOMPARE(GPSLocation::decimalToBound(decimal), bound);
-  }
-
   void sourceAddress_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("valid");
@@ -267,7 +235,7 @@ private slots:
     auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(!f.map()->BoatArea()->visibleFlag());
-    gps->geolocationUpdateHandler(QStringLiteral("33.25"), QStringLiteral("-118.1"));
+    gps->geolocationUpdateHandler(33.25, -118.1);
     QVERIFY(f.map()->BoatArea()->visibleFlag() && boat->visibleFlag());
     const QSizeF onScreen = boat->sceneBoundingRect().size();
     if (level) {
@@ -278,17 +246,45 @@ private slots:
       // The navigation redraw after the zoom resized the boat.
       QCOMPARE(boat->scaleX(), 1 / s);
       QCOMPARE(boat->scaleY(), 1 / s);
-      gps->geolocationUpdateHandler(QStringLiteral("33.25"), QStringLiteral("-118.1"));
+      gps->geolocationUpdateHandler(33.25, -118.1);
     }
     QCOMPARE(boat->scaleX(), 1 / s);
     QCOMPARE(boat->scaleY(), 1 / s);
     QCOMPARE(boat->x(), f.nav()->getXPositionByLongitude(QStringLiteral("N.118.6.0")) - s / 16);
     QCOMPARE(boat->y(), f.nav()->getYPositionByLatitude(QStringLiteral("N.33.15.0")) - s / 16);
     QCOMPARE(gps->latitudeText(), QStringLiteral("N.33.15.0"));
-    QCOMPARE(gps->longitudeText(), QStringLiteral("N.118.6.0"));
+    QCOMPARE(gps->longitudeText(), QStringLiteral("W.118.6.0"));
     const QSizeF now = boat->sceneBoundingRect().size();
     QVERIFY2(qAbs(now.width() - onScreen.width()) < 0.01 && qAbs(now.height() - onScreen.height()) < 0.01,
              qPrintable(QStringLiteral("%1x%2").arg(now.width()).arg(now.height())));
+  }
+
+  void boatStandsOnItsSignedPosition_data() {
+    QTest::addColumn<int>("region");
+    QTest::addColumn<double>("latitude");
+    QTest::addColumn<double>("longitude");
+    QTest::newRow("north and west") << 0 << 33.25 << -118.1;
+    QTest::newRow("south of the equator, west of 0") << 1 << -0.25 << -0.2;
+    QTest::newRow("north of the equator, east of 0") << 1 << 0.5 << 0.3;
+    QTest::newRow("south and east") << 2 << -33.75 << 151.05;
+  }
+  // The boat is drawn at the fix's own position, with its hemisphere.
+  void boatStandsOnItsSignedPosition() {
+    QFETCH(int, region);
+    QFETCH(double, latitude);
+    QFETCH(double, longitude);
+    const Region &r = REGIONS[region];
+    ChartFixture f;
+    f.configure(LATLONG_ONLY, r);
+    delete GPSLocation::inst;
+    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    gps->geolocationUpdateHandler(latitude, longitude);
+    DisplayObject *boat = f.map()->BoatIcon();
+    QVERIFY(f.map()->BoatArea()->visibleFlag());
+    const QPointF expected = r.chartPoint({latitude, longitude}, f.area()) - QPointF(1, 1) / 16;
+    QVERIFY2(QLineF(boat->pos(), expected).length() < 1e-6,
+             qPrintable(
+                 QStringLiteral("%1,%2 for %3,%4").arg(boat->x()).arg(boat->y()).arg(expected.x()).arg(expected.y())));
   }
 
   void noLocationServiceNoBoat() {

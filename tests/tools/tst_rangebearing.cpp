@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "Seamanship.h"
 
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
@@ -15,6 +16,15 @@ QString text(const char *name) {
 }
 
 // What the panel must read for a line between two screen points.
+// The course the panel must read for a line between two screen points.
+QString expectedCourse(const ChartFixture &f, QPointF from, QPointF to) {
+  DisplayObject *main = f.map()->MainArea();
+  const QPointF a = main->mapFromScene(from), b = main->mapFromScene(to);
+  return QString::number(qFloor(RangeAndBearing::bearing(f.nav()->getLatitude(a.y()), f.nav()->getLongitude(a.x()),
+                                                         f.nav()->getLatitude(b.y()), f.nav()->getLongitude(b.x())) +
+                                0.5));
+}
+
 QString expectedDistance(const ChartFixture &f, QPointF from, QPointF to) {
   DisplayObject *main = f.map()->MainArea();
   const QPointF a = main->mapFromScene(from), b = main->mapFromScene(to);
@@ -35,6 +45,8 @@ private slots:
   void measuresInBothRunModes_data();
   void measuresInBothRunModes();
   void measuresFromTheBoat();
+  void followsTheFingerOverTheExactPositions_data();
+  void followsTheFingerOverTheExactPositions();
   void marksKeepTheirSizeWhenZoomed();
   void menuOpensOneToolAndBackClosesIt();
 };
@@ -62,19 +74,30 @@ void RangeAndBearingTest::distance() {
 }
 
 void RangeAndBearingTest::bearing_data() {
-  QTest::addColumn<QPointF>("to");
-  QTest::addColumn<qreal>("bearing");
-  QTest::newRow("straight above") << QPointF(0, -50) << 360.0;
-  QTest::newRow("straight below") << QPointF(0, 50) << 180.0;
-  QTest::newRow("straight right") << QPointF(50, 0) << 90.0;
-  QTest::newRow("straight left") << QPointF(-50, 0) << 270.0;
-  QTest::newRow("up and left") << QPointF(-50, -50) << 315.0;
+  QTest::addColumn<qreal>("lat1");
+  QTest::addColumn<qreal>("lon1");
+  QTest::addColumn<qreal>("lat2");
+  QTest::addColumn<qreal>("lon2");
+  QTest::addColumn<qreal>("exact"); // 0: the test's own rhumb line
+  QTest::newRow("due north") << 33.1 << -118.2 << 33.6 << -118.2 << 360.0;
+  QTest::newRow("due south") << 33.6 << -118.2 << 33.1 << -118.2 << 180.0;
+  QTest::newRow("due east") << 33.1 << -118.2 << 33.1 << -117.3 << 90.0;
+  QTest::newRow("due west") << -33.1 << 151.2 << -33.1 << 150.4 << 270.0;
+  QTest::newRow("east across 180 degrees") << 10.0 << 179.9 << 10.0 << -179.9 << 90.0;
+  QTest::newRow("north-west at 33 N") << 33.123 << -117.456 << 33.789 << -118.321 << 0.0;
+  QTest::newRow("south-east across the equator and 0") << 0.41 << -0.37 << -0.29 << 0.53 << 0.0;
+  QTest::newRow("south-west in the south and east") << -33.21 << 151.37 << -34.07 << 150.62 << 0.0;
 }
 
 void RangeAndBearingTest::bearing() {
-  QFETCH(QPointF, to);
-  QFETCH(qreal, bearing);
-  QCOMPARE(RangeAndBearing::bearing(QPointF(10, 10), QPointF(10, 10) + to), bearing);
+  QFETCH(qreal, lat1);
+  QFETCH(qreal, lon1);
+  QFETCH(qreal, lat2);
+  QFETCH(qreal, lon2);
+  QFETCH(qreal, exact);
+  const qreal b = RangeAndBearing::bearing(lat1, lon1, lat2, lon2);
+  const qreal expected = exact ? exact : seamanship::rhumbCourse(lat1, lon1, lat2, lon2);
+  QVERIFY2(qAbs(b - expected) < 1e-9, qPrintable(QString::number(b, 'f', 9)));
 }
 
 void RangeAndBearingTest::measuresInBothRunModes_data() {
@@ -113,7 +136,7 @@ void RangeAndBearingTest::measuresInBothRunModes() {
   QCOMPARE(f.map()->MainArea()->pos(), chartBefore);
   QCOMPARE(text("txtDistance"), expectedDistance(f, a, b));
   QVERIFY(text("txtDistance") != QStringLiteral(" - 0 NAUTICAL MILE "));
-  QCOMPARE(text("txtDegree"), QString::number(qFloor(RangeAndBearing::bearing(a, b) + 0.5)));
+  QCOMPARE(text("txtDegree"), expectedCourse(f, a, b));
   QCOMPARE(text("txtDL"), QStringLiteral("o"));
   // The line reaches the pointer.
   const QRectF line = tool->line()->getBounds();
@@ -156,7 +179,7 @@ void RangeAndBearingTest::measuresFromTheBoat() {
   QCOMPARE(tool->startMark()->mapToScene(QPointF(0, 0)), boat);
   QCOMPARE(tool->endMark()->mapToScene(QPointF(0, 0)), target);
   QCOMPARE(text("txtDistance"), expectedDistance(f, boat, target));
-  QCOMPARE(text("txtDegree"), QString::number(qFloor(RangeAndBearing::bearing(boat, target) + 0.5)));
+  QCOMPARE(text("txtDegree"), expectedCourse(f, boat, target));
   QVERIFY(!tool->picking());
   // The measurement stays until cleared.
   f.driver.wait(500);
@@ -164,6 +187,50 @@ void RangeAndBearingTest::measuresFromTheBoat() {
   tool->clear();
   QVERIFY(!tool->endMark() && !tool->startMark());
   QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
+}
+
+void RangeAndBearingTest::followsTheFingerOverTheExactPositions_data() {
+  QTest::addColumn<int>("region");
+  for (int i = 0; i < int(std::size(REGIONS)); ++i)
+    QTest::newRow(REGIONS[i].name) << i;
+}
+
+// One finger move of seven points, none on a whole minute: at each the panel
+// reads the great-circle distance and the rhumb-line course between the
+// exact positions of the two points.
+void RangeAndBearingTest::followsTheFingerOverTheExactPositions() {
+  QFETCH(int, region);
+  const Region &r = REGIONS[region];
+  Global::setRunMode(Global::MOBILE_MODE);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY, r);
+  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
+  const QPointF a = f.centre() + QPointF(-83.3, -41.7);
+  f.driver.touch(0, QStringLiteral("begin"), a);
+  QVERIFY(RangeAndBearing::inst->startMark());
+  const Region::Position from = r.at(f.onChart(a), f.area());
+  for (int i = 1; i <= 7; ++i) {
+    // Round a bend: each step turns the line and lengthens it unevenly.
+    const QPointF p = a + QPointF(23.7 * i, 61.3 * std::sin(i * 0.61));
+    f.driver.touch(0, QStringLiteral("move"), p);
+    f.driver.wait(16);
+    const Region::Position to = r.at(f.onChart(p), f.area());
+    const double nm = seamanship::haversineNm(from.latitude, from.longitude, to.latitude, to.longitude);
+    const double course = seamanship::rhumbCourse(from.latitude, from.longitude, to.latitude, to.longitude);
+    const QString shown = text("txtDistance");
+    QVERIFY2(shown.startsWith(QStringLiteral(" - ")) && shown.endsWith(QStringLiteral(" NAUTICAL MILE ")),
+             qPrintable(shown));
+    const double shownNm = shown.mid(3, shown.size() - 3 - 15).toDouble();
+    QVERIFY2(nm - shownNm >= 0 && nm - shownNm < 0.01,
+             qPrintable(QStringLiteral("point %1: %2 shown, %3 exact").arg(i).arg(shown).arg(nm, 0, 'f', 4)));
+    bool ok = false;
+    const double shownCourse = text("txtDegree").toDouble(&ok);
+    QVERIFY(ok);
+    QVERIFY2(seamanship::courseDifference(shownCourse, course) <= 0.5,
+             qPrintable(QStringLiteral("point %1: %2 shown, %3 exact").arg(i).arg(shownCourse).arg(course, 0, 'f', 3)));
+  }
+  f.driver.touch(0, QStringLiteral("end"), a);
 }
 
 void RangeAndBearingTest::marksKeepTheirSizeWhenZoomed() {

@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "Seamanship.h"
 
 #include "tools/RangeAndBearing.h"
 #include "tools/RouteGpx.h"
@@ -66,6 +67,8 @@ private slots:
   void systemPointerGivesWayToTheCursor_data();
   void systemPointerGivesWayToTheCursor();
   void gpxRoundTrip();
+  void legsRowsAndPointsAreTheExactPositions_data();
+  void legsRowsAndPointsAreTheExactPositions();
   void gpxReaderRefuses_data();
   void gpxReaderRefuses();
 };
@@ -291,6 +294,63 @@ void TraceRouteTest::gpxRoundTrip() {
   comparePoints(route()->routePoints(), points, 1e-4);
   QCOMPARE(rows(QStringLiteral("txtLatitude1")).size(), 4);
   QCOMPARE(rows(QStringLiteral("txtLatitude2")).size(), 1);
+}
+
+void TraceRouteTest::legsRowsAndPointsAreTheExactPositions_data() {
+  QTest::addColumn<int>("region");
+  for (int i = 0; i < int(std::size(REGIONS)); ++i)
+    QTest::newRow(REGIONS[i].name) << i;
+}
+
+// Each leg is the great-circle distance between the exact positions of its
+// ends; each row writes its point's position with its own hemisphere; the
+// route's points are those positions, signed.
+void TraceRouteTest::legsRowsAndPointsAreTheExactPositions() {
+  QFETCH(int, region);
+  const Region &r = REGIONS[region];
+  ChartFixture f;
+  f.configure(LATLONG_ONLY, r);
+  startRoute(f);
+  // Off whole minutes, spread across the chart.
+  const QPointF picks[] = {f.centre() + QPointF(-97.3, -52.9), f.centre() + QPointF(-31.1, 47.3),
+                           f.centre() + QPointF(58.7, -11.9), f.centre() + QPointF(101.9, 37.7)};
+  QList<Region::Position> exact;
+  for (const QPointF &p : picks) {
+    f.driver.tap(p);
+    exact << r.at(f.onChart(p), f.area());
+  }
+  QVERIFY(f.driver.tapName(QStringLiteral("RoutePlaning/btnEndRoute")));
+  const QStringList lats = rows(QStringLiteral("txtLatitude1")), longs = rows(QStringLiteral("txtLongitude1"));
+  const QStringList legs = rows(QStringLiteral("txtDistance1"));
+  QCOMPARE(lats.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    QVERIFY2(std::abs(readPosition(lats[i]) - exact[i].latitude) <= WRITTEN_TOLERANCE, qPrintable(lats[i]));
+    QVERIFY2(std::abs(readPosition(longs[i]) - exact[i].longitude) <= WRITTEN_TOLERANCE, qPrintable(longs[i]));
+    if (!i)
+      continue;
+    const double nm =
+        seamanship::haversineNm(exact[i - 1].latitude, exact[i - 1].longitude, exact[i].latitude, exact[i].longitude);
+    const double shown = legs[i].toDouble();
+    QVERIFY2(nm - shown >= 0 && nm - shown < 0.01,
+             qPrintable(QStringLiteral("leg %1: %2 shown, %3 exact").arg(i).arg(legs[i]).arg(nm, 0, 'f', 4)));
+  }
+  // The end took C's place: start, A, B, end.
+  const QList<routegpx::Point> points = route()->routePoints();
+  QCOMPARE(points.size(), 4);
+  for (int i = 0; i < 4; ++i) {
+    QVERIFY2(std::abs(points[i].latitude - exact[i].latitude) < 1e-9, qPrintable(QString::number(points[i].latitude)));
+    QVERIFY2(std::abs(points[i].longitude - exact[i].longitude) < 1e-9,
+             qPrintable(QString::number(points[i].longitude)));
+  }
+  // Opened again, the route's marks lie where they were picked.
+  const QString path = f.store.filePath(QStringLiteral("signed.gpx"));
+  QVERIFY(route()->exportGpx(path));
+  route()->clear();
+  QString error;
+  QVERIFY2(route()->importGpx(path, &error), qPrintable(error));
+  QVERIFY(route()->hasStart() && route()->hasEnd());
+  const QPointF start = route()->startMark()->mapToScene(QPointF(0, 0));
+  QVERIFY2(QLineF(start, picks[0]).length() < 0.01, qPrintable(QStringLiteral("%1,%2").arg(start.x()).arg(start.y())));
 }
 
 void TraceRouteTest::gpxReaderRefuses_data() {
