@@ -96,7 +96,8 @@ qreal ChartBitmapCache::shownScale() const {
   const Entry *best = nullptr;
   for (const Entry &e : m_entries)
     if (!e.tiles.isEmpty() &&
-        (!best || e.target.width() * e.target.height() > best->target.width() * best->target.height()))
+        (!best || e.target.width() * e.target.height() > best->target.width() * best->target.height() ||
+         (e.target == best->target && e.onWindow && !best->onWindow)))
       best = &e;
   return best ? best->sx : 0;
 }
@@ -358,7 +359,7 @@ void ChartBitmapCache::refine() {
 ChartBitmapCache::JoinStep ChartBitmapCache::prepareJoin(quint64 sig) {
   Entry *latest = nullptr;
   for (Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || shownBefore(e, *latest)))
       latest = &e;
   if (!latest || latest->shown.isEmpty())
     return JoinStep::Done;
@@ -394,6 +395,11 @@ int ChartBitmapCache::drawBand(QImage &image, int rows, const QRect &area, qreal
   return rows + n;
 }
 
+// The window's pictures first (a zoom shows on the window), then the latest.
+bool ChartBitmapCache::shownBefore(const Entry &a, const Entry &b) {
+  return a.onWindow != b.onWindow ? a.onWindow : a.lastUse > b.lastUse;
+}
+
 bool ChartBitmapCache::joinedFits(const Entry &entry, quint64 sig) const {
   return m_joined.signature == sig && m_joined.shown == entry.shown && m_joined.sx == entry.sx &&
          m_joined.sy == entry.sy && m_joined.target == entry.target;
@@ -405,7 +411,7 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
   s.opaque = !m_chartRect.isEmpty() && opaqueOver(m_chartRect);
   const Entry *latest = nullptr;
   for (const Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || e.lastUse > latest->lastUse))
+    if (!e.tiles.isEmpty() && e.stale.isEmpty() && e.signature == sig && (!latest || shownBefore(e, *latest)))
       latest = &e;
   if (latest && !latest->shown.isEmpty() && joinedFits(*latest, sig) && m_joined.rows > 0) {
     const QRect shown = latest->shown;
@@ -477,9 +483,16 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   if (repainted.isEmpty())
     return;
   const quint64 sig = signature(), riders = riderSignature();
+  // A picture of the same size and scale is shared; otherwise the window
+  // keeps its own tiles, so that a screenshot of the window's pixel size at
+  // another scale does not make the window's next frame start over.
+  const bool onWindow = widget != nullptr;
   Entry *entry = nullptr;
   for (Entry &e : m_entries)
-    if (e.target == target)
+    if (e.target == target && e.sx == sx && e.sy == sy)
+      entry = &e;
+  for (Entry &e : m_entries)
+    if (!entry && e.target == target && e.onWindow == onWindow)
       entry = &e;
   if (!entry)
     entry = m_entries[0].lastUse <= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
@@ -490,9 +503,14 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     m_loadedSignature = 0;
   // A rider's change alone (markers arriving, a check mark) is drawn in on
   // ticks too, on a target painted frame after frame (the window): a frame
-  // never stalls on it. A screenshot or a print shows it at once.
+  // never stalls on it. A screenshot or a print shows it at once. The
+  // window's paints (or, with no window drawn, any target's) keep the zoom's
+  // picture of the layers in view; a screenshot beside the window leaves it.
+  const bool forWindow =
+      onWindow || std::none_of(std::begin(m_entries), std::end(m_entries), [](const Entry &e) { return e.onWindow; });
   const qint64 now = platform::Clock::instance().now();
-  const bool everyFrame = entry->lastPaint > 0 && now - entry->lastPaint <= 4 * platform::Clock::FRAME_INTERVAL_MS;
+  const bool everyFrame =
+      forWindow && entry->lastPaint > 0 && now - entry->lastPaint <= 4 * platform::Clock::FRAME_INTERVAL_MS;
   const bool onTicks = entry->signature != sig ? m_redrawOnTicks || m_loadedSignature != 0 : everyFrame;
   const bool changed = entry->signature != sig || entry->riders != riders;
   if (sameFrame && changed && onTicks && !entry->tiles.isEmpty()) {
@@ -503,25 +521,31 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     entry->riders = riders;
   } else if (!sameFrame || changed) {
     // A new scale or new content.
-    if (m_joined.target == target)
+    if (forWindow && m_joined.target == target)
       m_joined = Joined();
+    // What the window shows outside this repaint (its update region, which
+    // the painter does not report) was drawn from other tiles: the whole
+    // chart is repainted from the new ones, or those pixels stay as they were.
+    if (onWindow || entry->onWindow)
+      update(visible);
     *entry = Entry();
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->riders = riders, entry->target = target;
   }
+  entry->onWindow = entry->onWindow || onWindow;
   entry->lastUse = ++m_uses;
   entry->lastPaint = std::max<qint64>(now, 1);
   if (!entry->shown.isEmpty() && need.topLeft() != entry->shown.topLeft())
     entry->heading = need.topLeft() - entry->shown.topLeft();
   entry->shown = need;
   // Moved on: the joined picture is let go (tiles still kept share it).
-  if (m_joined.target == target && m_joined.shown != need)
+  if (forWindow && m_joined.target == target && m_joined.shown != need)
     m_joined = Joined();
   if (entry->tiles.isEmpty()) {
     // The first frame at this scale draws the window in one pass; the
     // margin round it follows on frame ticks. The layers of that pass are
     // what a zoom snapshot shows of the window.
     QImage layers;
-    fill(*entry, need, &layers);
+    fill(*entry, need, forWindow ? &layers : nullptr);
     if (!layers.isNull())
       m_joined = {layers, need, sx, sy, target, sig, layers.height()};
   }

@@ -30,8 +30,8 @@
 // in the frame) and made sharp on a later tick.
 //
 // Ownership: the pictures are held here, outside QPixmapCache, so they are
-// never evicted while the chart is shown; one tile set per paint target size
-// (the window, a screenshot of another size).
+// never evicted while the chart is shown; one tile set for the window and
+// one for the latest other paint target (a screenshot, a print).
 class ChartBitmapCache : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -104,6 +104,7 @@ private:
   struct Entry {
     QHash<qint64, QImage> tiles; // by tileKey(); device rect from tileRect()
     QSize target;
+    bool onWindow = false; // shown on the window, not only drawn into a picture
     qreal sx = 0, sy = 0;
     quint64 signature = 0;
     quint64 riders = 0; // riderSignature() the tiles show
@@ -136,6 +137,7 @@ private:
   enum class JoinStep { Done, Worked, Waiting };
   // The layers in view drawn a band at a time once the window rests.
   JoinStep prepareJoin(quint64 sig);
+  static bool shownBefore(const Entry &a, const Entry &b);
   // Whether the joined picture was made of this entry's window as it is.
   bool joinedFits(const Entry &entry, quint64 sig) const;
 

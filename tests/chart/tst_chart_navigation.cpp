@@ -876,7 +876,7 @@ void NavigationTest::framesShowWhatAWholeRepaintShows() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
   MapAreaVO *base = f.map()->LayerArray().at(1);
-  addLayerImage(base, patternPicture());
+  CountingBitmap *picture = addLayerImage(base, patternPicture());
   QImage red(12, 12, QImage::Format_ARGB32_Premultiplied);
   red.fill(Qt::red);
   auto *marker = new platform::Bitmap(red);
@@ -921,6 +921,27 @@ void NavigationTest::framesShowWhatAWholeRepaintShows() {
   base->setVisibleFlag(false);
   f.driver.wait(200);
   check(QStringLiteral("layer switched off"));
+  // Smoothed, as the chart shows its layers: tiles drawn apart differ from
+  // one pass over the window by a shade here and there.
+  picture->setSmoothing(true);
+  base->setVisibleFlag(true);
+  f.driver.wait(500);
+  check(QStringLiteral("layer switched on"));
+  // The marker back: the tiles are drawn again one by one on ticks.
+  marker->setVisibleFlag(true);
+  f.driver.wait(300);
+  check(QStringLiteral("marker shown again"));
+  // A screenshot of the window's size (drawn at its own scale), then a panel
+  // that opens over part of the chart: the frame repaints the panel's part.
+  f.stage.grab(f.stage.view()->viewport()->size());
+  auto *panel = new DisplayObject(f.root());
+  panel->graphics().beginFill(0x2060a0, 1);
+  panel->graphics().drawRect(0, 0, 60, 90);
+  panel->graphics().endFill();
+  panel->setPos(300, 120);
+  check(QStringLiteral("a panel opened after a screenshot"));
+  panel->hide();
+  check(QStringLiteral("the panel closed"));
   QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(" | "))));
 }
 
