@@ -153,15 +153,14 @@ struct ChartFixture : testing::StageFixture {
 
   void configure(const QString &layers, const QString &startLat = QStringLiteral("N.32.30"),
                  const QString &startLong = QStringLiteral("W.117.00")) {
-    QDomDocument doc;
-    doc.setContent(mapDocument(layers, startLat, startLong));
-    MapArea::inst->configureMapArea(doc);
-    for (int i = 0; i < 200 && !MapArea::inst->isComplete(); ++i)
-      driver.wait(16);
+    load(mapDocument(layers, startLat, startLong));
   }
   void configure(const QString &layers, const Region &region) {
+    load(mapDocument(layers, region.startLat, region.startLong, region.endLat, region.endLong));
+  }
+  void load(const QString &document) {
     QDomDocument doc;
-    doc.setContent(mapDocument(layers, region.startLat, region.startLong, region.endLat, region.endLong));
+    doc.setContent(document);
     MapArea::inst->configureMapArea(doc);
     for (int i = 0; i < 200 && !MapArea::inst->isComplete(); ++i)
       driver.wait(16);
