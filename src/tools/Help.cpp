@@ -2,21 +2,40 @@
 
 #include "services/HelpRequest.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/Tap.h"
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
+#include "platform/DocNumber.h"
 #include "platform/TextField.h"
 #include "platform/Tween.h"
 
 #include <QPointer>
 
 using platform::DisplayObject;
+using platform::DocNumber;
 using platform::TextField;
 
 namespace {
 constexpr qreal SCREEN_W = 480;
 constexpr qreal SCREEN_H = 320;
+
+// The item's place on the overlay; none, with the reason, when x or y is no
+// usable number.
+std::optional<QPointF> position(const QDomElement &item, QString *problem) {
+  QPointF at;
+  for (const auto &[name, set] : {std::pair{"x", &QPointF::setX}, std::pair{"y", &QPointF::setY}}) {
+    const DocNumber n = DocNumber::read(item.attribute(QString::fromLatin1(name)), platform::numbers::ScreenPosition);
+    // A missing coordinate is 0, as the empty text is as a number.
+    if (!n.ok() && n.fault() != DocNumber::Fault::Empty) {
+      *problem = QString::fromLatin1(name) + u": " + n.problem();
+      return std::nullopt;
+    }
+    (at.*set)(n.value());
+  }
+  return at;
+}
 } // namespace
 
 HelpVO::HelpVO(const QString &label, const QString &tooltip, DisplayObject *parent) :
@@ -100,17 +119,23 @@ void Help::fill(const QDomDocument &document) {
   m_filled = true;
   int i = 0;
   for (QDomElement e = document.documentElement().firstChildElement(QStringLiteral("item")); !e.isNull();
-       e = e.nextSiblingElement(QStringLiteral("item")), ++i) {
+       e = e.nextSiblingElement(QStringLiteral("item"))) {
+    QString problem;
+    const std::optional<QPointF> at = position(e, &problem);
+    if (!at) {
+      DebugWindow::write(u"\nHelp::fill::item \"" + e.attribute(QStringLiteral("name")) + u"\" skipped: " + problem);
+      continue;
+    }
     auto *item = new HelpVO(e.attribute(QStringLiteral("name")), e.attribute(QStringLiteral("text")), m_items);
     // Kept on screen: a button placed near the right or bottom edge still shows whole.
     const QRectF size = item->button()->getBounds(item);
-    item->setPos(std::clamp(e.attribute(QStringLiteral("x")).toDouble(), 0.0, SCREEN_W - size.width()),
-                 std::clamp(e.attribute(QStringLiteral("y")).toDouble(), 0.0, SCREEN_H - size.height()));
+    item->setPos(std::clamp(at->x(), 0.0, SCREEN_W - size.width()), std::clamp(at->y(), 0.0, SCREEN_H - size.height()));
     shell::onTap(item, this, [this, item] { showText(item); });
     item->hide();
-    popIn(item, POP_IN_STEP_MS * i);
+    popIn(item, POP_IN_STEP_MS * i++);
   }
 }
+
 
 void Help::redraw() {
   show();

@@ -1,4 +1,5 @@
 #include "ChartFixture.h"
+#include "TestConsole.h"
 
 #include "tools/Help.h"
 #include "tools/ToolsMenu.h"
@@ -24,6 +25,8 @@ private slots:
   void fillsAndPopsInOneAfterTheOther();
   void tapShowsTextAndBackdropHides();
   void laterCallsRedraw();
+  void anItemWithABadNumberIsSkipped_data();
+  void anItemWithABadNumberIsSkipped();
 };
 
 void HelpTest::fillsAndPopsInOneAfterTheOther() {
@@ -95,5 +98,51 @@ void HelpTest::laterCallsRedraw() {
   QVERIFY(items[2]->visibleFlag());
 }
 
+
+void HelpTest::anItemWithABadNumberIsSkipped_data() {
+  QTest::addColumn<QString>("x");
+  QTest::addColumn<QString>("y");
+  QTest::newRow("nan nan") << "nan" << "nan";
+  QTest::newRow("inf") << "inf" << "60";
+  QTest::newRow("-inf") << "40" << "-inf";
+  QTest::newRow("1e308") << "1e308" << "60";
+  QTest::newRow("-1e308") << "40" << "-1e308";
+  QTest::newRow("12abc") << "12abc" << "60";
+  QTest::newRow("huge int") << "40" << "99999999999999999999999";
+}
+
+// The bad item is left out with a line saying why; the good one after it is
+// placed and drawn.
+void HelpTest::anItemWithABadNumberIsSkipped() {
+  QFETCH(QString, x);
+  QFETCH(QString, y);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  Help *help = Help::inst;
+  help->show();
+  QDomDocument doc;
+  QVERIFY(doc.setContent(u"<help><item name=\"Bad\" text=\"b\" x=\"" + x + u"\" y=\"" + y +
+                         u"\"/><item name=\"Good\" text=\"g\" x=\"200\" y=\"60\"/></help>"));
+  testing::TestConsole console(f.root());
+  help->loadHelp(doc);
+  const QStringList said = console.lines(QStringLiteral("Help::fill::"));
+  QCOMPARE(said.size(), 1);
+  QVERIFY2(said[0].startsWith(QStringLiteral("Help::fill::item \"Bad\" skipped: ")), qPrintable(said[0]));
+  f.driver.wait(1500);
+  const QList<HelpVO *> items = help->items();
+  QCOMPARE(items.size(), 1);
+  QCOMPARE(items[0]->Label, QStringLiteral("Good"));
+  QCOMPARE(items[0]->pos(), QPointF(200, 60));
+  QVERIFY(items[0]->visibleFlag());
+  QVERIFY(f.driver.windowIsFresh());
+  const QRectF good = items[0]->getBounds(help);
+  const QImage drawn = help->renderToImage(good);
+  QVERIFY(!drawn.isNull());
+  int painted = 0;
+  for (int py = 0; py < drawn.height(); ++py)
+    for (int px = 0; px < drawn.width(); ++px)
+      painted += qAlpha(drawn.pixel(px, py)) > 0;
+  QVERIFY2(painted > drawn.width() * drawn.height() / 4, qPrintable(QString::number(painted)));
+}
 FISHCHART_TEST_MAIN(HelpTest)
 #include "tst_help.moc"
