@@ -10,6 +10,8 @@
 #include "services/ImageUrlLoader.h"
 #include "widgets/MyRadioButton.h"
 
+#include "shell/DebugWindow.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QLineF>
@@ -146,12 +148,22 @@ const std::vector<Front> &BreaksLayer::fronts() const {
   return it == m_fronts.end() ? none : it->second;
 }
 
+BreaksLayer::Dated BreaksLayer::dated(const QString &imageName, const QString &id, const QString &min,
+                                     const QString &max) {
+  Dated d{imageName, id, 0, 0, QString()};
+  if (const std::optional<Temperature::Range> r = Temperature::range(min, max, &d.refused)) {
+    d.first = r->first;
+    d.last = r->last;
+  }
+  return d;
+}
+
 void BreaksLayer::onDateShown(const QString &familyCode, const QString &storeName, const QString &min,
                               const QString &max) {
   if (familyCode != u"SST")
     return;
   const DateVO *row = DateMenu::inst ? DateMenu::inst->selectedDate() : nullptr;
-  m_picked = Dated{storeName, row ? row->Id : QString(), min.toDouble(), max.toDouble()};
+  m_picked = dated(storeName, row ? row->Id : QString(), min, max);
   // The old date's lines go at once; the new ones come with its image.
   m_current.reset();
   redraw(m_scale);
@@ -171,8 +183,8 @@ void BreaksLayer::onLayerSampled(MapAreaVO *record) {
   // Until a date is picked, the chart's own image, which shows the date
   // list's default date (known once the dates are bound).
   m_current = m_picked ? *m_picked
-                       : Dated{ImageUrlLoader::baseImageName(record->Id, record->Name), QString(),
-                               record->Min.toDouble(), record->Max.toDouble()};
+                       : dated(ImageUrlLoader::baseImageName(record->Id, record->Name), QString(), record->Min,
+                               record->Max);
   requestMissing();
   redraw(m_scale);
 }
@@ -193,8 +205,8 @@ std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
       earlier.push_back(row);
   std::sort(earlier.begin(), earlier.end(), [](const DateVO *a, const DateVO *b) { return a->Id > b->Id; });
   for (std::size_t i = 0; i < earlier.size() && i < std::size_t(DRIFT_DATES); ++i)
-    out.push_back({DateMenu::storeName(QStringLiteral("SST"), earlier[i]->Id), earlier[i]->Id,
-                   earlier[i]->Min.toDouble(), earlier[i]->Max.toDouble()});
+    out.push_back(dated(DateMenu::storeName(QStringLiteral("SST"), earlier[i]->Id), earlier[i]->Id, earlier[i]->Min,
+                        earlier[i]->Max));
   return out;
 }
 
@@ -217,6 +229,10 @@ void BreaksLayer::requestMissing() {
     if (m_asked[d.imageName])
       continue;
     m_asked[d.imageName] = true;
+    if (!d.refused.isEmpty()) {
+      DebugWindow::write(u"\nBreaksLayer::requestMissing::" + d.imageName + u" range refused: " + d.refused);
+      continue;
+    }
     m_store.request(d.imageName, d.first, d.last, scale);
   }
 }

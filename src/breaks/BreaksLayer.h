@@ -55,6 +55,8 @@ public:
     QString id; // the date's id (yyyymmdd), empty when unknown
     double first = 0;
     double last = 0;
+    // Why its temperature range was refused; its breaks are then not found.
+    QString refused;
   };
 
   // Makes the chart's layer and hooks the readout to it.
@@ -78,6 +80,8 @@ public:
   QString imageName() const { return m_current ? m_current->imageName : QString(); }
   // The shown image first, then the two dates before it in the date menu.
   std::vector<Dated> dates() const;
+  // A date with its range as the document gives it.
+  static Dated dated(const QString &imageName, const QString &id, const QString &min, const QString &max);
   // The shown image's break under a chart point, within a touch's reach.
   std::optional<Front> frontAt(const QPointF &chartPoint) const;
 

@@ -7,9 +7,14 @@
 #include "chart/MapAreaVO.h"
 #include "chart/PointerPosition.h"
 
+#include "shell/DebugWindow.h"
+
+#include "platform/DocNumber.h"
+
 #include <cmath>
 
 using platform::DisplayObject;
+using platform::DocNumber;
 
 namespace {
 constexpr int OPAQUE_ENOUGH = 128;
@@ -36,8 +41,22 @@ quint32 onWhite(QRgb pixel) {
   return quint32(mix(qRed(pixel)) << 16 | mix(qGreen(pixel)) << 8 | mix(qBlue(pixel)));
 }
 
-double number(const QString &text) { return text.trimmed().toDouble(); }
 } // namespace
+
+std::optional<Temperature::Range> Temperature::range(const QString &min, const QString &max, QString *problem) {
+  Range r;
+  for (const auto &[name, text, end] : {std::tuple{"min", &min, &r.first}, std::tuple{"max", &max, &r.last}}) {
+    const DocNumber n = DocNumber::read(*text, platform::numbers::Temperature);
+    // The empty text counts as the number 0.
+    if (!n.ok() && n.fault() != DocNumber::Fault::Empty) {
+      if (problem)
+        *problem = QString::fromLatin1(name) + u": " + n.problem();
+      return std::nullopt;
+    }
+    *end = n.value();
+  }
+  return r;
+}
 
 Temperature::Temperature(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("Temperature")); }
 
@@ -48,15 +67,27 @@ void Temperature::init() {
 }
 
 void Temperature::setSSTTempLine(const QString &min, const QString &max) {
-  m_sst[0] = number(min);
-  m_sst[1] = number(max);
+  QString problem;
+  const std::optional<Range> r = range(min, max, &problem);
+  if (!r) {
+    DebugWindow::write(u"\nTemperature::setSSTTempLine::range refused: " + problem);
+    return;
+  }
+  m_sst[0] = r->first;
+  m_sst[1] = r->last;
   if (TopHeader::inst)
     TopHeader::inst->setSSTLegendData(m_sst[0], m_sst[1]);
 }
 
 void Temperature::setCFSSTTempLine(const QString &min, const QString &max) {
-  m_cfsst[0] = number(min);
-  m_cfsst[1] = number(max);
+  QString problem;
+  const std::optional<Range> r = range(min, max, &problem);
+  if (!r) {
+    DebugWindow::write(u"\nTemperature::setCFSSTTempLine::range refused: " + problem);
+    return;
+  }
+  m_cfsst[0] = r->first;
+  m_cfsst[1] = r->last;
   if (TopHeader::inst)
     TopHeader::inst->setCFSSTLegendData(m_cfsst[0], m_cfsst[1]);
 }

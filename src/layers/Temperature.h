@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <functional>
+#include <optional>
 
 class MapAreaVO;
 
@@ -40,6 +41,14 @@ public:
   explicit Temperature(QObject *parent = nullptr);
 
   void init();
+  // The two ends of a temperature scale as a document gives them (the empty
+  // text is 0); none, with the reason, when either is not a usable number.
+  struct Range {
+    double first = 0;
+    double last = 0;
+  };
+  static std::optional<Range> range(const QString &min, const QString &max, QString *problem = nullptr);
+  // A refused range leaves the scale and its labels as they were.
   void setSSTTempLine(const QString &min, const QString &max);
   void setCFSSTTempLine(const QString &min, const QString &max);
   void bitmapDataForSelected(MapAreaVO *record);

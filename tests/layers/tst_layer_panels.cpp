@@ -1,4 +1,5 @@
 #include "LayersFixture.h"
+#include "TestConsole.h"
 
 #include "layers/DisplayOptions.h"
 #include "layers/HoldToScroll.h"
@@ -19,6 +20,8 @@ private slots:
   void switchingLayers();
   void scaleLabels_data();
   void scaleLabels();
+  void aRefusedRangeLeavesTheLabels_data();
+  void aRefusedRangeLeavesTheLabels();
   void rightMenuOnePanelAtATime();
   void rightMenuTapsDuringSlides();
   void rightMenuHooks();
@@ -173,6 +176,48 @@ void LayerPanelsTest::scaleLabels() {
                                  QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
       shown << legend(name)->child<platform::TextField>(field)->text();
     QCOMPARE(shown, labels);
+  }
+}
+
+void LayerPanelsTest::aRefusedRangeLeavesTheLabels_data() {
+  QTest::addColumn<QString>("min");
+  QTest::addColumn<QString>("max");
+  QTest::addColumn<QString>("problem");
+  QTest::newRow("plus and minus 1e308") << "-1e308"
+                                        << "1e308" << R"(min: temperature "-1e308" is outside -1000 to 1000)";
+  QTest::newRow("nan") << "nan"
+                       << "80" << R"(min: temperature "nan" is not finite)";
+  QTest::newRow("inf") << "60"
+                       << "inf" << R"(max: temperature "inf" is not finite)";
+  QTest::newRow("-inf") << "-inf"
+                        << "80" << R"(min: temperature "-inf" is not finite)";
+  QTest::newRow("12abc") << "60"
+                         << "12abc" << R"(max: temperature "12abc" is not a number)";
+  QTest::newRow("huge int") << "60"
+                            << "99999999999999999999" << R"(max: temperature "99999999999999999999" is outside -1000 to 1000)";
+}
+
+// A range with a bad end is refused whole: the legend keeps the last good one.
+void LayerPanelsTest::aRefusedRangeLeavesTheLabels() {
+  QFETCH(QString, min);
+  QFETCH(QString, max);
+  QFETCH(QString, problem);
+  LayersFixture f;
+  testing::TestConsole console(f.root());
+  const QStringList good{"60.0", "62.5", "65.0", "67.5", "70.0", "72.5", "75.0", "77.5", "80.0"};
+  for (const char *name : {"mcSSTLegend", "mcCFSSTLegend"}) {
+    const bool sst = QByteArray(name) == "mcSSTLegend";
+    const auto set = sst ? &Temperature::setSSTTempLine : &Temperature::setCFSSTTempLine;
+    (Temperature::inst->*set)(QStringLiteral("60"), QStringLiteral("80"));
+    (Temperature::inst->*set)(min, max);
+    QStringList shown;
+    for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
+                                 QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
+                                 QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
+      shown << legend(name)->child<platform::TextField>(field)->text();
+    QCOMPARE(shown, good);
+    const QString step = sst ? QStringLiteral("Temperature::setSSTTempLine::") : QStringLiteral("Temperature::setCFSSTTempLine::");
+    QCOMPARE(console.lines(step), QStringList{step + u"range refused: " + problem});
   }
 }
 
