@@ -5,12 +5,14 @@
 #include "shell/DefaultFormat.h"
 
 #include "platform/Assets.h"
+#include "platform/DocNumber.h"
 #include "platform/Log.h"
 #include "platform/TextField.h"
 
 #include <QLocale>
 
 using platform::DisplayObject;
+using platform::DocNumber;
 using platform::TextField;
 using platform::TextFormat;
 
@@ -22,15 +24,16 @@ constexpr qreal HEADING_Y = 3;
 constexpr qreal HEADING_W = 180;
 constexpr qreal HEADING_H = 20;
 
-// "05:30" (a further field ignored) as hours; none when it is no time.
-std::optional<qreal> hoursOf(const QString &time) {
-  QStringList fields = time.trimmed().split(u':');
-  bool okH = false, okM = true;
-  qreal h = fields.value(0).toDouble(&okH);
-  qreal m = fields.size() > 1 ? fields[1].toDouble(&okM) : 0;
-  if (!okH || !okM)
+// "05:30" (a further field ignored) as hours; none, with the reason, when it
+// is no time.
+std::optional<qreal> hoursOf(const QString &time, QString *problem) {
+  const QStringList fields = time.trimmed().split(u':');
+  const std::optional<double> h = DocNumber::parse(fields.value(0), platform::numbers::TideHours, problem);
+  const std::optional<double> m =
+      fields.size() > 1 ? DocNumber::parse(fields[1], platform::numbers::TideMinutes, problem) : 0.0;
+  if (!h || !m)
     return std::nullopt;
-  return h + m / 60;
+  return *h + *m / 60;
 }
 
 QString timeText(const QString &time) {
@@ -145,15 +148,17 @@ void ArcGraph::drawData(const QDomElement &root) {
     bool any = false;
     for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
          t = t.nextSiblingElement(QStringLiteral("time"))) {
-      bool ok = false;
       Reading r;
       r.time = t.text();
-      r.value = t.attribute(QStringLiteral("value")).toDouble(&ok);
-      std::optional<qreal> hours = hoursOf(r.time);
-      if (!ok || !hours) {
-        qCWarning(lcReports) << "ArcGraph::drawData::unreadable reading" << r.time;
+      QString problem;
+      const std::optional<double> value =
+          DocNumber::parse(t.attribute(QStringLiteral("value")), platform::numbers::TideHeight, &problem);
+      const std::optional<qreal> hours = value ? hoursOf(r.time, &problem) : std::nullopt;
+      if (!hours) {
+        qCWarning(lcReports).noquote() << u"ArcGraph::drawData::reading \"" + r.time + u"\" skipped: " + problem;
         continue;
       }
+      r.value = *value;
       r.hours = *hours;
       any = true;
       QPointF p = mapReading(i, r.hours, r.value);

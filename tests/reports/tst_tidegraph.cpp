@@ -220,6 +220,52 @@ private slots:
     }
     QVERIFY(checked >= 4);
   }
+
+  // A reading whose height or time is no usable number is left out with a
+  // line saying why: the graph is the one of the document without it.
+  void aBadReadingIsSkipped_data() {
+    QTest::addColumn<QString>("time");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("height 1e308") << "01:00"
+                                  << "1e308";
+    QTest::newRow("height -1e308") << "01:00"
+                                   << "-1e308";
+    QTest::newRow("height nan") << "01:00"
+                                << "nan";
+    QTest::newRow("height inf") << "01:00"
+                                << "inf";
+    QTest::newRow("height 12abc") << "01:00"
+                                  << "12abc";
+    QTest::newRow("height of a huge int") << "01:00"
+                                          << "99999999999999999999";
+    QTest::newRow("hours nan") << "nan:00"
+                               << "2";
+    QTest::newRow("hours 1e308") << "1e308:00"
+                                 << "2";
+    QTest::newRow("minutes -inf") << "01:-inf"
+                                  << "2";
+  }
+  void aBadReadingIsSkipped() {
+    QFETCH(QString, time);
+    QFETCH(QString, value);
+    const QList<Reading> good{{1, "00:00", "1"}, {1, "02:00", "1"}, {1, "07:00", "0.5"}};
+    ArcGraph expected;
+    expected.draw(tides(good));
+    QList<Reading> withBad = good;
+    withBad.insert(1, {1, time, value});
+    ArcGraph graph;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^ArcGraph::drawData::reading \"" +
+                                                          QRegularExpression::escape(time) + u"\" skipped: "));
+    graph.draw(tides(withBad));
+    QCOMPARE(graph.points(), expected.points());
+    QStringList got, want;
+    for (const auto &l : graph.windowLabels())
+      got << l.text;
+    for (const auto &l : expected.windowLabels())
+      want << l.text;
+    QCOMPARE(got, want);
+    QCOMPARE(graph.childByName(QStringLiteral("dots"))->numChildren(), int(good.size()));
+  }
 };
 
 FISHCHART_TEST_MAIN(TideGraphTest)
