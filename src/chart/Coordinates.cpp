@@ -2,6 +2,8 @@
 
 #include "shell/Global.h"
 
+#include "platform/DocNumber.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -17,12 +19,36 @@ int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 Coordinates::Bound Coordinates::parseBound(const QString &text) {
   const QStringList f = text.split(u'.');
+  // A field that is no usable whole number counts as 0.
+  auto whole = [&f](int i, const platform::NumberKind &kind) {
+    return int(std::trunc(platform::DocNumber::read(f.value(i), kind).value()));
+  };
   Bound b;
   b.letter = f.value(0);
-  b.degrees = f.value(1).toInt();
-  b.minutes = f.value(2).toInt();
-  b.seconds = f.value(3).toInt();
+  b.degrees = whole(1, platform::numbers::Degrees);
+  b.minutes = whole(2, platform::numbers::Minutes);
+  b.seconds = whole(3, platform::numbers::Seconds);
   return b;
+}
+
+std::optional<Coordinates::Fields> Coordinates::readFields(const QString &text, QString *problem) {
+  using platform::DocNumber;
+  const QStringList f = text.split(u'.');
+  const DocNumber d = DocNumber::read(f.value(1), platform::numbers::Degrees);
+  const DocNumber m = DocNumber::read(f.value(2), platform::numbers::Minutes);
+  const DocNumber s = DocNumber::read(f.value(3), platform::numbers::Seconds);
+  for (const DocNumber *n : {&d, &m, &s})
+    if (n->fault() == DocNumber::Fault::NotFinite || n->fault() == DocNumber::Fault::OutOfRange) {
+      if (problem)
+        *problem = n->problem();
+      return std::nullopt;
+    }
+  Fields out;
+  if (d.ok())
+    out.degrees = int(std::trunc(d.value()));
+  out.minutes = m.value();
+  out.seconds = s.value();
+  return out;
 }
 
 int Coordinates::hemisphereSign(const QString &letter, Axis axis) {
@@ -99,13 +125,11 @@ qreal Coordinates::coordinateAt(const Scale &s, qreal degrees) {
 }
 
 qreal Coordinates::boundDegrees(const Scale &s, const QString &bound) {
-  const QStringList f = bound.split(u'.');
-  bool ok = false;
-  const int d = f.value(1).toInt(&ok);
+  const Fields f = readFields(bound).value_or(Fields{});
   // Degrees that are no number count as the first whole degree past the
   // start edge.
-  const qreal whole = ok ? std::abs(d) : std::abs(s.firstDegree);
-  const qreal value = whole + f.value(2).toDouble() / 60 + f.value(3).toDouble() / 3600;
-  const int sign = hemisphereSign(f.value(0), s.axis);
+  const qreal whole = f.degrees ? std::abs(*f.degrees) : std::abs(s.firstDegree);
+  const qreal value = whole + f.minutes / 60 + f.seconds / 3600;
+  const int sign = hemisphereSign(bound.split(u'.').value(0), s.axis);
   return (sign ? sign : s.sign) * value;
 }

@@ -3,6 +3,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <optional>
+
 // Chart coordinates (those of the chart proper: origin at the chart's
 // centre, x to the right, y downwards, unscaled pixels) against latitude and
 // longitude. The chart is a linear grid between its four bound texts
@@ -34,6 +36,16 @@ public:
   // longitude gives W.117.9.39.
   static QString boundText(qreal degrees, Axis axis);
 
+  // The numeric fields of a position's bound text. A missing or non-numeric
+  // field counts as 0 (the degrees as none); a field that is a number but not
+  // finite or outside its range refuses the whole text, with the reason.
+  struct Fields {
+    std::optional<int> degrees;
+    double minutes = 0;
+    double seconds = 0;
+  };
+  static std::optional<Fields> readFields(const QString &text, QString *problem = nullptr);
+
   // From the start edge (bottom, right) to the end edge (top, left): the span
   // in minutes and the first whole degree at or past the start edge, as the
   // grid's labels number it.
@@ -55,7 +67,8 @@ public:
   qreal yAt(qreal latitude) const { return coordinateAt(m_lat, latitude); }
   qreal xAt(qreal longitude) const { return coordinateAt(m_long, longitude); }
   // The chart y / x of a bound text; a letter of neither hemisphere of the
-  // axis counts as the chart's start edge's.
+  // axis counts as the chart's start edge's, and a text whose fields are
+  // refused lies on the first whole degree past the start edge.
   qreal yOfLatitude(const QString &bound) const { return coordinateAt(m_lat, boundDegrees(m_lat, bound)); }
   qreal xOfLongitude(const QString &bound) const { return coordinateAt(m_long, boundDegrees(m_long, bound)); }
 

@@ -2,6 +2,7 @@
 
 #include "shell/DefaultFormat.h"
 
+#include "platform/DocNumber.h"
 #include "platform/TextField.h"
 
 #include <cmath>
@@ -51,9 +52,9 @@ qreal BythemetryVO::fontSizeOf(const QString &font) {
   // The empty text counts as the number 0.
   if (t.isEmpty())
     return 0;
-  bool ok = false;
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v))
+  // Any other text that is no usable number counts as not a number.
+  const platform::DocNumber n = platform::DocNumber::read(t, platform::numbers::FontSize);
+  if (!n.ok())
     return DEFAULT_SIZE;
-  return std::max(0.0, v);
+  return std::max(0.0, n.value());
 }

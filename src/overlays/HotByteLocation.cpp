@@ -35,6 +35,8 @@ void HotByteLocation::drawLocation() {
     return;
   for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
        item = item.nextSiblingElement(QStringLiteral("item"))) {
+    if (!overlays::placeable(item, item.attribute(QStringLiteral("species")), QStringLiteral("HotByteLocation::drawLocation::")))
+      continue;
     auto *marker = new HotByteVO(item, area);
     place(marker);
     auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };

@@ -1,8 +1,10 @@
 #include "OverlayStyle.h"
 
+#include "chart/Coordinates.h"
 #include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/DefaultFormat.h"
 #include "shell/LibraryMethod.h"
 
@@ -38,6 +40,19 @@ platform::DisplayObject *iconOrPlaceholder(const QString &icon) {
   platform::DisplayObject *placeholder = platform::Assets::create(QStringLiteral("UnknownIcon"));
   placeholder->setName(icon);
   return placeholder;
+}
+
+bool placeable(const QDomElement &item, const QString &name, const QString &step) {
+  for (const char *attribute : {"latitude", "longitude"}) {
+    const QString bound = item.attribute(QString::fromLatin1(attribute));
+    QString problem;
+    if (!Coordinates::readFields(bound, &problem)) {
+      DebugWindow::write(u'\n' + step + u"item \"" + name + u"\" skipped: " + QString::fromLatin1(attribute) + u" \"" +
+                         bound + u"\": " + problem);
+      return false;
+    }
+  }
+  return true;
 }
 
 QPointF chartPoint(const QString &latitude, const QString &longitude) {

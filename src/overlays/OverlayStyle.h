@@ -4,6 +4,7 @@
 #include "platform/DisplayObject.h"
 #include "platform/TextField.h"
 
+#include <QDomElement>
 #include <QList>
 
 class MapArea;
@@ -24,6 +25,10 @@ platform::TextField *labelField(const QString &text);
 // hold, the placeholder picture, so the marker stays visible and tappable.
 platform::DisplayObject *iconOrPlaceholder(const QString &icon);
 
+// Whether an item's latitude and longitude attributes hold usable numbers;
+// if not, the item (called name) is to be skipped, and a diagnostic line
+// under step ("HotByteLocation::drawLocation::") says why.
+bool placeable(const QDomElement &item, const QString &name, const QString &step);
 // The chart point of a latitude and a longitude text (0, 0 without a chart).
 QPointF chartPoint(const QString &latitude, const QString &longitude);
 // The chart container's current scales (1, 1 without a chart).

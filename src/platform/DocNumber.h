@@ -54,7 +54,7 @@ inline constexpr NumberKind ScreenPosition{"screen position", -10000, 10000};
 // The map section's width and height, in chart pixels.
 inline constexpr NumberKind ChartSize{"chart size", 0, 100000};
 // The fields of a bound text ("N.32.30.15").
-inline constexpr NumberKind Degrees{"degrees", 0, 180};
+inline constexpr NumberKind Degrees{"degrees", -180, 180};
 inline constexpr NumberKind Minutes{"minutes", 0, 60};
 inline constexpr NumberKind Seconds{"seconds", 0, 60};
 // The ends of a layer's or a date's temperature scale, in F.

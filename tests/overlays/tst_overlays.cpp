@@ -1,4 +1,5 @@
 #include "OverlayFixture.h"
+#include "TestConsole.h"
 
 #include "platform/TextField.h"
 
@@ -22,6 +23,8 @@ private slots:
   void tapOnADepthLabelReachesTheChart();
   void panFramesRedrawNoOverlayPicture();
   void aChosenBuoysCheckMarkShowsOnTheChart();
+  void anItemAtABadPositionIsSkipped_data();
+  void anItemAtABadPositionIsSkipped();
 };
 
 void OverlaysTest::hotBitesAreNumberedInContainerOrder() {
@@ -146,6 +149,9 @@ void OverlaysTest::depthLabelSizes_data() {
   QTest::newRow("letters") << QStringLiteral("large") << 20.0;
   QTest::newRow("number then letters") << QStringLiteral("14pt") << 20.0;
   QTest::newRow("empty is the number 0") << QString() << 0.0;
+  QTest::newRow("nan is not a number") << QStringLiteral("nan") << 20.0;
+  QTest::newRow("1e308 is refused like nan") << QStringLiteral("1e308") << 20.0;
+  QTest::newRow("a huge int is refused like nan") << QStringLiteral("99999999999999999999") << 20.0;
 }
 
 void OverlaysTest::depthLabelSizes() {
@@ -296,5 +302,62 @@ void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
   QCOMPARE(shotAt(f.stage.grab(frame)), unchosen);
 }
 
+
+void OverlaysTest::anItemAtABadPositionIsSkipped_data() {
+  QTest::addColumn<QString>("lat");
+  QTest::addColumn<QString>("lon");
+  QTest::addColumn<QString>("problem");
+  QTest::newRow("minutes nan") << "N.33.nan"
+                               << "W.118.10" << R"(latitude "N.33.nan": minutes "nan" is not finite)";
+  QTest::newRow("seconds inf") << "N.33.10"
+                               << "W.118.10.inf" << R"(longitude "W.118.10.inf": seconds "inf" is not finite)";
+  QTest::newRow("minutes -inf") << "N.33.-inf"
+                                << "W.118.10" << R"(latitude "N.33.-inf": minutes "-inf" is not finite)";
+  QTest::newRow("minutes 1e308") << "N.33.1e308"
+                                 << "W.118.10" << R"(latitude "N.33.1e308": minutes "1e308" is outside 0 to 60)";
+  QTest::newRow("seconds -1e308") << "N.33.10.-1e308"
+                                  << "W.118.10"
+                                  << R"(latitude "N.33.10.-1e308": seconds "-1e308" is outside 0 to 60)";
+  QTest::newRow("degrees a huge int")
+      << "N.33.10"
+      << "W.2000000000.10" << R"(longitude "W.2000000000.10": degrees "2000000000" is outside -180 to 180)";
+}
+
+// An item whose position holds a number that is not finite or out of range is
+// left out with a line saying why; the next item is drawn where it belongs.
+void OverlaysTest::anItemAtABadPositionIsSkipped() {
+  QFETCH(QString, lat);
+  QFETCH(QString, lon);
+  QFETCH(QString, problem);
+  OverlayFixture f;
+  testing::TestConsole console(f.root());
+  f.hotBites(hotBite(lat, lon, "1", "Bad") + hotBite("N.33.15", "W.118.10", "2", "Good"));
+  f.buoys(buoy("1", "Bad", lat, lon) + buoy("2", "Good", "N.33.20", "W.118.20"));
+  f.depthLabels(QStringLiteral("<item name=\"Bad\" latitude=\"%1\" longitude=\"%2\" font=\"12\"/>"
+                               "<item name=\"Good\" latitude=\"N.32.42\" longitude=\"W.119.07\" font=\"12\"/>")
+                    .arg(lat, lon));
+  const auto at = [&f](const char *lat, const char *lon) {
+    return QPointF(f.nav()->getXPositionByLongitude(QString::fromLatin1(lon)),
+                   f.nav()->getYPositionByLatitude(QString::fromLatin1(lat)));
+  };
+  const QList<HotByteVO *> bites = f.markers();
+  QCOMPARE(bites.size(), 1);
+  QCOMPARE(bites[0]->Title, QStringLiteral("Good"));
+  QCOMPARE(bites[0]->pos(), at("N.33.15", "W.118.10") - QPointF(1, 1) / 15);
+  QCOMPARE(bites[0]->findByName(QStringLiteral("label"))->dumpText(), QStringLiteral("1"));
+  QCOMPARE(HoteByteReport::inst->rows().size(), 1);
+  const QList<BuoysVO *> buoys = f.buoyMarkers();
+  QCOMPARE(buoys.size(), 1);
+  QCOMPARE(buoys[0]->Label, QStringLiteral("Good"));
+  const QList<BythemetryVO *> depths = BythemetryLocation::inst->labels();
+  QCOMPARE(depths.size(), 1);
+  QCOMPARE(depths[0]->Title, QStringLiteral("Good"));
+  QCOMPARE(depths[0]->pos(), at("N.32.42", "W.119.07") - QPointF(3, 1));
+  for (const char *step :
+       {"HotByteLocation::drawLocation::", "BuoysLocation::drawLocation::", "BythemetryLocation::drawLocation::"}) {
+    const QString prefix = QString::fromLatin1(step);
+    QCOMPARE(console.lines(prefix), QStringList{prefix + u"item \"Bad\" skipped: " + problem});
+  }
+}
 FISHCHART_TEST_MAIN(OverlaysTest)
 #include "tst_overlays.moc"
