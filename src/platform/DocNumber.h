@@ -57,6 +57,9 @@ inline constexpr NumberKind ChartSize{"chart size", 0, 100000};
 inline constexpr NumberKind Degrees{"degrees", -180, 180};
 inline constexpr NumberKind Minutes{"minutes", 0, 60};
 inline constexpr NumberKind Seconds{"seconds", 0, 60};
+// A route file's signed decimal degrees.
+inline constexpr NumberKind Latitude{"latitude", -90, 90};
+inline constexpr NumberKind Longitude{"longitude", -180, 180};
 // The ends of a layer's or a date's temperature scale, in F.
 inline constexpr NumberKind Temperature{"temperature", -1000, 1000};
 // A tide reading: its height in feet, and the two fields of its time of day.

@@ -1,5 +1,7 @@
 #include "MoonPhase.h"
 
+#include "platform/DocNumber.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -34,10 +36,6 @@ MoonPhase MoonPhase::of(int before, int current) {
 }
 
 int MoonPhase::percent(const QString &text) {
-  bool ok = false;
-  double v = text.toDouble(&ok);
-  if (!ok || !std::isfinite(v))
-    return 0;
-  // Far beyond any percentage; keeps the conversion and c x 10 defined.
-  return int(std::trunc(std::clamp(v, -1e6, 1e6)));
+  // A missing, non-numeric or refused percentage counts as 0.
+  return int(std::trunc(platform::DocNumber::read(text, platform::numbers::Percent).value()));
 }

@@ -4,9 +4,11 @@
 
 #include "services/MapRequest.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/Tap.h"
 
 #include "platform/Assets.h"
+#include "platform/DocNumber.h"
 #include "platform/TextField.h"
 #include "platform/Tween.h"
 
@@ -64,6 +66,11 @@ void SunMoon::update(const QDomElement &section) {
   set("txtSunset", u"Sunset: " + text("sunset"));
   set("txtPhases", text("label1"));
   set("txtPercent", text("label2"));
+  for (const char *name : {"beforepercent", "currentpercent"}) {
+    const platform::DocNumber n = platform::DocNumber::read(text(name), platform::numbers::Percent);
+    if (n.fault() == platform::DocNumber::Fault::NotFinite || n.fault() == platform::DocNumber::Fault::OutOfRange)
+      DebugWindow::write(u"\nSunMoon::update::" + QString::fromLatin1(name) + u" counts as 0: " + n.problem());
+  }
   MoonPhase phase =
       MoonPhase::of(MoonPhase::percent(text("beforepercent")), MoonPhase::percent(text("currentpercent")));
   set("txtPhases", phase.name);

@@ -1,5 +1,7 @@
 #include "RouteGpx.h"
 
+#include "platform/DocNumber.h"
+
 #include <QFile>
 
 #include <QSaveFile>
@@ -61,13 +63,15 @@ bool read(const QByteArray &document, QList<Point> *points, QString *error) {
       } else if (name == u"rte" && !inRoute) {
         inRoute = true;
       } else if (inRoute && name == u"rtept") {
-        bool okLat = false, okLon = false;
         current = {};
-        current.latitude = r.attributes().value(QStringLiteral("lat")).toDouble(&okLat);
-        current.longitude = r.attributes().value(QStringLiteral("lon")).toDouble(&okLon);
-        if (!okLat || !okLon || !std::isfinite(current.latitude) || !std::isfinite(current.longitude) ||
-            std::abs(current.latitude) > 90 || std::abs(current.longitude) > 180)
+        const std::optional<double> lat =
+            platform::DocNumber::parse(r.attributes().value(QStringLiteral("lat")), platform::numbers::Latitude);
+        const std::optional<double> lon =
+            platform::DocNumber::parse(r.attributes().value(QStringLiteral("lon")), platform::numbers::Longitude);
+        if (!lat || !lon)
           return fail(QStringLiteral("A route point has no valid position"));
+        current.latitude = *lat;
+        current.longitude = *lon;
         inPoint = true;
       } else if (inPoint && name == u"name") {
         current.name = r.readElementText(QXmlStreamReader::SkipChildElements).left(64);

@@ -132,6 +132,15 @@ private slots:
                                        << "Waxing crescent" << 4;
     QTest::newRow("missing beforepercent") << QString() << "80"
                                            << "Waxing gibbous" << 9;
+    QTest::newRow("1e308 is refused like a non-number") << "1e308"
+                                                        << "30"
+                                                        << "Waxing crescent" << 4;
+    QTest::newRow("past 100 is refused") << "150"
+                                         << "30"
+                                         << "Waxing crescent" << 4;
+    QTest::newRow("inf is refused") << "12"
+                                    << "inf"
+                                    << "New Moon" << 23;
   }
   void phaseTable() {
     QFETCH(QString, before);
