@@ -18,6 +18,7 @@
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Assets.h"
+#include "platform/DocNumber.h"
 #include "platform/Stage.h"
 
 #include <QPixmapCache>
@@ -185,8 +186,14 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
   // The document's size is applied and then replaced: the chart is always
   // 425 wide with the window's proportions.
   if (DisplayObject *bg = background(m_mainArea)) {
-    qreal w = m_map.firstChildElement(QStringLiteral("width")).text().toDouble();
-    qreal h = m_map.firstChildElement(QStringLiteral("height")).text().toDouble();
+    auto size = [this](const char *name) {
+      const QString text = m_map.firstChildElement(QString::fromLatin1(name)).text();
+      const platform::DocNumber n = platform::DocNumber::read(text, platform::numbers::ChartSize);
+      if (!n.ok() && n.fault() != platform::DocNumber::Fault::Empty)
+        DebugWindow::write(u"\nMapArea::configureMapArea::" + QString::fromLatin1(name) + u" ignored: " + n.problem());
+      return n.value();
+    };
+    const qreal w = size("width"), h = size("height");
     if (w > 0)
       bg->setWidth(w);
     if (h > 0)
