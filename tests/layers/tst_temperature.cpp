@@ -16,6 +16,8 @@ private slots:
   void scaleText();
   void readout_data();
   void readout();
+  void aRefusedRangeLeavesTheReadout_data();
+  void aRefusedRangeLeavesTheReadout();
   void chlorophyll_data();
   void chlorophyll();
   void sampleIsACopy();
@@ -141,6 +143,32 @@ void TemperatureTest::readout() {
   QCOMPARE(PointerPosition::inst->TemperatureValue(), value);
   QCOMPARE(PointerPosition::inst->ReasonText(), reason);
   QCOMPARE(markOf(TopHeader::inst->legend(QStringLiteral("mcSSTLegend"))), mark);
+}
+
+void TemperatureTest::aRefusedRangeLeavesTheReadout_data() {
+  QTest::addColumn<QString>("min");
+  QTest::addColumn<QString>("max");
+  QTest::newRow("plus and minus 1e308") << "-1e308"
+                                        << "1e308";
+  QTest::newRow("-1e308 to 90") << "-1e308"
+                                << "90";
+  QTest::newRow("nan") << "50"
+                       << "nan";
+}
+
+// The readout goes on with the last good range, never "-inf F" or "nan F".
+void TemperatureTest::aRefusedRangeLeavesTheReadout() {
+  QFETCH(QString, min);
+  QFETCH(QString, max);
+  LayersFixture f;
+  Temperature *t = Temperature::inst;
+  t->init();
+  t->setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
+  t->setSSTTempLine(min, max);
+  MapAreaVO *record = stripRecord({0xFF000000, 0xFF99FE80, 0xFF000000}, f.screen);
+  t->bitmapDataForSelected(record);
+  t->findTemprature(columnX(1, 3) + 0.7, 0.2);
+  QCOMPARE(PointerPosition::inst->TemperatureValue(), QStringLiteral("70.74 F"));
 }
 
 void TemperatureTest::chlorophyll_data() {
