@@ -1,5 +1,6 @@
 #include "BreakImages.h"
 #include "LayersFixture.h"
+#include "TestConsole.h"
 
 #include "breaks/BreaksLayer.h"
 #include "layers/DateList.h"
@@ -25,6 +26,8 @@ private slots:
   void layerButtonShowsAndHides();
   void driftDrawsTheTwoEarlierDatesFainterBeneath();
   void readoutOnABreakSaysItsStrength();
+  void aDateWithARefusedRangeGetsNoBreaks_data();
+  void aDateWithARefusedRangeGetsNoBreaks();
 };
 
 namespace {
@@ -278,6 +281,49 @@ void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
   QCOMPARE(reasonAt(on + QPoint(0, -30)), QStringLiteral("Wed, Dec 23"));
   breaks->setShown(false);
   QCOMPARE(reasonAt(on), QStringLiteral("Wed, Dec 23"));
+}
+
+void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks_data() {
+  QTest::addColumn<QString>("min");
+  QTest::addColumn<QString>("max");
+  QTest::newRow("max nan") << "60"
+                           << "nan";
+  QTest::newRow("min -1e308") << "-1e308"
+                              << "70";
+  QTest::newRow("max inf") << "60"
+                           << "inf";
+}
+
+// The picked date's scale is refused: its fronts are not looked for (they
+// would be read on a scale of NaN), and a line says why.
+void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
+  QFETCH(QString, min);
+  QFETCH(QString, max);
+  BreaksFixture f;
+  testing::TestConsole console(f.root());
+  const QString today = f.serve(QStringLiteral("/sst-today.png"), charttest::png(8, 8, QColor(0x99, 0xFE, 0x80)));
+  const QString dated = f.serve(QStringLiteral("/sst-20261222.png"), sstPng());
+  f.configureLayers(charttest::LATLONG_ONLY +
+                    layer(QStringLiteral("2"), QStringLiteral("sstlayer"), today,
+                          QStringLiteral("type=\"radio\" selected=\"true\" min=\"60\" max=\"70\"")));
+  f.bindDates(date(QStringLiteral("20261223"), QStringLiteral("Wed, Dec 23"), today, true) +
+              date(QStringLiteral("20261222"), QStringLiteral("Tue, Dec 22"), dated, false, min, max));
+  BreaksLayer *breaks = BreaksLayer::inst;
+  breaks->setShown(true);
+  bool drawn = false;
+  connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
+  DateMenu::inst->show();
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(1)));
+  f.driver.wait(DateList::SELECT_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
+  for (int i = 0; i < 300 && !drawn; ++i)
+    f.driver.wait(16);
+  QCOMPARE(breaks->imageName(), QStringLiteral("R123/images/L_SST20261222.png"));
+  QVERIFY(breaks->fronts().empty());
+  const QStringList said = console.lines(QStringLiteral("BreaksLayer::requestMissing::"));
+  QCOMPARE(said.size(), 1);
+  QVERIFY2(said[0].startsWith(QStringLiteral("BreaksLayer::requestMissing::R123/images/L_SST20261222.png range refused: ")),
+           qPrintable(said[0]));
 }
 
 QTEST_MAIN(BreaksLayerTest)
