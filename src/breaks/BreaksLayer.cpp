@@ -149,7 +149,7 @@ const std::vector<Front> &BreaksLayer::fronts() const {
 }
 
 BreaksLayer::Dated BreaksLayer::dated(const QString &imageName, const QString &id, const QString &min,
-                                     const QString &max) {
+                                      const QString &max) {
   Dated d{imageName, id, 0, 0, QString()};
   if (const std::optional<Temperature::Range> r = Temperature::range(min, max, &d.refused)) {
     d.first = r->first;
@@ -182,9 +182,9 @@ void BreaksLayer::onLayerSampled(MapAreaVO *record) {
   m_imageSize = own.size().toSize();
   // Until a date is picked, the chart's own image, which shows the date
   // list's default date (known once the dates are bound).
-  m_current = m_picked ? *m_picked
-                       : dated(ImageUrlLoader::baseImageName(record->Id, record->Name), QString(), record->Min,
-                               record->Max);
+  m_current = m_picked
+                  ? *m_picked
+                  : dated(ImageUrlLoader::baseImageName(record->Id, record->Name), QString(), record->Min, record->Max);
   requestMissing();
   redraw(m_scale);
 }

@@ -39,7 +39,8 @@ void BuoysLocation::drawLocation() {
     return;
   for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
        item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("label")), QStringLiteral("BuoysLocation::drawLocation::")))
+    if (!overlays::placeable(item, item.attribute(QStringLiteral("label")),
+                             QStringLiteral("BuoysLocation::drawLocation::")))
       continue;
     auto *marker = new BuoysVO(item, area);
     auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };

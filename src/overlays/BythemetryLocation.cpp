@@ -25,7 +25,8 @@ void BythemetryLocation::drawLocation() {
     return;
   for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
        item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("name")), QStringLiteral("BythemetryLocation::drawLocation::")))
+    if (!overlays::placeable(item, item.attribute(QStringLiteral("name")),
+                             QStringLiteral("BythemetryLocation::drawLocation::")))
       continue;
     auto *label = new BythemetryVO(item, area);
     const QPointF p = overlays::chartPoint(label->Latitude, label->Longitude);

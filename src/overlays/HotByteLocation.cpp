@@ -35,7 +35,8 @@ void HotByteLocation::drawLocation() {
     return;
   for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
        item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("species")), QStringLiteral("HotByteLocation::drawLocation::")))
+    if (!overlays::placeable(item, item.attribute(QStringLiteral("species")),
+                             QStringLiteral("HotByteLocation::drawLocation::")))
       continue;
     auto *marker = new HotByteVO(item, area);
     place(marker);

@@ -54,14 +54,10 @@ std::optional<double> DocNumber::parse(QStringView text, const NumberKind &kind,
 QString DocNumber::problem() const {
   const QString name = QString::fromLatin1(m_kind->name);
   switch (m_fault) {
-  case Fault::None:
-    return {};
-  case Fault::Empty:
-    return name + u" missing";
-  case Fault::NotANumber:
-    return name + u' ' + quoted(m_text) + u" is not a number";
-  case Fault::NotFinite:
-    return name + u' ' + quoted(m_text) + u" is not finite";
+  case Fault::None: return {};
+  case Fault::Empty: return name + u" missing";
+  case Fault::NotANumber: return name + u' ' + quoted(m_text) + u" is not a number";
+  case Fault::NotFinite: return name + u' ' + quoted(m_text) + u" is not finite";
   case Fault::OutOfRange:
     return name + u' ' + quoted(m_text) + u" is outside " + QString::number(m_kind->low) + u" to " +
            QString::number(m_kind->high);

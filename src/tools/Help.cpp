@@ -136,7 +136,6 @@ void Help::fill(const QDomDocument &document) {
   }
 }
 
-
 void Help::redraw() {
   show();
   m_textBox->hide();

@@ -322,8 +322,9 @@ void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
   QVERIFY(breaks->fronts().empty());
   const QStringList said = console.lines(QStringLiteral("BreaksLayer::requestMissing::"));
   QCOMPARE(said.size(), 1);
-  QVERIFY2(said[0].startsWith(QStringLiteral("BreaksLayer::requestMissing::R123/images/L_SST20261222.png range refused: ")),
-           qPrintable(said[0]));
+  QVERIFY2(
+      said[0].startsWith(QStringLiteral("BreaksLayer::requestMissing::R123/images/L_SST20261222.png range refused: ")),
+      qPrintable(said[0]));
 }
 
 QTEST_MAIN(BreaksLayerTest)

@@ -184,17 +184,23 @@ void LayerPanelsTest::aRefusedRangeLeavesTheLabels_data() {
   QTest::addColumn<QString>("max");
   QTest::addColumn<QString>("problem");
   QTest::newRow("plus and minus 1e308") << "-1e308"
-                                        << "1e308" << R"(min: temperature "-1e308" is outside -1000 to 1000)";
+                                        << "1e308"
+                                        << R"(min: temperature "-1e308" is outside -1000 to 1000)";
   QTest::newRow("nan") << "nan"
-                       << "80" << R"(min: temperature "nan" is not finite)";
+                       << "80"
+                       << R"(min: temperature "nan" is not finite)";
   QTest::newRow("inf") << "60"
-                       << "inf" << R"(max: temperature "inf" is not finite)";
+                       << "inf"
+                       << R"(max: temperature "inf" is not finite)";
   QTest::newRow("-inf") << "-inf"
-                        << "80" << R"(min: temperature "-inf" is not finite)";
+                        << "80"
+                        << R"(min: temperature "-inf" is not finite)";
   QTest::newRow("12abc") << "60"
-                         << "12abc" << R"(max: temperature "12abc" is not a number)";
+                         << "12abc"
+                         << R"(max: temperature "12abc" is not a number)";
   QTest::newRow("huge int") << "60"
-                            << "99999999999999999999" << R"(max: temperature "99999999999999999999" is outside -1000 to 1000)";
+                            << "99999999999999999999"
+                            << R"(max: temperature "99999999999999999999" is outside -1000 to 1000)";
 }
 
 // A range with a bad end is refused whole: the legend keeps the last good one.
@@ -216,7 +222,8 @@ void LayerPanelsTest::aRefusedRangeLeavesTheLabels() {
                                  QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
       shown << legend(name)->child<platform::TextField>(field)->text();
     QCOMPARE(shown, good);
-    const QString step = sst ? QStringLiteral("Temperature::setSSTTempLine::") : QStringLiteral("Temperature::setCFSSTTempLine::");
+    const QString step =
+        sst ? QStringLiteral("Temperature::setSSTTempLine::") : QStringLiteral("Temperature::setCFSSTTempLine::");
     QCOMPARE(console.lines(step), QStringList{step + u"range refused: " + problem});
   }
 }

@@ -302,25 +302,28 @@ void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
   QCOMPARE(shotAt(f.stage.grab(frame)), unchosen);
 }
 
-
 void OverlaysTest::anItemAtABadPositionIsSkipped_data() {
   QTest::addColumn<QString>("lat");
   QTest::addColumn<QString>("lon");
   QTest::addColumn<QString>("problem");
   QTest::newRow("minutes nan") << "N.33.nan"
-                               << "W.118.10" << R"(latitude "N.33.nan": minutes "nan" is not finite)";
+                               << "W.118.10"
+                               << R"(latitude "N.33.nan": minutes "nan" is not finite)";
   QTest::newRow("seconds inf") << "N.33.10"
-                               << "W.118.10.inf" << R"(longitude "W.118.10.inf": seconds "inf" is not finite)";
+                               << "W.118.10.inf"
+                               << R"(longitude "W.118.10.inf": seconds "inf" is not finite)";
   QTest::newRow("minutes -inf") << "N.33.-inf"
-                                << "W.118.10" << R"(latitude "N.33.-inf": minutes "-inf" is not finite)";
+                                << "W.118.10"
+                                << R"(latitude "N.33.-inf": minutes "-inf" is not finite)";
   QTest::newRow("minutes 1e308") << "N.33.1e308"
-                                 << "W.118.10" << R"(latitude "N.33.1e308": minutes "1e308" is outside 0 to 60)";
+                                 << "W.118.10"
+                                 << R"(latitude "N.33.1e308": minutes "1e308" is outside 0 to 60)";
   QTest::newRow("seconds -1e308") << "N.33.10.-1e308"
                                   << "W.118.10"
                                   << R"(latitude "N.33.10.-1e308": seconds "-1e308" is outside 0 to 60)";
-  QTest::newRow("degrees a huge int")
-      << "N.33.10"
-      << "W.2000000000.10" << R"(longitude "W.2000000000.10": degrees "2000000000" is outside -180 to 180)";
+  QTest::newRow("degrees a huge int") << "N.33.10"
+                                      << "W.2000000000.10"
+                                      << R"(longitude "W.2000000000.10": degrees "2000000000" is outside -180 to 180)";
 }
 
 // An item whose position holds a number that is not finite or out of range is

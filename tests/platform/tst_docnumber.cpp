@@ -21,8 +21,8 @@ private slots:
     QTest::newRow("-inf") << "-inf" << F::NotFinite << R"(screen position "-inf" is not finite)";
     QTest::newRow("1e308") << "1e308" << F::OutOfRange << R"(screen position "1e308" is outside -10000 to 10000)";
     QTest::newRow("-1e308") << "-1e308" << F::OutOfRange << R"(screen position "-1e308" is outside -10000 to 10000)";
-    QTest::newRow("past the largest double") << "1e400" << F::OutOfRange
-                                             << R"(screen position "1e400" is outside -10000 to 10000)";
+    QTest::newRow("past the largest double")
+        << "1e400" << F::OutOfRange << R"(screen position "1e400" is outside -10000 to 10000)";
     QTest::newRow("huge int") << "99999999999999999999999" << F::OutOfRange
                               << R"(screen position "99999999999999999999999" is outside -10000 to 10000)";
     QTest::newRow("just past the end") << "10000.5" << F::OutOfRange
@@ -34,9 +34,8 @@ private slots:
     QTest::newRow("two numbers") << "1 2" << F::NotANumber << R"(screen position "1 2" is not a number)";
     QTest::newRow("comma decimal") << "1,5" << F::NotANumber << R"(screen position "1,5" is not a number)";
     QTest::newRow("hex") << "0x10" << F::NotANumber << R"(screen position "0x10" is not a number)";
-    QTest::newRow("long text cut in the line")
-        << QString(60, u'9') + u'x' << F::NotANumber
-        << u"screen position \"" + QString(40, u'9') + u"...\" is not a number";
+    QTest::newRow("long text cut in the line") << QString(60, u'9') + u'x' << F::NotANumber
+                                               << u"screen position \"" + QString(40, u'9') + u"...\" is not a number";
   }
   void hostileTextsAreRefused() {
     QFETCH(QString, text);
@@ -80,26 +79,38 @@ private slots:
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("a hot day") << "95" << "temperature" << true;
-    QTest::newRow("a temperature of 1e308") << "1e308" << "temperature" << false;
-    QTest::newRow("a spring tide") << "-2.4" << "tide height" << true;
-    QTest::newRow("a tide of 1e308") << "1e308" << "tide height" << false;
-    QTest::newRow("a tide of 150 ft") << "150" << "tide height" << false;
-    QTest::newRow("minutes 59") << "59" << "minutes" << true;
-    QTest::newRow("minutes 61") << "61" << "minutes" << false;
-    QTest::newRow("degrees 117") << "117" << "degrees" << true;
-    QTest::newRow("degrees 2000000000") << "2000000000" << "degrees" << false;
-    QTest::newRow("a negative chart width") << "-425" << "chart size" << false;
-    QTest::newRow("a full moon") << "100" << "percentage" << true;
-    QTest::newRow("a moon past full") << "101" << "percentage" << false;
+    QTest::newRow("a hot day") << "95"
+                               << "temperature" << true;
+    QTest::newRow("a temperature of 1e308") << "1e308"
+                                            << "temperature" << false;
+    QTest::newRow("a spring tide") << "-2.4"
+                                   << "tide height" << true;
+    QTest::newRow("a tide of 1e308") << "1e308"
+                                     << "tide height" << false;
+    QTest::newRow("a tide of 150 ft") << "150"
+                                      << "tide height" << false;
+    QTest::newRow("minutes 59") << "59"
+                                << "minutes" << true;
+    QTest::newRow("minutes 61") << "61"
+                                << "minutes" << false;
+    QTest::newRow("degrees 117") << "117"
+                                 << "degrees" << true;
+    QTest::newRow("degrees 2000000000") << "2000000000"
+                                        << "degrees" << false;
+    QTest::newRow("a negative chart width") << "-425"
+                                            << "chart size" << false;
+    QTest::newRow("a full moon") << "100"
+                                 << "percentage" << true;
+    QTest::newRow("a moon past full") << "101"
+                                      << "percentage" << false;
   }
   void eachKindHasItsOwnRange() {
     QFETCH(QString, text);
     QFETCH(QString, kind);
     QFETCH(bool, ok);
-    const platform::NumberKind *kinds[] = {&numbers::ScreenPosition, &numbers::ChartSize,  &numbers::Degrees,
-                                           &numbers::Minutes,        &numbers::Seconds,    &numbers::Temperature,
-                                           &numbers::TideHeight,     &numbers::TideHours,  &numbers::TideMinutes,
+    const platform::NumberKind *kinds[] = {&numbers::ScreenPosition, &numbers::ChartSize, &numbers::Degrees,
+                                           &numbers::Minutes,        &numbers::Seconds,   &numbers::Temperature,
+                                           &numbers::TideHeight,     &numbers::TideHours, &numbers::TideMinutes,
                                            &numbers::FontSize,       &numbers::Percent};
     const platform::NumberKind *chosen = nullptr;
     for (const platform::NumberKind *k : kinds)

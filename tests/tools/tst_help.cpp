@@ -98,17 +98,23 @@ void HelpTest::laterCallsRedraw() {
   QVERIFY(items[2]->visibleFlag());
 }
 
-
 void HelpTest::anItemWithABadNumberIsSkipped_data() {
   QTest::addColumn<QString>("x");
   QTest::addColumn<QString>("y");
-  QTest::newRow("nan nan") << "nan" << "nan";
-  QTest::newRow("inf") << "inf" << "60";
-  QTest::newRow("-inf") << "40" << "-inf";
-  QTest::newRow("1e308") << "1e308" << "60";
-  QTest::newRow("-1e308") << "40" << "-1e308";
-  QTest::newRow("12abc") << "12abc" << "60";
-  QTest::newRow("huge int") << "40" << "99999999999999999999999";
+  QTest::newRow("nan nan") << "nan"
+                           << "nan";
+  QTest::newRow("inf") << "inf"
+                       << "60";
+  QTest::newRow("-inf") << "40"
+                        << "-inf";
+  QTest::newRow("1e308") << "1e308"
+                         << "60";
+  QTest::newRow("-1e308") << "40"
+                          << "-1e308";
+  QTest::newRow("12abc") << "12abc"
+                         << "60";
+  QTest::newRow("huge int") << "40"
+                            << "99999999999999999999999";
 }
 
 // The bad item is left out with a line saying why; the good one after it is
