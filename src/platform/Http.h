@@ -10,11 +10,9 @@
 #include <memory>
 #include <utility>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-
 namespace platform {
 
+class CurlSession;
 class Timer;
 
 // Limits of one transfer. The time-outs run on the Clock, so virtual time
@@ -30,15 +28,18 @@ struct HttpOptions {
 
 // One transfer. finished() is emitted exactly once, never from inside the
 // call that made it. A final status outside 2xx, or 204/205 (Error::Status; status()
-// still tells it), a reply shorter than its announced length, a body over
-// the size limit, a time-out, a redirect to anything but http or https and
-// any TLS error are failures. Error texts never hold an address's query.
+// still tells it), a reply whose end did not arrive (short of its announced
+// length, or a chunked body without its last chunk), a body over the size
+// limit, a time-out, an address or a redirect to anything but http or https
+// (Error::Scheme, Error::Redirect) and any TLS error are failures. A request
+// is sent once: when the connection closes under it, it fails and is not
+// sent again. Error texts never hold an address's query.
 //
 // Ownership: the parent given to Http::get/post/head (or the caller).
 class HttpReply : public QObject {
   Q_OBJECT
 public:
-  enum class Error { None, Network, Security, Timeout, TooLarge, Truncated, Redirect, Status };
+  enum class Error { None, Network, Security, Timeout, TooLarge, Truncated, Redirect, Status, Scheme };
 
   ~HttpReply() override;
 
@@ -58,19 +59,40 @@ signals:
 
 private:
   friend class Http;
-  HttpReply(QNetworkReply *reply, const QUrl &url, const HttpOptions &options, QObject *parent);
-  void onReadyRead();
-  void take();
-  void onFinished();
+  friend class CurlSession;
+  enum class Method { Get, Head, Post };
+  HttpReply(const QUrl &url, const HttpOptions &options, QObject *parent);
+  void start(Method method, const QByteArray &form);
+  bool send();
+  void onBytes();
+  void onDone(int result);
+  void follow(const QUrl &target);
   void fail(Error error, const QString &text);
+  void failLater(Error error, const QString &text);
   void end();
+  void release();
+  static size_t onHeader(char *data, size_t size, size_t count, void *self);
+  static size_t onBody(char *data, size_t size, size_t count, void *self);
+  static int onRequest(void *self, char *, char *, int, int);
 
-  QPointer<QNetworkReply> m_reply;
+  void *m_easy = nullptr;
+  void *m_headers = nullptr;
   QUrl m_url;
+  QUrl m_current;
+  Method m_method = Method::Get;
+  QByteArray m_form;
   HttpOptions m_options;
   QByteArray m_body;
+  QByteArray m_location;
   qint64 m_announced = -1;
+  qint64 m_reported = 0;
   int m_status = 0;
+  int m_redirects = 0;
+  int m_sent = 0;
+  bool m_inHeaders = true;
+  bool m_tooLarge = false;
+  bool m_sentAgain = false;
+  bool m_active = false;
   Error m_error = Error::None;
   QString m_errorString;
   bool m_finished = false;
@@ -78,7 +100,8 @@ private:
   Timer *m_total;
 };
 
-// The app's thin HTTP client over one QNetworkAccessManager.
+// The app's thin HTTP client: every transfer runs on the user-interface
+// thread (see CurlSession). Only http and https addresses are fetched.
 class Http {
 public:
   using FormFields = QList<std::pair<QString, QString>>;
@@ -96,8 +119,8 @@ public:
   // The address given as text (spaces and all) as it goes on the wire: a
   // '?' inside the query is sent as %3F.
   static QUrl toUrl(const QString &address);
-
-  static QNetworkAccessManager *manager();
+  // Whether the address is one the client fetches (http or https).
+  static bool isWebAddress(const QUrl &url);
 };
 
 } // namespace platform

@@ -2,14 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QHash>
-#include <QNetworkReply>
-#include <QPointer>
 
 namespace platform {
 
 namespace {
 struct Entry {
-  QPointer<QNetworkReply> reply;
   qint64 started = 0;
   qint64 lastProgress = 0;
 };
@@ -19,40 +16,28 @@ QElapsedTimer &realTime() {
     t.start();
   return t;
 }
-QHash<QNetworkReply *, Entry> &entries() {
-  static QHash<QNetworkReply *, Entry> e;
+QHash<const void *, Entry> &entries() {
+  static QHash<const void *, Entry> e;
   return e;
-}
-void prune() {
-  for (auto it = entries().begin(); it != entries().end();)
-    it = (!it->reply || it->reply->isFinished()) ? entries().erase(it) : std::next(it);
 }
 } // namespace
 
-void NetworkActivity::track(QNetworkReply *reply) {
-  if (!reply)
-    return;
+void NetworkActivity::track(const void *transfer) {
   qint64 now = realTime().elapsed();
-  entries().insert(reply, {reply, now, now});
-  auto touch = [reply] {
-    auto it = entries().find(reply);
-    if (it != entries().end())
-      it->lastProgress = realTime().elapsed();
-  };
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply, touch);
-  QObject::connect(reply, &QNetworkReply::uploadProgress, reply, touch);
-  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, touch);
-  QObject::connect(reply, &QNetworkReply::finished, reply, [reply] { entries().remove(reply); });
-  QObject::connect(reply, &QObject::destroyed, [reply] { entries().remove(reply); });
+  entries().insert(transfer, {now, now});
 }
 
-int NetworkActivity::inFlight() {
-  prune();
-  return int(entries().size());
+void NetworkActivity::touch(const void *transfer) {
+  auto it = entries().find(transfer);
+  if (it != entries().end())
+    it->lastProgress = realTime().elapsed();
 }
+
+void NetworkActivity::untrack(const void *transfer) { entries().remove(transfer); }
+
+int NetworkActivity::inFlight() { return int(entries().size()); }
 
 int NetworkActivity::activeWithin(qint64 ms) {
-  prune();
   qint64 now = realTime().elapsed();
   int n = 0;
   for (const Entry &e : std::as_const(entries()))
@@ -61,7 +46,6 @@ int NetworkActivity::activeWithin(qint64 ms) {
 }
 
 int NetworkActivity::slowActiveWithin(qint64 ms) {
-  prune();
   qint64 now = realTime().elapsed();
   int n = 0;
   for (const Entry &e : std::as_const(entries()))

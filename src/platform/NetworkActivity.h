@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QObject>
-
-class QNetworkReply;
+#include <QtGlobal>
 
 namespace platform {
 
@@ -17,7 +15,11 @@ public:
   // own time-outs see its bytes arrive as in a real run.
   static constexpr qint64 SLOW_AFTER_MS = 4000;
 
-  static void track(QNetworkReply *reply);
+  // A transfer is tracked from its start until untrack (its end or its
+  // destruction); touch marks progress. Any object may stand for it.
+  static void track(const void *transfer);
+  static void touch(const void *transfer);
+  static void untrack(const void *transfer);
   static int inFlight();
   // Transfers that made progress within the last ms of real time and are
   // not slow yet.

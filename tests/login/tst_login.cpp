@@ -168,24 +168,20 @@ private slots:
 
   void noUsableReply_data() {
     QTest::addColumn<Route>("route");
-    // When the connection closes under a reply, Qt's HTTP layer now and
-    // then sends the request once more on its own; the app never does.
-    QTest::addColumn<int>("mostSent");
-    QTest::newRow("server error") << Route(Mode::ServerError, reply("success", "x")) << 1;
-    QTest::newRow("not found") << Route(Mode::NotFound) << 1;
-    QTest::newRow("connection dropped") << Route(Mode::Drop, reply("success", "Welcome back")).after(10) << 2;
-    QTest::newRow("does not parse") << Route(QByteArray("<login><status>success</status><message>")) << 1;
+    QTest::newRow("server error") << Route(Mode::ServerError, reply("success", "x"));
+    QTest::newRow("not found") << Route(Mode::NotFound);
+    QTest::newRow("connection dropped") << Route(Mode::Drop, reply("success", "Welcome back")).after(10);
+    QTest::newRow("does not parse") << Route(QByteArray("<login><status>success</status><message>"));
   }
   void noUsableReply() {
     QFETCH(Route, route);
-    QFETCH(int, mostSent);
     fx->server.route(LOGIN_PATH, route);
     open();
     type(QStringLiteral("unTxt"), QStringLiteral("dora"));
     tapName(QStringLiteral("chkBx"));
     logIn();
-    const qsizetype sent = fx->server.requests(LOGIN_PATH).size();
-    QVERIFY2(sent >= 1 && sent <= mostSent, qPrintable(QString::number(sent)));
+    // Sent once: the app never sends a login again on its own.
+    QCOMPARE(fx->server.requests(LOGIN_PATH).size(), 1);
     QCOMPARE(status->count(), 0);
     QCOMPARE(shown(QStringLiteral("msgTxt")), LoginScreen::NO_REPLY_MESSAGE);
     QVERIFY(!auth().exists);

@@ -1,3 +1,4 @@
+#include "RawReplyServer.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
@@ -12,6 +13,7 @@ using platform::Http;
 using platform::HttpOptions;
 using platform::HttpReply;
 using testhttp::Mode;
+using testhttp::RawReplyServer;
 using testhttp::Route;
 
 Q_DECLARE_METATYPE(HttpReply::Error)
@@ -69,9 +71,9 @@ private slots:
     QTest::newRow("503") << Route(doc).withStatus(503) << HttpReply::Error::Status << QByteArray();
     QTest::newRow("100-class") << Route(doc).withStatus(199) << HttpReply::Error::Status << QByteArray();
     // Refused before anything is asked of the new address.
-    QTest::newRow("redirect to file") << Route(Mode::Redirect).to("file:///etc/passwd") << HttpReply::Error::Network
+    QTest::newRow("redirect to file") << Route(Mode::Redirect).to("file:///etc/passwd") << HttpReply::Error::Redirect
                                       << QByteArray();
-    QTest::newRow("redirect to ftp") << Route(Mode::Redirect).to("ftp://127.0.0.1/x") << HttpReply::Error::Network
+    QTest::newRow("redirect to ftp") << Route(Mode::Redirect).to("ftp://127.0.0.1/x") << HttpReply::Error::Redirect
                                      << QByteArray();
   }
   void get() {
@@ -209,6 +211,39 @@ private slots:
     QVERIFY2(reply->ok(), qPrintable(reply->errorString()));
     QCOMPARE(reply->status(), 200);
     QCOMPARE(server->requests(QStringLiteral("/doc"))[0].method, QByteArray("HEAD"));
+  }
+
+  // A connection that closes before any byte of the reply fails the
+  // request; it is never sent again, whether the connection was new or had
+  // carried a reply before.
+  void closedBeforeTheReplyIsNotSentAgain_data() {
+    QTest::addColumn<bool>("post");
+    QTest::addColumn<bool>("reused");
+    QTest::newRow("GET, new connection") << false << false;
+    QTest::newRow("POST, new connection") << true << false;
+    QTest::newRow("GET, reused connection") << false << true;
+    QTest::newRow("POST, reused connection") << true << true;
+  }
+  void closedBeforeTheReplyIsNotSentAgain() {
+    QFETCH(bool, post);
+    QFETCH(bool, reused);
+    RawReplyServer raw;
+    const RawReplyServer::Answer keep{"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n<a/>",
+                                      RawReplyServer::End::KeepOpen};
+    const RawReplyServer::Answer close{QByteArray(), RawReplyServer::End::Close};
+    raw.script(reused ? QList<RawReplyServer::Answer>{keep, close} : QList<RawReplyServer::Answer>{close});
+    if (reused) {
+      std::unique_ptr<HttpReply> first(Http::get(raw.url(QStringLiteral("/first"))));
+      QVERIFY(finish(first.get(), 1000));
+      QVERIFY2(first->ok(), qPrintable(first->errorString()));
+    }
+    const QUrl url = raw.url(QStringLiteral("/login"));
+    std::unique_ptr<HttpReply> reply(post ? Http::post(url, {{QStringLiteral("user"), QStringLiteral("ann")}})
+                                          : Http::get(url));
+    QVERIFY(finish(reply.get(), 3000));
+    fx->driver.wait(500);
+    QCOMPARE(reply->error(), HttpReply::Error::Network);
+    QCOMPARE(raw.requests().size(), reused ? 2 : 1);
   }
 
   void postSendsFormFields() {
