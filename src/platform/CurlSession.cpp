@@ -18,6 +18,8 @@ namespace {
 QMutex shareLock;
 void lockShare(CURL *, curl_lock_data, curl_lock_access, void *) { shareLock.lock(); }
 void unlockShare(CURL *, curl_lock_data, void *) { shareLock.unlock(); }
+QPointer<CurlSession> theSession;
+bool sessionMade = false;
 } // namespace
 
 struct CurlSession::Watch {
@@ -26,10 +28,13 @@ struct CurlSession::Watch {
 };
 
 CurlSession *CurlSession::instance() {
-  static QPointer<CurlSession> session;
-  if (!session && QCoreApplication::instance())
-    session = new CurlSession(QCoreApplication::instance());
-  return session;
+  // Made once: a reply let go while the application object is torn down
+  // must not start a second session.
+  if (!sessionMade && QCoreApplication::instance()) {
+    sessionMade = true;
+    theSession = new CurlSession(QCoreApplication::instance());
+  }
+  return theSession;
 }
 
 CurlSession::CurlSession(QObject *parent) : QObject(parent), m_timer(new Timer(this)) {

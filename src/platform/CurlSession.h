@@ -20,7 +20,7 @@ class Timer;
 class CurlSession : public QObject {
   Q_OBJECT
 public:
-  // Null once the application object is gone.
+  // Made on first use; null once the application object is gone.
   static CurlSession *instance();
   ~CurlSession() override;
 

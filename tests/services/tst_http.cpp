@@ -5,9 +5,12 @@
 #include "platform/Http.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using platform::Http;
 using platform::HttpOptions;
@@ -244,6 +247,40 @@ private slots:
     fx->driver.wait(500);
     QCOMPARE(reply->error(), HttpReply::Error::Network);
     QCOMPARE(raw.requests().size(), reused ? 2 : 1);
+  }
+
+  // Only http and https are fetched: any other address fails on the next
+  // turn of the event loop without opening anything (a FIFO would block
+  // the thread for good).
+  void onlyWebAddressesAreFetched_data() {
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("file") << "file:///etc/passwd" << false;
+    QTest::newRow("file naming a FIFO") << QString() << true;
+    QTest::newRow("data") << "data:text/plain;base64,aGVsbG8=" << false;
+    QTest::newRow("qrc") << "qrc:/qt-project.org/qmessagebox/images/qtlogo-64.png" << false;
+    QTest::newRow("ftp") << "ftp://127.0.0.1/x" << false;
+    QTest::newRow("path without scheme") << "/etc/passwd" << false;
+    QTest::newRow("http without host") << "http:///etc/passwd" << false;
+  }
+  void onlyWebAddressesAreFetched() {
+    QFETCH(QString, address);
+    QFETCH(bool, fifo);
+    QTemporaryDir dir;
+    if (fifo) {
+      const QString path = dir.filePath(QStringLiteral("frame.png"));
+      QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+      address = QUrl::fromLocalFile(path).toString();
+    }
+    std::unique_ptr<HttpReply> reply(Http::get(Http::toUrl(address)));
+    int finishedCount = 0;
+    connect(reply.get(), &HttpReply::finished, reply.get(), [&] { ++finishedCount; });
+    QVERIFY(!reply->isFinished());
+    QVERIFY(finish(reply.get(), 100));
+    QCOMPARE(reply->error(), HttpReply::Error::Scheme);
+    QVERIFY(reply->body().isEmpty());
+    QVERIFY2(reply->errorString().startsWith(u"Address refused"), qPrintable(reply->errorString()));
+    QCOMPARE(finishedCount, 1);
   }
 
   void postSendsFormFields() {

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 
 using testhttp::Mode;
 using testhttp::Route;
@@ -261,6 +262,61 @@ private slots:
     QCOMPARE(log.events[0].by(), loader);
     QCOMPARE(pictureOf(log.events[0]) != nullptr, picture);
     QCOMPARE(storedFiles(), QStringList());
+  }
+
+  // Each loader fetches only web addresses: a local file, a data address or
+  // a FIFO is a failed item with its line on the console, nothing is stored
+  // and the screen's thread is never held.
+  void nonWebAddressIsAFailedItem_data() {
+    QTest::addColumn<QString>("loader");
+    QTest::addColumn<QString>("kind");
+    for (const char *loader : {"layer", "date", "report picture", "animation frame"})
+      for (const char *kind : {"file", "data", "FIFO"})
+        QTest::addRow("%s, %s", loader, kind) << QString::fromLatin1(loader) << QString::fromLatin1(kind);
+  }
+  void nonWebAddressIsAFailedItem() {
+    QFETCH(QString, loader);
+    QFETCH(QString, kind);
+    const QString local = fx->outer.filePath(QStringLiteral("local.png"));
+    if (kind == u"FIFO") {
+      QVERIFY(::mkfifo(QFile::encodeName(local).constData(), 0600) == 0);
+    } else {
+      QFile file(local);
+      QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png()) > 0);
+    }
+    const QString address = kind == u"data" ? u"data:image/png;base64,"_qs + QString::fromLatin1(png().toBase64())
+                                            : QUrl::fromLocalFile(local).toString();
+    EventLog log;
+    QString line;
+    QObject target;
+    std::unique_ptr<ImageHTMLUrlLoader> html;
+    bool picture = true;
+    if (loader == u"report picture") {
+      html = std::make_unique<ImageHTMLUrlLoader>(address, &target);
+      log.watch(html.get(), UIEvent::IMAGE_LOADED);
+      line = QStringLiteral("ImageHTMLUrlLoader::onIOError_EH::Address refused");
+      settleEvents(log);
+      picture = html->ImageLoader() != nullptr;
+    } else {
+      ImageFetch *fetch = nullptr;
+      if (loader == u"animation frame") {
+        fetch = new ImageLoader(address);
+        line = QStringLiteral("ImageLoader::onIOError_EH::Address refused");
+      } else {
+        const bool date = loader == u"date";
+        fetch = new ImageUrlLoader(address, nullptr, QStringLiteral("3"), QStringLiteral("sstlayer"), date,
+                                   date ? QStringLiteral("R7/images/L_SST20240101.png") : QString());
+        line = QStringLiteral("ImageUrlLoader::onIOError_EH::Address refused");
+      }
+      log.watch(fetch, UIEvent::IMAGE_LOADED);
+      fx->root()->addChild(fetch);
+      settleEvents(log);
+      picture = log.count() > 0 && pictureOf(log.events[0]) != nullptr;
+    }
+    QCOMPARE(log.count(), 1);
+    QVERIFY(!picture);
+    QCOMPARE(storedFiles(), QStringList());
+    QVERIFY2(fx->console().contains(line), qPrintable(fx->console()));
   }
 
   // The plain loader's bar rounds the percentage where the overlay's line
