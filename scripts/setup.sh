@@ -8,7 +8,7 @@ PACKAGES="cmake ninja-build g++ pkg-config
   fonts-dejavu-core fonts-liberation2
   dbus gnome-keyring
   gpsd gpsd-clients
-  gpsbabel poppler-utils
+  gpsbabel poppler-utils openssl
   xtide-data libtcd-dev"
 
 missing=""

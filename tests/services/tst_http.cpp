@@ -5,6 +5,8 @@
 #include "platform/Http.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -54,7 +56,7 @@ private slots:
     QTest::newRow("no length") << Route(Mode::NoLength, doc) << HttpReply::Error::None << doc;
     QTest::newRow("404") << Route(Mode::NotFound, "gone") << HttpReply::Error::Status << QByteArray();
     QTest::newRow("500") << Route(Mode::ServerError, "oops") << HttpReply::Error::Status << QByteArray();
-    // Qt itself notices the early close; a short body is never handed out.
+    // The transport notices the early close; a short body is never handed out.
     QTest::newRow("truncated") << Route(Mode::Truncated, doc).after(500) << HttpReply::Error::Network << QByteArray();
     QTest::newRow("dropped") << Route(Mode::Drop, doc).after(500) << HttpReply::Error::Network << QByteArray();
     QTest::newRow("huge, announced") << Route(Mode::Huge).huge(200LL * 1024 * 1024) << HttpReply::Error::TooLarge
@@ -281,6 +283,56 @@ private slots:
     QVERIFY(reply->body().isEmpty());
     QVERIFY2(reply->errorString().startsWith(u"Address refused"), qPrintable(reply->errorString()));
     QCOMPARE(finishedCount, 1);
+  }
+
+  // A peer whose certificate nobody vouches for is never talked to: the
+  // handshake fails as a security error (the server is a real TLS one).
+  void untrustedCertificateIsASecurityError() {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath(QStringLiteral("cert.pem")), key = dir.filePath(QStringLiteral("key.pem"));
+    QProcess make;
+    make.start(QStringLiteral("openssl"),
+               {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                QStringLiteral("-nodes"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-days"),
+                QStringLiteral("1"), QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+    QVERIFY2(make.waitForFinished(30000) && make.exitCode() == 0, make.readAllStandardError().constData());
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    QProcess tls;
+    tls.setProcessChannelMode(QProcess::MergedChannels);
+    tls.start(QStringLiteral("openssl"),
+              {QStringLiteral("s_server"), QStringLiteral("-accept"), QStringLiteral("127.0.0.1:%1").arg(port),
+               QStringLiteral("-cert"), cert, QStringLiteral("-key"), key, QStringLiteral("-www")});
+    QVERIFY(tls.waitForStarted(5000));
+    QByteArray said;
+    while (!said.contains("ACCEPT") && tls.waitForReadyRead(5000))
+      said += tls.readAll();
+    QVERIFY2(said.contains("ACCEPT"), said.constData());
+    std::unique_ptr<HttpReply> reply(Http::get(QUrl(QStringLiteral("https://127.0.0.1:%1/").arg(port))));
+    QVERIFY(finish(reply.get(), 5000));
+    tls.kill();
+    tls.waitForFinished(5000);
+    QCOMPARE(reply->error(), HttpReply::Error::Security);
+    QVERIFY(reply->body().isEmpty());
+  }
+
+  // Transfers go straight to their host, whatever proxy the environment names.
+  void environmentProxyIsNotUsed() {
+    server->route(QStringLiteral("/doc"), Route("<ok/>"));
+    qputenv("http_proxy", "http://127.0.0.1:9");
+    qputenv("HTTP_PROXY", "http://127.0.0.1:9");
+    qputenv("no_proxy", "");
+    std::unique_ptr<HttpReply> reply(Http::get(server->url(QStringLiteral("/doc"))));
+    const bool finished = finish(reply.get(), 2000);
+    qunsetenv("http_proxy");
+    qunsetenv("HTTP_PROXY");
+    qunsetenv("no_proxy");
+    QVERIFY(finished);
+    QVERIFY2(reply->ok(), qPrintable(reply->errorString()));
+    QCOMPARE(reply->body(), QByteArray("<ok/>"));
   }
 
   void postSendsFormFields() {
