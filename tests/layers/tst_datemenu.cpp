@@ -5,6 +5,9 @@
 #include "platform/Clock.h"
 #include "platform/TextField.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace layerstest;
 using platform::DisplayObject;
 
@@ -21,6 +24,7 @@ private slots:
   void holdToScroll();
   void copyPassOrderAndNames();
   void leavingStopsTheCopyPass();
+  void copyPassFetchesOnlyWebAddresses();
 };
 
 namespace {
@@ -317,6 +321,32 @@ void DateMenuTest::leavingStopsTheCopyPass() {
   QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST2.png")));
   QVERIFY(f.server.requests(QStringLiteral("/three")).isEmpty());
   QVERIFY(ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST1.png")));
+}
+
+// A date whose path is a local file or a data address is a date not saved:
+// nothing of the machine reaches the store.
+void DateMenuTest::copyPassFetchesOnlyWebAddresses() {
+  LayersFixture f;
+  QTemporaryDir elsewhere;
+  QFile local(elsewhere.filePath(QStringLiteral("passwd.png")));
+  QVERIFY(local.open(QIODevice::WriteOnly) && local.write(charttest::png(2, 2, Qt::blue)) > 0);
+  local.close();
+  const QString good = f.serve(QStringLiteral("/good"), charttest::png(2, 2, Qt::red));
+  const QString data = u"data:image/png;base64,"_qs + QString::fromLatin1(charttest::png(2, 2, Qt::blue).toBase64());
+  f.bindDates(date(QStringLiteral("1"), QStringLiteral("a"), QUrl::fromLocalFile(local.fileName()).toString()) +
+              date(QStringLiteral("2"), QStringLiteral("b"), data) +
+              date(QStringLiteral("3"), QStringLiteral("c"), good));
+  DateMenu::inst->startOfflineStorage();
+  QCOMPARE(DateMenu::inst->storeTotal(), 3);
+  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+    f.driver.wait(5);
+  QVERIFY(!DateMenu::inst->storing());
+  QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST1.png")));
+  QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST2.png")));
+  QVERIFY(ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST3.png")));
+  QCOMPARE(DateMenu::inst->storedSaved(), 1);
+  auto *progress = DateMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
+  QCOMPARE(progress->text(), QStringLiteral("Dates saved for offline use: 1 of 3"));
 }
 
 FISHCHART_TEST_MAIN(DateMenuTest)
