@@ -103,7 +103,7 @@ bool HttpReply::send() {
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   // Redirects are followed here, one checked address at a time.
   curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-  // No proxy from the environment: as before, a transfer goes straight to its host.
+  // A transfer goes straight to its host: no proxy is taken from the environment.
   curl_easy_setopt(easy, CURLOPT_PROXY, "");
   curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/5.0");
   curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, RECEIVE_BUFFER_BYTES);
