@@ -50,4 +50,9 @@ void DatedLayers::wire(MapArea *map) {
                      DateMenu::inst->bind(family);
                    });
   QObject::connect(MapRequest::inst, &MapRequest::startOfflineStorage, DateMenu::inst, &DateMenu::startOfflineStorage);
+  // A pass that has run through may let the images of the replaced document go.
+  QObject::connect(DateMenu::inst, &DateMenu::storageProgress, MapRequest::inst, [](int done, int total) {
+    if (done == total && DateMenu::inst && !DateMenu::inst->storing() && MapRequest::inst)
+      MapRequest::inst->sweepImages();
+  });
 }

@@ -86,6 +86,7 @@ void Region::onAddedToStage_EH() {
 
 void Region::fetchList() {
   m_reader = new ReadXml(Paths::REGION_REQUEST_PAGE(), QStringLiteral("Loading region service.."), UIEvent::XML_LOADED);
+  m_reader->expect(DocumentKind::regionList());
   Events::listen(m_reader, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
   // The error line stays on the overlay, with a way on.
   m_reader->offerRetryOnFailure();

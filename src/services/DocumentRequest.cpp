@@ -30,6 +30,8 @@ bool DocumentRequest::take(platform::HttpReply *reply, QString *error) {
     return false;
   }
   m_data = xmldoc::parse(reply->body(), error);
+  if (m_data && m_kind && !m_kind->accepts(*m_data, error))
+    m_data.reset();
   return m_data.has_value();
 }
 

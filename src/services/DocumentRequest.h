@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DocumentKind.h"
 #include "PlacedRequest.h"
 
 #include <QDomDocument>
@@ -16,7 +17,8 @@ class HttpReply;
 // when added to the tree, fetch one XML document with the document size cap,
 // hold it as Data() and send their completion event (by = the request, data
 // = the document as a QVariant of QDomDocument, or no data) when a
-// completion type was given.
+// completion type was given. With expect(), a reply that is not a document
+// of that kind (an empty one included) fails like one that does not parse.
 class DocumentRequest : public PlacedRequest {
   Q_OBJECT
 public:
@@ -27,6 +29,8 @@ public:
   QString completionType() const { return m_type; }
   // The reply document once in; none before or after a failure.
   std::optional<QDomDocument> Data() const { return m_data; }
+  // The kind of document a reply must be to count; set before it starts.
+  void expect(const DocumentKind &kind) { m_kind = &kind; }
 
 protected:
   DocumentRequest(const QString &name, const QString &address, const QString &label, const QString &completionType,
@@ -39,7 +43,8 @@ protected:
   void watch(platform::HttpReply *reply);
   bool inFlight() const { return !m_reply.isNull(); }
   // Parses a good reply's body into Data(); false, with the reason, when the
-  // reply failed or its body is not a well-formed document.
+  // reply failed, its body is not a well-formed document or not of the
+  // expected kind.
   bool take(platform::HttpReply *reply, QString *error);
   // The completion event with Data(), or with no data; nothing without a type.
   void complete();
@@ -49,5 +54,6 @@ private:
   QString m_label;
   QString m_type;
   std::optional<QDomDocument> m_data;
+  const DocumentKind *m_kind = nullptr;
   QPointer<platform::HttpReply> m_reply;
 };

@@ -41,6 +41,7 @@ void HelpRequest::request() {
   if (m_request)
     m_request->removeFromParentAndDelete();
   m_request = new RequestPage(Paths::HELP_REQUEST_PAGE(), {}, REQUEST_LABEL, UIEvent::XML_LOADED);
+  m_request->expect(DocumentKind::help());
   Events::listen(m_request, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
   if (DisplayObject *root = SecondaryRequest::chartRoot())
     root->addChild(m_request);

@@ -8,12 +8,15 @@
 
 #include "widgets/AlertBox.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/FlashVariable.h"
 #include "shell/Global.h"
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Clock.h"
+
+#include <algorithm>
 
 using platform::DisplayObject;
 
@@ -36,6 +39,36 @@ const std::pair<QString, QString> DATED_SECTIONS[] = {{QStringLiteral("SST"), QS
                                                       {QStringLiteral("BiteZone"), QStringLiteral("bitezone")}};
 
 QString storeName() { return ManageFile::regionFolder() + u'/' + Paths::OFFLINE_MAP_REQUEST_FILENAME; }
+
+// One image a document lists: its store name in each spelling a writer may
+// use, and whether the document gives an address to fetch it from.
+struct ListedImage {
+  QStringList names;
+  bool fetched = false;
+};
+
+QList<ListedImage> listedImages(const QDomDocument &document) {
+  QList<ListedImage> listed;
+  QDomElement root = document.documentElement();
+  QDomElement layers = root.firstChildElement(QStringLiteral("map")).firstChildElement(QStringLiteral("layers"));
+  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("layer")))
+    listed.append(
+        {{ImageUrlLoader::baseImageName(e.attribute(QStringLiteral("id")), e.attribute(QStringLiteral("name")))},
+         !e.text().trimmed().isEmpty()});
+  const QString images = ManageFile::regionFolder() + u"/images/";
+  for (const auto &[family, name] : DATED_SECTIONS) {
+    QDomElement dates = root.firstChildElement(name);
+    for (QDomElement e = dates.firstChildElement(QStringLiteral("date")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("date"))) {
+      QString file = u"L_" + family + e.attribute(QStringLiteral("id")) + u".png";
+      // Both spellings a writer may use: as given, or made safe first.
+      listed.append({{images + file, images + ManageFile::safeName(file)},
+                     !e.attribute(QStringLiteral("path")).trimmed().isEmpty()});
+    }
+  }
+  return listed;
+}
 } // namespace
 
 MapRequest::MapRequest(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("MapRequest")); }
@@ -76,6 +109,7 @@ void MapRequest::onInternetStatus_EH() {
     m_request->removeFromParentAndDelete();
   m_request = new RequestPage(Paths::MAPDATA_REQUEST_PAGE(), {{QStringLiteral("regionid"), regionId}},
                               QStringLiteral("Sending Map Request"), UIEvent::XML_LOADED);
+  m_request->expect(DocumentKind::mapData());
   Events::listen(m_request, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
   if (DisplayObject *root = chartRoot())
     root->addChild(m_request);
@@ -93,13 +127,22 @@ void MapRequest::onXmlLoaded_EH(const UIEvent &event) {
 }
 
 void MapRequest::check() {
-  m_accepted = !MapXml.toString().trimmed().isEmpty();
+  // The request has already refused a reply of another kind; a stored copy
+  // goes through the same check.
+  QString why;
+  m_accepted = DocumentKind::mapData().accepts(MapXml, &why);
   if (!m_accepted) {
+    if (!MapXml.documentElement().isNull())
+      DebugWindow::write(u"\nMapRequest::check::" + why);
     showAlert();
     return;
   }
-  if (!Global::OfflineMode && ManageFile::inst)
+  m_previousImages.clear();
+  if (!Global::OfflineMode && ManageFile::inst) {
+    if (std::optional<QDomDocument> replaced = ManageFile::inst->readXmlFile(storeName()))
+      m_previousImages = storedImageNames(*replaced);
     ManageFile::inst->saveXMLFile(storeName(), MapXml);
+  }
   loadMap();
 }
 
@@ -157,30 +200,36 @@ void MapRequest::loadSSTAndCHLLayers() {
   if (!Global::OfflineMode) {
     // The chart's images are in: only now do images the document no longer
     // lists leave the store.
-    if (ManageFile::inst && m_accepted)
-      ManageFile::inst->removeImagesExcept(storedImageNames(MapXml));
+    sweepImages();
     emit startOfflineStorage();
   }
 }
 
 QStringList MapRequest::storedImageNames(const QDomDocument &document) {
   QStringList names;
-  QDomElement root = document.documentElement();
-  QDomElement layers = root.firstChildElement(QStringLiteral("map")).firstChildElement(QStringLiteral("layers"));
-  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
-       e = e.nextSiblingElement(QStringLiteral("layer")))
-    names << ImageUrlLoader::baseImageName(e.attribute(QStringLiteral("id")), e.attribute(QStringLiteral("name")));
-  const QString images = ManageFile::regionFolder() + u"/images/";
-  for (const auto &[family, name] : DATED_SECTIONS) {
-    QDomElement dates = root.firstChildElement(name);
-    for (QDomElement e = dates.firstChildElement(QStringLiteral("date")); !e.isNull();
-         e = e.nextSiblingElement(QStringLiteral("date"))) {
-      QString file = u"L_" + family + e.attribute(QStringLiteral("id")) + u".png";
-      // Both spellings a writer may use: as given, or made safe first.
-      names << images + file << images + ManageFile::safeName(file);
-    }
-  }
+  for (const ListedImage &image : listedImages(document))
+    names << image.names;
   return names;
+}
+
+void MapRequest::sweepImages() {
+  if (Global::OfflineMode || !m_accepted || !ManageFile::inst)
+    return;
+  ManageFile::afterWrites(this, [this] {
+    if (!ManageFile::inst || !m_accepted || Global::OfflineMode)
+      return;
+    QStringList keep;
+    bool allIn = true;
+    for (const ListedImage &image : listedImages(MapXml)) {
+      keep << image.names;
+      if (image.fetched && std::none_of(image.names.cbegin(), image.names.cend(),
+                                        [](const QString &n) { return ManageFile::inst->IsFileExist(n); }))
+        allIn = false;
+    }
+    if (!allIn)
+      keep << m_previousImages;
+    ManageFile::inst->removeImagesExcept(keep);
+  });
 }
 
 void MapRequest::loadBathymetryLocation() {

@@ -51,6 +51,13 @@ public:
   // image and each dated image of the four dated sections.
   static QStringList storedImageNames(const QDomDocument &document);
 
+  // Online, after an accepted document: once the store's pending writes
+  // have landed, removes the region's images that the document does not
+  // list; the ones the replaced stored copy listed stay as well until every
+  // image the new document gives an address for is in the store. Called
+  // when the chart's images are in and when the date copy pass has run.
+  void sweepImages();
+
 signals:
   void configureMapArea();
   void hotBytesData(const QDomElement &section);
@@ -77,4 +84,6 @@ private:
   QPointer<preloader::Loading> m_overlay;
   QPointer<preloader::Loading> m_failedOverlay;
   bool m_accepted = false;
+  // What the stored copy that the accepted document replaced listed.
+  QStringList m_previousImages;
 };

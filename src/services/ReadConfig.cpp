@@ -35,6 +35,7 @@ void ReadConfig::onAddedToStage_EH() {
 
 void ReadConfig::fetch() {
   m_reader = new ReadXml(Paths::CONFIG_REQUEST_PAGE(), QStringLiteral("Loading Configuration.."), UIEvent::XML_LOADED);
+  m_reader->expect(DocumentKind::configuration());
   Events::listen(m_reader, UIEvent::XML_LOADED, this, [this](const UIEvent &e) { onXmlLoaded_EH(e); });
   // The error line stays; the overlay's Retry button fetches again.
   m_reader->offerRetryOnFailure();

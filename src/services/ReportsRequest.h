@@ -20,5 +20,6 @@ protected:
   QString address() const override;
   QString storeFileName() const override;
   QString barLabel() const override { return LOADING_LABEL; }
+  const DocumentKind &documentKind() const override { return DocumentKind::reports(); }
   QString logName() const override { return QStringLiteral("ReportsRequest::"); }
 };

@@ -80,10 +80,12 @@ void SecondaryRequest::probe(std::function<void()> next) {
 }
 
 void SecondaryRequest::post(const QString &address, const FormVariables &variables, std::function<void(int)> progress,
-                            std::function<void(std::optional<QDomDocument>)> done) {
+                            std::function<void(std::optional<QDomDocument>)> done, const DocumentKind *kind) {
   if (m_post)
     m_post->removeFromParentAndDelete();
   auto *post = new FormPost(address, variables, logName());
+  if (kind)
+    post->expect(*kind);
   m_post = post;
   if (progress)
     connect(post, &FormPost::progress, this, std::move(progress));
@@ -124,7 +126,7 @@ void RegionDocumentRequest::afterProbe() {
         if (common::Loading::inst)
           common::Loading::inst->updateProgress(percent);
       },
-      [this](std::optional<QDomDocument> document) { onReply(std::move(document)); });
+      [this](std::optional<QDomDocument> document) { onReply(std::move(document)); }, &documentKind());
 }
 
 void RegionDocumentRequest::onReply(std::optional<QDomDocument> document) {

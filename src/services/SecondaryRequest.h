@@ -64,8 +64,9 @@ public:
 protected:
   // Runs a connectivity probe; next() is called on its report, whatever it says.
   void probe(std::function<void()> next);
+  // With a kind, a reply that is not of that kind ends as none.
   void post(const QString &address, const FormVariables &variables, std::function<void(int)> progress,
-            std::function<void(std::optional<QDomDocument>)> done);
+            std::function<void(std::optional<QDomDocument>)> done, const DocumentKind *kind = nullptr);
   // "Class::" for diagnostic lines.
   virtual QString logName() const = 0;
 
@@ -80,7 +81,8 @@ private:
 // layer loading bar, the reply stored in the region folder before use.
 // loaded() tells the document's reader that MapXml is settled: online after
 // a good reply, offline always (MapXml may then be none). A failed or
-// unreadable reply hides the bar, stores nothing and sends nothing.
+// unreadable reply, or one that is not the document asked for, hides the
+// bar, stores nothing and sends nothing.
 class RegionDocumentRequest : public SecondaryRequest {
   Q_OBJECT
 public:
@@ -97,6 +99,7 @@ protected:
   virtual QString address() const = 0;
   virtual QString storeFileName() const = 0;
   virtual QString barLabel() const = 0;
+  virtual const DocumentKind &documentKind() const = 0;
 
 private:
   QString storeName() const;

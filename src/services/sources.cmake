@@ -1,5 +1,7 @@
 # Sources of src/services, listed by name: a file missing here fails the build instead of vanishing.
 list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/services/DocumentKind.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/DocumentKind.h
   ${CMAKE_SOURCE_DIR}/src/services/DocumentRequest.cpp
   ${CMAKE_SOURCE_DIR}/src/services/DocumentRequest.h
   ${CMAKE_SOURCE_DIR}/src/services/ImageDecode.cpp

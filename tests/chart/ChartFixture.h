@@ -44,9 +44,9 @@ inline QString mapDocument(const QString &layers, const QString &startLat = QStr
                            const QString &startLong = QStringLiteral("W.117.00"),
                            const QString &endLat = QStringLiteral("N.34.00"),
                            const QString &endLong = QStringLiteral("W.119.20")) {
-  return QStringLiteral("<root><map><width>2048</width><height>1448</height><startlat>%1</startlat>"
+  return QStringLiteral("<mapdata><map><width>2048</width><height>1448</height><startlat>%1</startlat>"
                         "<endlat>%4</endlat><startlong>%2</startlong><endlong>%5</endlong>"
-                        "<location>demo</location><layers>%3</layers></map></root>")
+                        "<location>demo</location><layers>%3</layers></map></mapdata>")
       .arg(startLat, startLong, layers, endLat, endLong);
 }
 

@@ -20,11 +20,11 @@ private slots:
     MapRequest::inst = new MapRequest(&session);
     QString doc = charttest::mapDocument(QStringLiteral("<layer id=\"1\" name=\"basemap\" active=\"true\">%1</layer>") +
                                          charttest::LATLONG_ONLY);
-    doc.replace(QStringLiteral("</root>"),
+    doc.replace(QStringLiteral("</mapdata>"),
                 QStringLiteral("<sunmoon><date>Wednesday, December 23, 2026</date><sunrise>6:52 AM PST</sunrise>"
                                "<sunset>4:48 PM PST</sunset><label1>Waxing</label1><label2>91% illuminated</label2>"
                                "<beforepercent>84.6</beforepercent><currentpercent>91.3</currentpercent></sunmoon>"
-                               "</root>"));
+                               "</mapdata>"));
     ChartFixture f;
     doc = doc.arg(f.serve(QStringLiteral("/base.png"), charttest::png(2048, 1448, QColor(0x20, 0x80, 0x40))));
     QVERIFY(MapRequest::inst->MapXml.setContent(doc));

@@ -13,7 +13,8 @@ namespace {
 const QString MAP_PATH = QStringLiteral("/chart/service/mapdata_service.php");
 const QString PROBE_PATH = QStringLiteral("/chart/");
 
-const QByteArray GOOD = "<mapdata><map><width>480</width><layers/></map><hotbytes><hotbyte/></hotbytes>"
+const QByteArray GOOD = "<mapdata><map><width>480</width><layers><layer id=\"1\" "
+                        "name=\"basemap\"/></layers></map><hotbytes><hotbyte/></hotbytes>"
                         "<buoys><buoy/></buoys><sstlayers><date id=\"1\"/></sstlayers><chllayers/>"
                         "<cfsstimage/><bitezone/><sunmoon/></mapdata>";
 } // namespace

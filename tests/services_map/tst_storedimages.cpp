@@ -95,10 +95,10 @@ private slots:
                                                  "<layer id=\"2\" name=\"chllayer\" active=\"true\">%2</layer>")
                                       .arg(fx->server.urlText(QStringLiteral("/img/first.png")), secondUrl);
     QString doc = charttest::mapDocument(layers);
-    doc.replace(QStringLiteral("</root>"),
+    doc.replace(QStringLiteral("</mapdata>"),
                 QStringLiteral("<sstlayers><date id=\"20261222\" path=\"http://127.0.0.1:1/a.png\">Tue</date>"
                                "</sstlayers><chllayers/><cfsstimage><date id=\"7\" path=\"\">Mon</date></cfsstimage>"
-                               "<bitezone/></root>"));
+                               "<bitezone/></mapdata>"));
     fx->server.route(MAP_PATH, mapFails ? Route(Mode::ServerError) : Route(doc.toUtf8()));
 
     // Stored by an earlier load: both layers, dates still listed and gone.
@@ -132,6 +132,62 @@ private slots:
     QStringList expected{QStringLiteral("1sstlayer.png"), QStringLiteral("2chllayer.png"),
                          QStringLiteral("L_CFSST7.png"), QStringLiteral("L_SST20261222.png")};
     QCOMPARE(storedImages(fx->store.path()), expected);
+  }
+  // One bad visit (a 200 reply that is not map data) changes nothing stored;
+  // a good document whose images did not all come in leaves the images of
+  // the copy it replaced, which go once its own are stored.
+  void replacedDocumentsImagesStayUntilNewOnesAreIn_data() {
+    QTest::addColumn<QByteArray>("mapReply");
+    QTest::addColumn<bool>("newImageServed");
+    QTest::addColumn<QStringList>("left");
+    const QByteArray fresh = "fresh";
+    QTest::newRow("error reply with 200")
+        << QByteArray("<response><status>false</status><message>No such region.</message></response>") << true
+        << QStringList{QStringLiteral("2oldname.png"), QStringLiteral("9stray.png")};
+    QTest::newRow("web page with 200") << QByteArray("<html><body>Maintenance</body></html>") << true
+                                       << QStringList{QStringLiteral("2oldname.png"), QStringLiteral("9stray.png")};
+    QTest::newRow("new image fails") << fresh << false << QStringList{QStringLiteral("2oldname.png")};
+    QTest::newRow("new image in") << fresh << true << QStringList{QStringLiteral("3newname.png")};
+  }
+  void replacedDocumentsImagesStayUntilNewOnesAreIn() {
+    QFETCH(QByteArray, mapReply);
+    QFETCH(bool, newImageServed);
+    QFETCH(QStringList, left);
+    const QByteArray newImage = charttest::png(8, 8, Qt::green);
+    fx->server.route(QStringLiteral("/img/old.png"), Route(charttest::png(8, 8, Qt::red)).type("image/png"));
+    fx->server.route(QStringLiteral("/img/new.png"),
+                     newImageServed ? Route(newImage).type("image/png") : Route(Mode::ServerError, newImage));
+    auto docWith = [this](const QString &id, const QString &name, const QString &path) {
+      return charttest::mapDocument(charttest::LATLONG_ONLY +
+                                    QStringLiteral("<layer id=\"%1\" name=\"%2\" active=\"true\">%3</layer>")
+                                        .arg(id, name, fx->server.urlText(path)))
+          .toUtf8();
+    };
+    const QByteArray previous = docWith(QStringLiteral("2"), QStringLiteral("oldname"), QStringLiteral("/img/old.png"));
+    const QByteArray next = docWith(QStringLiteral("3"), QStringLiteral("newname"), QStringLiteral("/img/new.png"));
+    const QString storedDoc = fx->store.path() + u"/R12/mapdata_service.xml";
+    QDir().mkpath(fx->store.path() + u"/R12");
+    {
+      QFile f(storedDoc);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(previous);
+    }
+    put(QStringLiteral("2oldname.png"), OLD);
+    put(QStringLiteral("9stray.png"), OLD);
+    fx->server.route(MAP_PATH, Route(mapReply == "fresh" ? next : mapReply).type("text/xml"));
+
+    request->sendRequest();
+    for (int t = 0; t < 6000 && !fx->map()->isComplete() && !request->alertBox(); t += 16)
+      fx->driver.wait(16);
+    fx->driver.wait(100);
+    QCOMPARE(storedImages(fx->store.path()), left);
+    if (mapReply != "fresh") {
+      QVERIFY(request->alertBox());
+      QCOMPARE(bytesOf(storedDoc), previous);
+      QCOMPARE(bytesOf(fx->store.path() + u"/R12/images/2oldname.png"), OLD);
+    } else if (newImageServed) {
+      QCOMPARE(bytesOf(fx->store.path() + u"/R12/images/3newname.png"), newImage);
+    }
   }
 };
 
