@@ -6,6 +6,7 @@
 #include "Temperature.h"
 
 #include "chart/MapArea.h"
+#include "services/ImageDecode.h"
 #include "services/InternetConnection.h"
 #include "services/ManageFile.h"
 
@@ -265,18 +266,24 @@ void DateMenu::onStoreReply() {
   if (!reply)
     return;
   reply->deleteLater();
-  // A failed or empty transfer keeps what the store already holds. The
-  // write (a whole image, synced) runs off the user-interface thread while
-  // the next date downloads; it counts as saved once it has landed.
+  // A failed or empty transfer keeps what the store already holds, and so
+  // does a body that is not a whole picture of a sane size (a web page, a
+  // cut reply taken for whole). The check (a full decode) and the write (a
+  // whole image, synced) run off the user-interface thread while the next
+  // date downloads; it counts as saved once it has landed.
   if (reply->ok() && !reply->body().isEmpty() && ManageFile::inst) {
-    ManageFile::writeLater(ManageFile::inst->fullPath(m_storeTarget), reply->body(), this, [this](bool ok) {
-      if (!ok) {
-        DebugWindow::write(QStringLiteral("DateMenu::storeImage::skipped::"));
-        return;
-      }
-      ++m_storeSaved;
-      showStoreText();
-    });
+    ManageFile::writeLater(
+        ManageFile::inst->fullPath(m_storeTarget), reply->body(), this,
+        [this](bool ok) {
+          if (!ok) {
+            DebugWindow::write(QStringLiteral("DateMenu::storeImage::skipped::"));
+            return;
+          }
+          ++m_storeSaved;
+          showStoreText();
+        },
+        [](const QByteArray &bytes, QString *why) { return !imagedecode::decode(bytes, why).isNull(); },
+        [](const QString &why) { DebugWindow::write(u"DateMenu::storeImage::notAPicture::" + why); });
   } else {
     DebugWindow::write(u"DateMenu::storeImage::skipped::" + reply->errorString());
   }

@@ -232,22 +232,36 @@ QThreadPool &storeWriter() {
 } // namespace
 
 void ManageFile::writeLater(const QString &path, const QByteArray &bytes, QObject *context,
-                            std::function<void(bool)> landed) {
-  reportSave(path);
+                            std::function<void(bool)> landed, Accept accept,
+                            std::function<void(const QString &)> refused) {
+  // A checked write says it saved only once its bytes have passed.
+  if (!accept)
+    reportSave(path);
   // The failure's line is written even when the asker is gone.
   QPointer<QObject> asker(context);
-  platform::BackgroundWork::run(
-      storeWriter(), QCoreApplication::instance(),
-      [path, bytes, asker, landed = std::move(landed)]() -> platform::BackgroundWork::Step {
-        QString error;
-        const bool ok = writeFile(path, bytes, &error);
-        return [ok, error, asker, landed] {
-          if (!ok)
-            reportWriteError(error);
-          if (asker && landed)
-            landed(ok);
-        };
-      });
+  platform::BackgroundWork::run(storeWriter(), QCoreApplication::instance(),
+                                [path, bytes, asker, landed = std::move(landed), accept = std::move(accept),
+                                 refused = std::move(refused)]() -> platform::BackgroundWork::Step {
+                                  QString why;
+                                  if (accept && !accept(bytes, &why))
+                                    return [why, asker, landed, refused] {
+                                      if (asker && refused)
+                                        refused(why);
+                                      if (asker && landed)
+                                        landed(false);
+                                    };
+                                  QString error;
+                                  const bool ok = writeFile(path, bytes, &error);
+                                  const bool checked = bool(accept);
+                                  return [ok, error, checked, path, asker, landed] {
+                                    if (checked)
+                                      reportSave(path);
+                                    if (!ok)
+                                      reportWriteError(error);
+                                    if (asker && landed)
+                                      landed(ok);
+                                  };
+                                });
 }
 
 void ManageFile::afterWrites(QObject *context, std::function<void()> step) {

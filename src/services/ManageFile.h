@@ -59,9 +59,13 @@ public:
   // written at once, a failure's line once the write has failed; then
   // landed(whether it went through) runs on the user-interface thread if
   // context is still there. A pending write's temporary file is never taken
-  // for a stray image.
+  // for a stray image. With accept, the bytes are first checked on the
+  // writer thread: bytes it refuses (the reason in its second argument) are
+  // not written, and landed(false) runs with the reason in refused.
+  using Accept = std::function<bool(const QByteArray &, QString *)>;
   static void writeLater(const QString &path, const QByteArray &bytes, QObject *context = nullptr,
-                         std::function<void(bool)> landed = {});
+                         std::function<void(bool)> landed = {}, Accept accept = {},
+                         std::function<void(const QString &)> refused = {});
   // Runs step on the user-interface thread once every writeLater() given
   // before has landed (unless context is gone), for a reader of a file that
   // may still be on its way.

@@ -25,6 +25,8 @@ private slots:
   void copyPassOrderAndNames();
   void leavingStopsTheCopyPass();
   void copyPassFetchesOnlyWebAddresses();
+  void copyPassStoresOnlyPictures_data();
+  void copyPassStoresOnlyPictures();
 };
 
 namespace {
@@ -347,6 +349,42 @@ void DateMenuTest::copyPassFetchesOnlyWebAddresses() {
   QCOMPARE(DateMenu::inst->storedSaved(), 1);
   auto *progress = DateMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
   QCOMPARE(progress->text(), QStringLiteral("Dates saved for offline use: 1 of 3"));
+}
+
+// A 2xx body that is not a whole picture of a sane size (a web page, half a
+// picture, one too large to decode) leaves the stored date as it was and is
+// not counted as saved.
+void DateMenuTest::copyPassStoresOnlyPictures_data() {
+  QTest::addColumn<QByteArray>("body");
+  QTest::addColumn<bool>("stored");
+  const QByteArray picture = charttest::png(64, 64, Qt::blue);
+  QTest::newRow("picture") << picture << true;
+  QTest::newRow("web page") << QByteArray("<html><body>Service unavailable</body></html>") << false;
+  QTest::newRow("half a picture") << picture.left(picture.size() / 2) << false;
+  QTest::newRow("no IEND") << picture.left(picture.size() - 12) << false;
+  QTest::newRow("wider than any picture") << charttest::png(17000, 1, Qt::blue) << false;
+}
+
+void DateMenuTest::copyPassStoresOnlyPictures() {
+  QFETCH(QByteArray, body);
+  QFETCH(bool, stored);
+  LayersFixture f;
+  const QByteArray good = charttest::png(4, 4, Qt::red);
+  QVERIFY(ManageFile::inst->saveFile(QStringLiteral("R123/images/L_SST1.png"), good));
+  testhttp::Route route(body);
+  route.type("image/png");
+  f.server.route(QStringLiteral("/sst1"), route);
+  f.bindDates(date(QStringLiteral("1"), QStringLiteral("a"), f.server.urlText(QStringLiteral("/sst1"))));
+  DateMenu::inst->startOfflineStorage();
+  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+    f.driver.wait(5);
+  f.driver.wait(50);
+  QVERIFY(!DateMenu::inst->storing());
+  QCOMPARE(f.server.requests(QStringLiteral("/sst1")).size(), 1);
+  QFile file(ManageFile::inst->fullPath(QStringLiteral("R123/images/L_SST1.png")));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), stored ? body : good);
+  QCOMPARE(DateMenu::inst->storedSaved(), stored ? 1 : 0);
 }
 
 FISHCHART_TEST_MAIN(DateMenuTest)
