@@ -33,7 +33,8 @@ void BreaksStore::compute(const QString &imageName, double first, double last, c
     return;
   }
   const QByteArray digest = breaksfile::digest(image, first, last);
-  if (const auto kept = breaksfile::decode(ManageFile::inst->readFile(breaksName(imageName)), digest)) {
+  if (const auto kept =
+          breaksfile::decode(ManageFile::inst->readFile(breaksName(imageName), breaksfile::MAX_FILE_BYTES), digest)) {
     QMetaObject::invokeMethod(
         this, [this, imageName, fronts = *kept] { emit ready(imageName, fronts); }, Qt::QueuedConnection);
     return;

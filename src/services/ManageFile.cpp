@@ -296,9 +296,10 @@ bool ManageFile::saveXMLFile(const QString &name, const std::optional<QDomDocume
   return writeAtomically(fullPath(name), content.toUtf8());
 }
 
-std::optional<QDomDocument> ManageFile::readXmlFile(const QString &name) {
-  QString path = fullPath(name);
-  DebugWindow::write(u"MF::readXmlFile::1::" + path + u"\n");
+namespace {
+// The whole file at path when it exists and holds at most maxBytes; the
+// size is checked before and while reading, as the file may grow meanwhile.
+std::optional<QByteArray> readCapped(const QString &path, qint64 maxBytes) {
   if (path.isEmpty() || !QFileInfo(path).isFile())
     return std::nullopt;
   QFile file(path);
@@ -306,37 +307,44 @@ std::optional<QDomDocument> ManageFile::readXmlFile(const QString &name) {
     DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
     return std::nullopt;
   }
-  QByteArray bytes = file.readAll();
-  file.close();
-  return xmldoc::parse(bytes);
+  QByteArray bytes;
+  if (file.size() <= maxBytes)
+    bytes = file.read(maxBytes + 1);
+  if (file.size() > maxBytes || bytes.size() > maxBytes) {
+    DebugWindow::write(u"MF::readTooLarge::" + path + u" holds " +
+                       QString::number(std::max(file.size(), qint64(bytes.size()))) + u" bytes, over " +
+                       QString::number(maxBytes) + u"\n");
+    return std::nullopt;
+  }
+  return bytes;
+}
+} // namespace
+
+std::optional<QDomDocument> ManageFile::readXmlFile(const QString &name) {
+  QString path = fullPath(name);
+  DebugWindow::write(u"MF::readXmlFile::1::" + path + u"\n");
+  std::optional<QByteArray> bytes = readCapped(path, MAX_DOCUMENT_BYTES);
+  if (!bytes)
+    return std::nullopt;
+  return xmldoc::parse(*bytes);
 }
 
 QString ManageFile::readTextFile(const QString &name) {
   QString path = fullPath(name);
   DebugWindow::write(u"MF::readTextFile::1::" + path + u"\n");
   QString text;
-  if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-      text = QString::fromUtf8(file.readAll());
-    else
-      DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
-  }
+  if (std::optional<QByteArray> bytes = readCapped(path, MAX_DOCUMENT_BYTES))
+    text = QString::fromUtf8(*bytes);
   DebugWindow::write(u"MF::readTextFile::2::" + QString::number(text.size()) + u"\n");
   return text;
 }
 
-QByteArray ManageFile::readFile(const QString &name) {
+QByteArray ManageFile::readFile(const QString &name, qint64 maxBytes) {
   QString path = fullPath(name);
   DebugWindow::write(u"MF::readFile::" + path + u"\n");
   QByteArray bytes("");
-  if (!path.isEmpty() && QFileInfo(path).isFile()) {
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-      bytes = file.readAll();
-    else
-      DebugWindow::write(u"MF::onFileReadError_EH::" + file.errorString() + u"\n");
-  }
+  if (std::optional<QByteArray> read = readCapped(path, maxBytes))
+    bytes = *read;
   DebugWindow::write(u"MF::readFile::_byteArray.length::" + QString::number(bytes.size()) + u"\n");
   return bytes;
 }

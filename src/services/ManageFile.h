@@ -74,9 +74,15 @@ public:
   static void reportSave(const QString &path);
   static void reportWriteError(const QString &error);
   bool saveXMLFile(const QString &name, const std::optional<QDomDocument> &document, const QString &text = QString());
+  // The largest file each read takes, as large as the service may send that
+  // kind: a file past it reads like a missing one, with a diagnostic line,
+  // and is not read into memory.
+  static constexpr qint64 MAX_DOCUMENT_BYTES = 8LL * 1024 * 1024;
+  static constexpr qint64 MAX_IMAGE_BYTES = 32LL * 1024 * 1024;
   std::optional<QDomDocument> readXmlFile(const QString &name);
   QString readTextFile(const QString &name);
-  QByteArray readFile(const QString &name);
+  // An image unless a cap of its own kind is given.
+  QByteArray readFile(const QString &name, qint64 maxBytes = MAX_IMAGE_BYTES);
   // Deletes the current region's "images" folder with everything in it.
   void removeDirectory();
   // Deletes every file of the current region's "images" folder whose name is

@@ -1,5 +1,6 @@
 #include "ServiceTestSupport.h"
 
+#include "breaks/BreaksFile.h"
 #include "services/Paths.h"
 
 #include <QFile>
@@ -61,6 +62,55 @@ private slots:
     QVERIFY(fx->console().contains(u"MF::readFile::" + path + u"\nMF::readFile::_byteArray.length::0\n"));
     QVERIFY(fx->console().contains(u"MF::readTextFile::1::" + fx->store + u"/nothing.css\nMF::readTextFile::2::0\n"));
     QVERIFY(!fx->console().contains(u"Error_EH"));
+  }
+
+  // Each kind of file is read only up to the size it can have: a file past
+  // its cap reads like a missing one, and is never read into memory.
+  void readsStopAtTheCapOfTheirKind_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<qint64>("cap");
+    const QList<std::pair<QString, qint64>> kinds{{QStringLiteral("image"), ManageFile::MAX_IMAGE_BYTES},
+                                                  {QStringLiteral("breaks"), breaksfile::MAX_FILE_BYTES},
+                                                  {QStringLiteral("document"), ManageFile::MAX_DOCUMENT_BYTES},
+                                                  {QStringLiteral("text"), ManageFile::MAX_DOCUMENT_BYTES}};
+    for (const auto &[kind, cap] : kinds) {
+      QTest::newRow(qPrintable(kind + u", at its cap")) << kind << cap;
+      QTest::newRow(qPrintable(kind + u", one byte over")) << kind << cap + 1;
+    }
+    QTest::newRow("breaks, 300 MB") << QStringLiteral("breaks") << qint64(300) * 1000 * 1000;
+  }
+  void readsStopAtTheCapOfTheirKind() {
+    QFETCH(QString, kind);
+    QFETCH(qint64, cap);
+    const qint64 limit = kind == u"image"    ? ManageFile::MAX_IMAGE_BYTES
+                         : kind == u"breaks" ? breaksfile::MAX_FILE_BYTES
+                                             : ManageFile::MAX_DOCUMENT_BYTES;
+    const bool fits = cap <= limit;
+    const QString name = QStringLiteral("R1/file");
+    const QString path = fx->store + u"/R1/file";
+    QDir().mkpath(fx->store + u"/R1");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (kind == u"document") {
+      // A well-formed document of exactly that size.
+      QByteArray doc = "<config>" + QByteArray(cap - 17, ' ') + "</config>";
+      QCOMPARE(file.write(doc), cap);
+    } else {
+      // Sparse: the size without the disk.
+      QVERIFY(file.resize(cap));
+    }
+    file.close();
+    if (kind == u"document") {
+      std::optional<QDomDocument> doc = mf()->readXmlFile(name);
+      QCOMPARE(doc.has_value(), fits);
+    } else if (kind == u"text") {
+      QCOMPARE(mf()->readTextFile(name).size(), fits ? cap : 0);
+    } else {
+      const QByteArray bytes =
+          kind == u"image" ? mf()->readFile(name) : mf()->readFile(name, breaksfile::MAX_FILE_BYTES);
+      QCOMPARE(bytes.size(), fits ? cap : 0);
+    }
+    QCOMPARE(fx->console().contains(u"MF::readTooLarge::" + path), !fits);
   }
 
   void saveCreatesRegionFolders() {
@@ -146,7 +196,8 @@ private slots:
     }
     QCOMPARE(contentOf(path), QByteArray("second"));
     QVERIFY(fx->console().contains(u"MF::onFileWriteError_EH::"));
-    QCOMPARE(QDir(fx->store + u"/R1/images").entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("a.png")});
+    QCOMPARE(QDir(fx->store + u"/R1/images").entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("a.png")});
   }
 
   // Clearing the images a document no longer lists leaves a write that is
