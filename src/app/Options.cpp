@@ -19,9 +19,12 @@ bool checkSiteUrl(const QString &value, QString *error) {
   return true;
 }
 
+// A folder that can be read but not written is a store all the same: the
+// app then shows what it holds and keeps nothing new.
 bool checkStore(const QString &value, QString *error) {
-  if (value.isEmpty() || !QDir().mkpath(value) || !QFileInfo(value).isWritable()) {
-    *error = QStringLiteral("store folder \"%1\" cannot be created or written").arg(value);
+  const QFileInfo info(value);
+  if (value.isEmpty() || (!info.isDir() && !QDir().mkpath(value)) || !QFileInfo(value).isReadable()) {
+    *error = QStringLiteral("store folder \"%1\" cannot be created or read").arg(value);
     return false;
   }
   return true;

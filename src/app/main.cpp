@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QTextStream>
@@ -51,6 +52,10 @@ int main(int argc, char *argv[]) {
   platform::installFontSubstitutes();
   if (!options.storeRoot.isEmpty())
     platform::AppSettings::setStoreRoot(options.storeRoot);
+  const QFileInfo storeFolder(platform::AppSettings::storeRoot());
+  if (storeFolder.isDir() && !storeFolder.isWritable())
+    QTextStream(stderr) << "fishchart: the store folder " << storeFolder.filePath()
+                        << " cannot be written: what it holds is shown, nothing new is kept\n";
   platform::AppSettings::setPositionSource(options.positionSource);
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
@@ -72,10 +77,10 @@ int main(int argc, char *argv[]) {
     startChain(options.siteUrl);
   } else if (headless) {
     // Scenarios start from a running service, so their timings stay the same.
-    if (!embedded.start(demoRoot, &error)) {
+    // One that cannot start (its data cannot be written in a read-only store)
+    // leaves the chain to go on offline with what is stored.
+    if (!embedded.start(demoRoot, &error))
       QTextStream(stderr) << "fishchart: " << error << '\n';
-      return 1;
-    }
     startChain(embedded.siteUrl());
   } else {
     // The first start of a day draws the demo charts; say so while it runs.
@@ -85,12 +90,10 @@ int main(int argc, char *argv[]) {
     preparing->show();
     QPointer<preloader::Loading> guard(preparing);
     embedded.startInBackground(demoRoot, [&, guard](bool ok, const QString &reason) {
-      if (!ok) {
+      // Without the service the chain still runs: its probe finds no
+      // connection and the offline button shows what is stored.
+      if (!ok)
         QTextStream(stderr) << "fishchart: " << reason << '\n';
-        if (guard)
-          guard->setMessage(reason);
-        return;
-      }
       if (guard)
         guard->removeFromParentAndDelete();
       startChain(embedded.siteUrl());

@@ -19,6 +19,7 @@
 #include <QSet>
 #include <QThreadPool>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -82,7 +83,13 @@ QString encoded(const QString &text) {
   return out;
 }
 
+// Set by the newest store; read by writes on the writer thread too.
+std::atomic<bool> g_readOnly{false};
+std::atomic<bool> g_readOnlySaid{false};
+
 } // namespace
+
+bool ManageFile::isReadOnly() { return g_readOnly.load(); }
 
 ManageFile::ManageFile(QObject *parent) : QObject(parent) {
   QString appStorage = platform::AppSettings::storeRoot();
@@ -92,6 +99,14 @@ ManageFile::ManageFile(QObject *parent) : QObject(parent) {
   } else {
     m_directory = QDir::cleanPath(appStorage + u"/../Library/Caches");
     DebugWindow::write(u"MF::initIOSConfiguration::Cache Path:: " + m_directory + u"\n");
+  }
+  const QFileInfo folder(m_directory);
+  g_readOnly = !(folder.isDir() ? folder.isWritable() : QDir().mkpath(m_directory));
+  if (g_readOnly) {
+    if (!g_readOnlySaid.exchange(true))
+      DebugWindow::write(u"MF::readOnly::" + m_directory +
+                         u" cannot be written: what it holds is shown, nothing new is kept\n");
+    return;
   }
   removeLeftovers();
 }
@@ -146,6 +161,8 @@ void ManageFile::reportWriteError(const QString &error) {
 }
 
 bool ManageFile::writeAtomically(const QString &path, const QByteArray &bytes) {
+  if (g_readOnly)
+    return false;
   QString error;
   if (writeFile(path, bytes, &error))
     return true;
@@ -234,6 +251,18 @@ QThreadPool &storeWriter() {
 void ManageFile::writeLater(const QString &path, const QByteArray &bytes, QObject *context,
                             std::function<void(bool)> landed, Accept accept,
                             std::function<void(const QString &)> refused) {
+  if (g_readOnly) {
+    // Said once, when the store opened.
+    QPointer<QObject> asker(context);
+    platform::BackgroundWork::run(storeWriter(), QCoreApplication::instance(),
+                                  [asker, landed = std::move(landed)]() -> platform::BackgroundWork::Step {
+                                    return [asker, landed] {
+                                      if (asker && landed)
+                                        landed(false);
+                                    };
+                                  });
+    return;
+  }
   // A checked write says it saved only once its bytes have passed.
   if (!accept)
     reportSave(path);
@@ -269,6 +298,8 @@ void ManageFile::afterWrites(QObject *context, std::function<void()> step) {
 }
 
 bool ManageFile::saveFile(const QString &name, const QByteArray &bytes) {
+  if (g_readOnly)
+    return false;
   QString path = fullPath(name);
   reportSave(path);
   return writeAtomically(path, bytes);
@@ -353,7 +384,7 @@ void ManageFile::removeDirectory() {
   QString images = fullPath(regionFolder() + u"/images");
   DebugWindow::write(u"MF::removeDirectory::" + images + u"\n");
   QDir dir(images);
-  if (dir.exists())
+  if (dir.exists() && !g_readOnly)
     dir.removeRecursively();
   QString last = images;
   const QFileInfoList entries =
@@ -366,6 +397,8 @@ void ManageFile::removeDirectory() {
 }
 
 int ManageFile::removeImagesExcept(const QStringList &keep) {
+  if (g_readOnly)
+    return 0;
   QString images = fullPath(regionFolder() + u"/images");
   QSet<QString> kept;
   for (const QString &name : keep) {

@@ -44,6 +44,9 @@ public:
   explicit ManageFile(QObject *parent = nullptr);
 
   QString storeDirectory() const { return m_directory; }
+  // A store folder that cannot be written is read as it is: every write is
+  // then skipped without a word, after one line said so for the whole run.
+  static bool isReadOnly();
   // The full path of a relative name, inside the store directory.
   QString fullPath(const QString &name) const;
 
