@@ -63,8 +63,9 @@ public:
   // landed(whether it went through) runs on the user-interface thread if
   // context is still there. A pending write's temporary file is never taken
   // for a stray image. With accept, the bytes are first checked on the
-  // writer thread: bytes it refuses (the reason in its second argument) are
-  // not written, and landed(false) runs with the reason in refused.
+  // writer thread and the save line waits for the write: bytes it refuses
+  // (the reason in its second argument) are not written, and refused(reason)
+  // then landed(false) run instead.
   using Accept = std::function<bool(const QByteArray &, QString *)>;
   static void writeLater(const QString &path, const QByteArray &bytes, QObject *context = nullptr,
                          std::function<void(bool)> landed = {}, Accept accept = {},

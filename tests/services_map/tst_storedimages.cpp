@@ -189,6 +189,45 @@ private slots:
       QCOMPARE(bytesOf(fx->store.path() + u"/R12/images/3newname.png"), newImage);
     }
   }
+  // The dates of the replaced document stay while the new document's dates
+  // are not yet copied, and go with the sweep after the copy pass.
+  void replacedDatesGoOnceTheNewOnesAreCopied() {
+    const QByteArray image = charttest::png(8, 8, Qt::green);
+    fx->server.route(QStringLiteral("/img/layer.png"), Route(image).type("image/png"));
+    auto docWith = [this](const QString &dateId) {
+      QString doc = charttest::mapDocument(
+          charttest::LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"sstlayer\" active=\"true\">%1</layer>")
+                                        .arg(fx->server.urlText(QStringLiteral("/img/layer.png"))));
+      doc.replace(QStringLiteral("</mapdata>"),
+                  QStringLiteral("<sstlayers><date id=\"%1\" path=\"http://127.0.0.1:1/d.png\">Tue</date></sstlayers>"
+                                 "</mapdata>")
+                      .arg(dateId));
+      return doc.toUtf8();
+    };
+    QDir().mkpath(fx->store.path() + u"/R12");
+    {
+      QFile f(fx->store.path() + u"/R12/mapdata_service.xml");
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(docWith(QStringLiteral("1")));
+    }
+    put(QStringLiteral("2sstlayer.png"), OLD);
+    put(QStringLiteral("L_SST1.png"), OLD);
+    fx->server.route(MAP_PATH, Route(docWith(QStringLiteral("2"))).type("text/xml"));
+
+    request->sendRequest();
+    for (int t = 0; t < 6000 && !fx->map()->isComplete(); t += 16)
+      fx->driver.wait(16);
+    fx->driver.wait(100);
+    QVERIFY(fx->map()->isComplete());
+    QCOMPARE(storedImages(fx->store.path()),
+             (QStringList{QStringLiteral("2sstlayer.png"), QStringLiteral("L_SST1.png")}));
+    // What the date copy pass leaves; then its sweep.
+    put(QStringLiteral("L_SST2.png"), image);
+    request->sweepImages();
+    fx->driver.wait(100);
+    QCOMPARE(storedImages(fx->store.path()),
+             (QStringList{QStringLiteral("2sstlayer.png"), QStringLiteral("L_SST2.png")}));
+  }
 };
 
 FISHCHART_TEST_MAIN(TestStoredImages)
