@@ -1,14 +1,15 @@
 #include "TestHttpServer.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
-#include <QBuffer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 using testhttp::Mode;
 using testhttp::Route;
@@ -74,7 +75,7 @@ QMap<QString, QByteArray> storeFiles(const QString &store) {
 
 // How far the chain gets on a visit: each bad reply stops it where the
 // request that gets it has its failure path.
-enum class Stage { Configuration, RegionList, MapData, AfterTheChart };
+enum class Stage { Configuration, RegionList, MapData, AfterTheChart, LocalAddresses };
 
 const QByteArray LOGIN = "wait 500\n"
                          "type unTxt skipper\n"
@@ -101,7 +102,8 @@ class TestBadVisits : public QObject {
 
   QString url(const QString &path) const { return server.urlText(path); }
 
-  QByteArray mapDocument() const {
+  QByteArray mapDocument() const { return mapDocument(url(SST), url(DATE1), url(DATE2)); }
+  QByteArray mapDocument(const QString &layer, const QString &date1, const QString &date2) const {
     return QStringLiteral(
                "<mapdata><map><width>960</width><height>640</height><startlat>N.32.30</startlat>"
                "<endlat>N.34.00</endlat><startlong>W.117.00</startlong><endlong>W.119.20</endlong>"
@@ -117,7 +119,7 @@ class TestBadVisits : public QObject {
                "<sunmoon><date>Wednesday, December 23, 2026</date><sunrise>6:52 AM PST</sunrise>"
                "<sunset>4:48 PM PST</sunset><label1>Waxing</label1><label2>91% illuminated</label2>"
                "<beforepercent>84.6</beforepercent><currentpercent>91.3</currentpercent></sunmoon></mapdata>")
-        .arg(url(SST), url(DATE1), url(DATE2))
+        .arg(layer, date1, date2)
         .toUtf8();
   }
 
@@ -141,8 +143,9 @@ class TestBadVisits : public QObject {
     server.route(HELP, Route("<help><item x=\"40\" y=\"60\" label=\"Zoom\"/></help>"));
     for (const auto &[path, colour] : {std::pair{SST, SST_COLOUR}, std::pair{DATE1, DATE1_COLOUR},
                                        std::pair{DATE2, DATE2_COLOUR}, std::pair{REPORT_PICTURE, QColor(Qt::gray)}})
-      server.route(path, Route(png(path == REPORT_PICTURE ? 40 : 960, path == REPORT_PICTURE ? 30 : 640, colour))
-                             .type("image/png"));
+      server.route(
+          path,
+          Route(png(path == REPORT_PICTURE ? 40 : 960, path == REPORT_PICTURE ? 30 : 640, colour)).type("image/png"));
   }
 
   // Runs the app once with the scenario; its output on failure.
@@ -158,8 +161,8 @@ class TestBadVisits : public QObject {
     app.setWorkingDirectory(dir.path());
     app.setProcessChannelMode(QProcess::MergedChannels);
     app.start(QStringLiteral(FISHCHART_BINARY),
-              {QStringLiteral("--headless"), QStringLiteral("--scenario"), file.fileName(), QStringLiteral("--site-url"),
-               url(QStringLiteral("/chart/")), QStringLiteral("--store"), store});
+              {QStringLiteral("--headless"), QStringLiteral("--scenario"), file.fileName(),
+               QStringLiteral("--site-url"), url(QStringLiteral("/chart/")), QStringLiteral("--store"), store});
     QVERIFY(app.waitForStarted());
     const bool ended = app.waitForFinished(300000);
     const QByteArray output = app.readAll();
@@ -221,7 +224,8 @@ private slots:
         {"foreign", Route("<response><status>false</status><message>Unknown region 12.</message></response>")},
         {"empty", Route(QByteArray())},
         {"HTML", Route("<html><head><title>Maintenance</title></head><body>Back soon</body></html>").type("text/html")},
-        {"cut", Route(Mode::Truncated, QByteArray(4000, 'x')).after(1000)}};
+        {"cut", Route(Mode::Truncated, QByteArray(4000, 'x')).after(1000)},
+        {"cut, chunked", Route(Mode::Drop, QByteArray(4000, 'x')).after(1000)}};
     const QList<std::pair<const char *, Stage>> stages{{"configuration", Stage::Configuration},
                                                        {"region list", Stage::RegionList},
                                                        {"map data", Stage::MapData},
@@ -230,6 +234,9 @@ private slots:
       for (const auto &[stage, value] : stages)
         QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1StringView(kind), QLatin1StringView(stage))))
             << route << value;
+    // A good map document whose layer and dates name local files: the
+    // document is stored, nothing of the machine is.
+    QTest::newRow("file: addresses") << Route() << Stage::LocalAddresses;
   }
   void oneBadVisitKeepsTheStore() {
     QFETCH(Route, bad);
@@ -252,6 +259,16 @@ private slots:
       scenario += CHOOSE + "wait 3000\nexpect txtMsg text Sorry, No offline data available for selected region!\n"
                            "tapname btnOk\nwait 1500\n";
       break;
+    case Stage::LocalAddresses: {
+      QFile local(dir.filePath(QStringLiteral("local.png")));
+      QVERIFY(local.open(QIODevice::WriteOnly));
+      local.write(png(960, 640, Qt::yellow));
+      local.close();
+      const QString file = QUrl::fromLocalFile(local.fileName()).toString();
+      server.route(MAP, Route(mapDocument(file, file, file)));
+      scenario += CHOOSE + "wait 8000\nwait 6000\nexpect DateMenu/txtStore text Dates saved for offline use: 0 of 2\n";
+      break;
+    }
     case Stage::AfterTheChart:
       // The map data is good; every other reply of the chart screen is bad.
       for (const QString &path : {TIDES, REPORTS, HELP, SST, DATE1, DATE2, REPORT_PICTURE})
@@ -263,7 +280,10 @@ private slots:
     run(scenario, QStringLiteral("bad"));
     const QMap<QString, QByteArray> now = storeFiles(store);
     for (auto it = good.cbegin(); it != good.cend(); ++it)
-      QVERIFY2(now.value(it.key()) == it.value(), qPrintable(it.key()));
+      if (stage != Stage::LocalAddresses || it.key() != u"R12/mapdata_service.xml")
+        QVERIFY2(now.value(it.key()) == it.value(), qPrintable(it.key()));
+    for (const QByteArray &bytes : now)
+      QVERIFY(bytes != png(960, 640, Qt::yellow));
   }
 
   // Offline after all those visits: the chart, a stored date, the tides and
