@@ -111,10 +111,22 @@ void NmeaUdpSource::bindSocket() {
 }
 
 void NmeaUdpSource::readDatagrams() {
-  while (m_socket->hasPendingDatagrams()) {
-    const QByteArray data = m_socket->receiveDatagram(8192).data();
+  for (int n = 0; n < BATCH && m_socket->hasPendingDatagrams(); ++n) {
+    const qint64 size = m_socket->pendingDatagramSize();
+    const QByteArray data = m_socket->receiveDatagram(MAX_DATAGRAM).data();
+    const int before = droppedCount();
+    int lines = 0;
     for (const QByteArray &line : data.split('\n'))
-      readSentence(line);
+      if (!line.trimmed().isEmpty()) {
+        ++lines;
+        readSentence(line);
+      }
+    const int dropped = droppedCount() - before;
+    if (size > MAX_DATAGRAM || (lines > 0 && dropped == lines)) {
+      ++m_droppedDatagrams;
+      if (m_droppedDatagrams <= 10 || m_droppedDatagrams % 100 == 0)
+        note(QStringLiteral("readDatagrams::%1 datagrams dropped").arg(m_droppedDatagrams));
+    }
   }
 }
 

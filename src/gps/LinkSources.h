@@ -58,10 +58,18 @@ protected:
 
 // NMEA 0183 datagrams, usually broadcast on the boat's network; each
 // datagram holds whole sentences.
+//
+// A flood of datagrams must not hold the screen's thread: each turn of the
+// event loop reads at most BATCH of them, and the socket's notifier brings
+// the rest on later turns (what the system's buffer cannot hold it drops).
 class NmeaUdpSource : public PositionSource {
   Q_OBJECT
 public:
+  static constexpr int BATCH = 16;
+  static constexpr int MAX_DATAGRAM = 8192;
   NmeaUdpSource(const QString &host, quint16 port, QObject *parent = nullptr);
+  // Datagrams that held no sentence worth reading, or were cut at MAX_DATAGRAM.
+  int droppedDatagrams() const { return m_droppedDatagrams; }
 
 protected:
   void open() override { bindSocket(); }
@@ -73,6 +81,7 @@ private:
   QString m_host;
   quint16 m_port;
   QUdpSocket *m_socket;
+  int m_droppedDatagrams = 0;
 };
 
 // A Signal K server's WebSocket stream: navigation.position deltas, with

@@ -420,6 +420,44 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 1, 5000);
     QCOMPARE(source.droppedCount(), 1);
   }
+
+  // A flood of garbage on the port must not hold the screen's thread: with
+  // a burst of bad datagrams waiting in the socket, the loop gets round to
+  // its queued calls between batches, every datagram is still read and
+  // counted, and a fix sent after the flood arrives.
+  void udpFloodLetsTheLoopTurn() {
+    const quint16 port = gpstest::freePort();
+    NmeaUdpSource source(QStringLiteral("127.0.0.1"), port);
+    QSignalSpy updates(&source, &QGeoPositionInfoSource::positionUpdated);
+    source.startUpdates();
+    // Few enough to wait in the socket's buffer together.
+    constexpr int FLOOD = 120;
+    QUdpSocket sender;
+    for (int i = 0; i < FLOOD; ++i)
+      QCOMPARE(sender.writeDatagram(QByteArray("$GPRMC,garbage*00\r\n"), QHostAddress::LocalHost, port), 19);
+    // Each turn of the loop runs this once and queues it again; it notes how
+    // far the source had read at that turn.
+    QList<int> readAtTurn;
+    QObject context;
+    std::function<void()> turn = [&] {
+      readAtTurn << source.droppedCount();
+      if (source.droppedCount() < FLOOD)
+        QMetaObject::invokeMethod(&context, turn, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&context, turn, Qt::QueuedConnection);
+    QTRY_COMPARE_WITH_TIMEOUT(source.droppedCount(), FLOOD, 10000);
+    QCoreApplication::processEvents();
+    const bool turnedMidFlood =
+        std::any_of(readAtTurn.begin(), readAtTurn.end(), [](int n) { return n > 0 && n < FLOOD; });
+    QStringList seen;
+    for (int n : readAtTurn)
+      seen << QString::number(n);
+    QVERIFY2(turnedMidFlood, qPrintable(u"read at each turn: " + seen.join(u' ')));
+    QCOMPARE(source.droppedDatagrams(), FLOOD);
+    sender.writeDatagram(rmc("120000", "3315.000", "11806.000"), QHostAddress::LocalHost, port);
+    QTRY_COMPARE_WITH_TIMEOUT(updates.size(), 1, 10000);
+    QCOMPARE(source.droppedDatagrams(), FLOOD);
+  }
 };
 
 FISHCHART_TEST_MAIN(GpsTest)
