@@ -18,6 +18,7 @@
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Assets.h"
+#include "platform/Clock.h"
 #include "platform/DocNumber.h"
 #include "platform/Stage.h"
 
@@ -478,7 +479,11 @@ void MapArea::updateBoatIconPosition(bool show, qreal latitude, qreal longitude)
   const qreal y = c.yAt(latitude) - m_container->scaleY() / 16;
   const qreal x = c.xAt(longitude) - m_container->scaleX() / 16;
   m_boat->setPos(x, y);
-  DebugWindow::write(QStringLiteral("botlocation::x::  %1::%2").arg(x).arg(y));
+  const qint64 now = platform::Clock::instance().now();
+  if (DebugWindow::shown() || m_lastBoatLine < 0 || now - m_lastBoatLine >= BOAT_LINE_MS) {
+    m_lastBoatLine = now;
+    DebugWindow::write(QStringLiteral("\nbotlocation::x::  %1::%2").arg(x).arg(y));
+  }
 }
 
 void MapArea::updateBoatIconSize() {

@@ -52,9 +52,12 @@ public:
   // The chart container and the touch surface take a committed zoom scale;
   // both stay clipped to the window in design pixels.
   void setChartScale(qreal scale);
-  // The boat at a position in signed degrees (north and east positive).
+  // The boat at a position in signed degrees (north and east positive). Its
+  // diagnostic line goes with every fix only while the console is shown;
+  // hidden, at most one each BOAT_LINE_MS.
   void updateBoatIconPosition(bool show, qreal latitude, qreal longitude);
   void updateBoatIconSize();
+  static constexpr int BOAT_LINE_MS = 10000;
 
   platform::DisplayObject *screenRoot() const { return m_root; }
   platform::DisplayObject *MainContainerArea() const { return m_container; }
@@ -117,6 +120,7 @@ signals:
   void completed();
 
 private:
+  qint64 m_lastBoatLine = -1; // on the one clock; -1 before the first
   platform::DisplayObject *windowCopy(const QString &name, platform::DisplayObject *parent, bool inRoot);
   void addLayerButton(MapAreaVO *record);
   void loadBasicMap(MapAreaVO *record);

@@ -99,6 +99,8 @@ TextField::TextField(DisplayObject *parent) : DisplayObject(parent), m_doc(new S
 TextField::~TextField() = default;
 
 QString TextField::text() const {
+  if (m_plainInEditor && m_area)
+    return m_area->toPlainText();
   if (m_type == Input)
     return m_plain;
   return m_isHtml ? m_doc->toPlainText() : m_plain;
@@ -110,6 +112,7 @@ void TextField::setText(const QString &text) {
   if (m_type == Dynamic && !m_isHtml && text == m_plain)
     return;
   m_plain = text;
+  m_plainInEditor = false;
   m_isHtml = false;
   m_html = text.toHtmlEscaped();
   syncInput();
@@ -126,8 +129,12 @@ void TextField::setHtmlText(const QString &html) {
 
 void TextField::appendText(const QString &text) {
   if (m_area) {
-    // Long logs: append in place instead of resetting the whole text.
-    m_plain += text;
+    // Long logs: append in place instead of resetting the whole text. With a
+    // line limit the editor drops lines, so it alone holds the text.
+    if (m_maxLines > 0)
+      m_plainInEditor = true;
+    else
+      m_plain += text;
     m_syncing = true;
     QTextCursor cursor(m_area->document());
     cursor.movePosition(QTextCursor::End);
@@ -224,6 +231,7 @@ void TextField::setLayoutWidth(qreal width) {
 }
 
 void TextField::rebuild() {
+  takeEditorText();
   // Setting the same font or sheet again still costs a parse and a layout:
   // a readout rewritten with every move of a finger only sets its text.
   const QFont font = m_format.qfont();
@@ -322,6 +330,7 @@ void TextField::setType(Type type) {
       m_area = new QPlainTextEdit;
       m_area->setFrameShape(QFrame::NoFrame);
       m_area->setLineWrapMode(m_wordWrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+      m_area->setMaximumBlockCount(m_maxLines);
       connect(m_area, &QPlainTextEdit::textChanged, this, [this] {
         if (m_syncing)
           return;
@@ -366,7 +375,20 @@ void TextField::setMaxChars(int n) {
     m_line->setMaxLength(n > 0 ? n : 32767);
 }
 
+void TextField::takeEditorText() {
+  if (m_plainInEditor && m_area)
+    m_plain = m_area->toPlainText();
+  m_plainInEditor = false;
+}
+
+void TextField::setMaximumLines(int n) {
+  m_maxLines = std::max(0, n);
+  if (m_area)
+    m_area->setMaximumBlockCount(m_maxLines);
+}
+
 void TextField::syncInput() {
+  takeEditorText();
   if (!m_proxy)
     return;
   m_syncing = true;

@@ -99,6 +99,9 @@ public:
   void setDisplayAsPassword(bool on);
   int maxChars() const { return m_maxChars; }
   void setMaxChars(int n);
+  // A multi-line input keeps at most n lines, dropping the oldest as text is
+  // appended (0: no limit).
+  void setMaximumLines(int n);
   bool hasFocus() const;
   void setFocus();
   void clearFocus();
@@ -152,6 +155,10 @@ private:
   QLineEdit *m_line = nullptr;
   QPlainTextEdit *m_area = nullptr;
   bool m_syncing = false;
+  int m_maxLines = 0;
+  // Appended to a line-limited editor: the editor holds the text.
+  bool m_plainInEditor = false;
+  void takeEditorText();
 };
 
 } // namespace platform

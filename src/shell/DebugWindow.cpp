@@ -26,7 +26,9 @@ DebugWindow::DebugWindow(DisplayObject *parent) : DisplayObject(parent) {
   m_field->setFieldSize(platform::Stage::WIDTH, platform::Stage::HEIGHT);
   m_field->setDefaultTextFormat(DefaultFormat::getNormalTextFormat());
   m_field->setType(TextField::Input);
-  m_field->setText(QStringLiteral(" "));
+  m_field->setMaximumLines(MAX_LINES);
+  m_lines.push_back(QStringLiteral(" "));
+  m_field->setText(m_lines.back());
   m_close = platform::Assets::create(QStringLiteral("CloseBuoyToolTip"), this);
   m_close->setName(QStringLiteral("btnClose"));
   m_close->setPos(platform::Stage::WIDTH - 10 - m_close->width(), 10);
@@ -36,17 +38,70 @@ DebugWindow::DebugWindow(DisplayObject *parent) : DisplayObject(parent) {
   DisplayObject::hide();
 }
 
-void DebugWindow::DebugMessage(const QString &text) { m_field->appendText(text); }
+void DebugWindow::DebugMessage(const QString &text) {
+  const QString kept = keep(text);
+  if (isShown())
+    m_field->appendText(kept);
+}
 
-QString DebugWindow::text() const { return m_field->text(); }
+QString DebugWindow::keep(const QString &text) {
+  QString out;
+  out.reserve(text.size());
+  qsizetype start = 0;
+  while (start <= text.size()) {
+    qsizetype end = text.indexOf(u'\n', start);
+    const bool last = end < 0;
+    if (last)
+      end = text.size();
+    QStringView piece = QStringView(text).mid(start, end - start);
+    // The piece goes on the current line; what does not fit starts new ones.
+    while (true) {
+      QString &line = m_lines.back();
+      const qsizetype room = MAX_LINE_CHARS - line.size();
+      const QStringView fits = piece.left(std::max<qsizetype>(0, room));
+      line += fits;
+      out += fits;
+      piece = piece.mid(fits.size());
+      if (piece.isEmpty())
+        break;
+      m_lines.emplace_back();
+      out += u'\n';
+    }
+    if (last)
+      break;
+    m_lines.emplace_back();
+    out += u'\n';
+    start = end + 1;
+  }
+  while (m_lines.size() > size_t(MAX_LINES)) {
+    m_lines.pop_front();
+    ++m_droppedLines;
+  }
+  return out;
+}
+
+QString DebugWindow::text() const {
+  QString all;
+  for (const QString &line : m_lines) {
+    if (&line != &m_lines.front())
+      all += u'\n';
+    all += line;
+  }
+  return all;
+}
 
 void DebugWindow::show() {
+  // What was kept while hidden goes into the field once.
+  if (!isShown())
+    m_field->setText(text());
   DisplayObject::show();
   if (auto *p = parentObject())
     p->raiseToTop(this);
 }
 
 void DebugWindow::hide() { DisplayObject::hide(); }
+
+bool DebugWindow::shown() { return inst && inst->isShown(); }
 
 void DebugWindow::write(const QString &text) {
   if (inst)

@@ -6,6 +6,8 @@
 #include "gps/NmeaFileSource.h"
 #include "gps/PositionSourceAddress.h"
 
+#include "shell/DebugWindow.h"
+
 #include "platform/Clock.h"
 #include "platform/TextField.h"
 
@@ -285,6 +287,34 @@ private slots:
     QVERIFY2(QLineF(boat->pos(), expected).length() < 1e-6,
              qPrintable(
                  QStringLiteral("%1,%2 for %3,%4").arg(boat->x()).arg(boat->y()).arg(expected.x()).arg(expected.y())));
+  }
+
+  // At 10 fixes a second the console would get a line for each: while it is
+  // hidden the boat's position is written at a low rate, while shown with
+  // every fix.
+  void boatLinesFollowTheConsole() {
+    ChartFixture f;
+    f.configure(LATLONG_ONLY);
+    auto *console = new DebugWindow;
+    DebugWindow::inst = console;
+    f.root()->addChild(console);
+    delete GPSLocation::inst;
+    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    auto boatLines = [console] { return console->text().count(QStringLiteral("botlocation::x::")); };
+    auto fixes = [gps](int n) {
+      for (int i = 0; i < n; ++i) {
+        gps->geolocationUpdateHandler(33.25, -118.1);
+        advance(100);
+      }
+    };
+    fixes(200);
+    QVERIFY2(boatLines() >= 1 && boatLines() <= 3, qPrintable(QString::number(boatLines())));
+    QVERIFY(f.map()->BoatArea()->visibleFlag());
+    console->show();
+    const int before = boatLines();
+    fixes(10);
+    QCOMPARE(boatLines(), before + 10);
+    delete console;
   }
 
   void noLocationServiceNoBoat() {

@@ -11,6 +11,7 @@
 #include "platform/TextField.h"
 
 #include <QDomDocument>
+#include <QPlainTextEdit>
 
 using platform::DisplayObject;
 
@@ -128,6 +129,45 @@ private slots:
     QCOMPARE(f.root()->childAt(f.root()->numChildren() - 1), console);
     QVERIFY(f.driver.tapName(QStringLiteral("DebugWindow/btnClose")));
     QVERIFY(!console->visibleFlag());
+  }
+
+  // Every fix writes a line: the console keeps the newest few thousand,
+  // each of bounded length, and only its shown editor holds them as text.
+  void debugConsoleKeepsABoundedRingOfLines() {
+    testing::StageFixture f;
+    auto *console = new DebugWindow;
+    DebugWindow::inst = console;
+    f.root()->addChild(console);
+    constexpr int WRITES = 12000;
+    for (int i = 0; i < WRITES; ++i)
+      DebugWindow::write(QStringLiteral("\nline %1").arg(i));
+    QStringList lines = console->text().split(u'\n');
+    QVERIFY2(lines.size() >= 1000 && lines.size() <= 5000, qPrintable(QString::number(lines.size())));
+    // The newest ones, in order.
+    for (int k = 0; k < lines.size(); ++k)
+      QCOMPARE(lines[k], QStringLiteral("line %1").arg(WRITES - lines.size() + k));
+
+    // Writers that put no line break in: the console still breaks the line.
+    const QString piece = QStringLiteral("botlocation::x::  1.5::2.5");
+    for (int i = 0; i < 2000; ++i)
+      DebugWindow::write(piece);
+    lines = console->text().split(u'\n');
+    QVERIFY(lines.size() <= 5000);
+    for (const QString &line : lines)
+      QVERIFY2(line.size() <= 2000, qPrintable(QString::number(line.size())));
+    QVERIFY(console->text().remove(u'\n').endsWith(piece.repeated(100)));
+
+    // Shown, the editor holds what the console keeps and goes on with it.
+    console->show();
+    auto *editor = qobject_cast<QPlainTextEdit *>(
+        console->child<platform::TextField>(QStringLiteral("txtDebug"))->inputWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->toPlainText(), console->text());
+    for (int i = 0; i < WRITES; ++i)
+      DebugWindow::write(QStringLiteral("\nshown %1").arg(i));
+    QVERIFY2(editor->document()->blockCount() <= 5000, qPrintable(QString::number(editor->document()->blockCount())));
+    QCOMPARE(editor->toPlainText(), console->text());
+    QVERIFY(console->text().endsWith(QStringLiteral("\nshown %1").arg(WRITES - 1)));
   }
 
   void textFormatsAreIndependentRecords() {
