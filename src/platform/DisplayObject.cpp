@@ -285,16 +285,24 @@ DisplayObject *DisplayObject::addChild(DisplayObject *child) { return addChildAt
 DisplayObject *DisplayObject::addChildAt(DisplayObject *child, int index) {
   if (!child || child == this)
     return child;
+  int movedFrom = -1; // a child of this one already: its old place
   if (auto *old = child->parentObject()) {
-    old->m_children.removeOne(child);
-    if (old != this)
-      old->restack();
+    const int at = old->childIndex(child);
+    if (at >= 0) {
+      old->m_children.removeAt(at);
+      if (old != this)
+        old->restack(at);
+      else
+        movedFrom = at;
+    }
   }
   index = std::clamp(index, 0, numChildren());
   m_children.insert(index, child);
   child->setParentItem(this);
   child->updatePaintedByAncestor();
-  restack();
+  // Only the children from the new place on change their index: adding
+  // thousands of markers one by one stays linear.
+  restack(movedFrom >= 0 ? std::min(index, movedFrom) : index);
   return child;
 }
 
@@ -306,17 +314,19 @@ void DisplayObject::setChildIndex(DisplayObject *child, int index) {
   if (from == index)
     return;
   m_children.move(from, index);
-  restack();
+  restack(std::min(from, index));
 }
 
 DisplayObject *DisplayObject::removeChild(DisplayObject *child) {
-  if (!child || !m_children.removeOne(child))
+  const int index = childIndex(child);
+  if (!child || index < 0)
     return child;
+  m_children.removeAt(index);
   child->setParentItem(nullptr);
   child->updatePaintedByAncestor();
   if (child->scene())
     child->scene()->removeItem(child);
-  restack();
+  restack(index);
   return child;
 }
 
@@ -362,8 +372,8 @@ DisplayObject *DisplayObject::findByName(const QString &name) const {
   return nullptr;
 }
 
-void DisplayObject::restack() {
-  for (int i = 0; i < m_children.size(); ++i)
+void DisplayObject::restack(int from) {
+  for (int i = std::max(0, from); i < m_children.size(); ++i)
     m_children.at(i)->setZValue(i);
 }
 

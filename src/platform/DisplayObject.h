@@ -280,7 +280,8 @@ protected:
 
 private:
   void updateTransform();
-  void restack();
+  // Gives the children from index from on their index as z value.
+  void restack(int from = 0);
   void invalidateAncestorCaches();
   // The picture cache or the filters changed: what draws from a picture now.
   void drawingModeChanged();

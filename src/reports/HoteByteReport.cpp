@@ -6,6 +6,7 @@
 
 #include "StepScroller.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/Global.h"
 #include "shell/Tap.h"
 
@@ -139,8 +140,8 @@ bool HoteByteReport::passesDayFilter(const HotByteVO *record) const {
 void HoteByteReport::rebindReport(const QString &category) {
   m_category = category;
   emptyTable();
-  const Columns columns = columnsOf(m_table);
   int count = 0;
+  int passing = 0;
   for (const Row &row : std::as_const(m_rows)) {
     if (!row.record || !passesDayFilter(row.record))
       continue;
@@ -151,38 +152,50 @@ void HoteByteReport::rebindReport(const QString &category) {
       number = ++count;
     else
       continue;
-    m_shown.append({number, row.record});
-    addRow(columns, number, row.record);
+    if (++passing <= MAX_ROWS)
+      m_shown.append({number, row.record});
   }
+  if (passing > MAX_ROWS)
+    DebugWindow::write(QStringLiteral("\nHoteByteReport::rebindReport::%1 rows, the first %2 shown")
+                           .arg(passing)
+                           .arg(MAX_ROWS));
+  addRows(columnsOf(m_table), m_shown);
   if (m_table)
     m_table->setY(TABLE_Y);
 }
 
-void HoteByteReport::addRow(const Columns &columns, int number, const HotByteVO *record) {
-  if (!columns[0])
+void HoteByteReport::addRows(const Columns &columns, const QList<Row> &rows) {
+  if (!columns[0] || rows.isEmpty())
     return;
-  const qreal h = columns[0]->fieldHeight() + ROW_HEIGHT;
   const QString nl = QStringLiteral("\n");
-  auto append = [&](int column, const QString &text) {
-    if (columns[column])
-      columns[column]->appendText(text + nl);
-  };
-  append(0, QString::number(number));
-  append(1, record->Date);
-  append(2, record->Title);
-  // A row shows either its note or its position, never both.
-  if (!record->Description.isEmpty()) {
-    append(3, record->Description.left(NOTE_CHARS));
-    append(4, QString());
-    append(5, QString());
-  } else {
-    append(3, QString());
-    append(4, record->Latitude);
-    append(5, record->Longitude);
+  std::array<QString, COLUMNS> texts;
+  QString numbersBeforeLast;
+  for (const Row &row : rows) {
+    const HotByteVO *record = row.record;
+    if (&row == &rows.last())
+      numbersBeforeLast = texts[0];
+    texts[0] += QString::number(row.number) + nl;
+    texts[1] += record->Date + nl;
+    texts[2] += record->Title + nl;
+    // A row shows either its note or its position, never both.
+    const bool note = !record->Description.isEmpty();
+    texts[3] += (note ? record->Description.left(NOTE_CHARS) : QString()) + nl;
+    texts[4] += (note ? QString() : record->Latitude) + nl;
+    texts[5] += (note ? QString() : record->Longitude) + nl;
   }
-  for (TextField *f : columns)
-    if (f)
-      f->setFieldHeight(h);
+  // A number column that sizes to its text is as high as its lines; one
+  // that does not grows by ROW_HEIGHT a row.
+  qreal h = columns[0]->fieldHeight() + ROW_HEIGHT * (rows.size() - 1);
+  if (columns[0]->autoSize() != TextField::None) {
+    columns[0]->appendText(numbersBeforeLast);
+    h = columns[0]->fieldHeight();
+  }
+  h += ROW_HEIGHT;
+  for (int i = 0; i < COLUMNS; ++i)
+    if (columns[i]) {
+      columns[i]->setText(texts[i]);
+      columns[i]->setFieldHeight(h);
+    }
 }
 
 void HoteByteReport::emptyColumns(const Columns &columns) {
@@ -232,9 +245,12 @@ void HoteByteReport::bindPrintReport(DisplayObject *page) const {
   }
   // Half the hot-bite area's children: the records and its background.
   const qreal half = (m_rows.size() + 1) / 2.0;
+  QList<Row> halves[2];
   for (const Row &row : m_rows)
-    if (row.record)
-      addRow(sets[row.number <= half ? 0 : 1], row.number, row.record);
+    if (row.record && halves[0].size() + halves[1].size() < MAX_ROWS)
+      halves[row.number <= half ? 0 : 1].append(row);
+  addRows(sets[0], halves[0]);
+  addRows(sets[1], halves[1]);
 }
 
 qreal HoteByteReport::scrollOffset() const { return m_scroller->offset(); }

@@ -34,6 +34,9 @@ public:
   static constexpr qreal TABLE_Y = 25;
   static constexpr qreal ROW_HEIGHT = 20;
   static constexpr int NOTE_CHARS = 25;
+  // The most rows the table shows (a diagnostic line says when more pass
+  // the filters); the print page shows as many.
+  static constexpr int MAX_ROWS = 1000;
   static constexpr int LOOK_OFF = 1;
   static constexpr int LOOK_ON = 2;
 
@@ -78,7 +81,10 @@ private:
 
   static Columns columnsOf(platform::DisplayObject *holder, const QString &suffix = {});
   static void emptyColumns(const Columns &columns);
-  static void addRow(const Columns &columns, int number, const HotByteVO *record);
+  // Fills emptied columns with the rows in one pass, as adding them one by
+  // one would: each column a line a row, all as high as the number column
+  // before the last row + ROW_HEIGHT.
+  static void addRows(const Columns &columns, const QList<Row> &rows);
   void emptyTable();
 
   QPointer<platform::DisplayObject> m_view;

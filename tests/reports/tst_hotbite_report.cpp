@@ -201,6 +201,37 @@ private slots:
     QCOMPARE(report->scrollOffset(), end + 20);
   }
 
+  // A document with thousands of hot bites: the table shows the first
+  // MAX_ROWS of them, every column a line a row, its height the number
+  // column's + 20 as for a short table; filtering keeps the cap.
+  void manyHotBitesShowTheFirstRows() {
+    const int count = HoteByteReport::MAX_ROWS + 500;
+    QList<Bite> bites(count, {"Tuna", "Day1", ""});
+    for (int i = 0; i < count; i += 2)
+      bites[i] = {"Bass", "Day2", QStringLiteral("note %1").arg(i + 1)};
+    load(bites);
+    QCOMPARE(report->rows().size(), count);
+    QCOMPARE(report->shownRows().size(), HoteByteReport::MAX_ROWS);
+    const QStringList shown = numbers();
+    QCOMPARE(shown.size(), HoteByteReport::MAX_ROWS);
+    QCOMPARE(shown.first(), QStringLiteral("1"));
+    QCOMPARE(shown.last(), QString::number(HoteByteReport::MAX_ROWS));
+    QCOMPARE(lines(view, QStringLiteral("txtNote")).at(2), QStringLiteral("note 3"));
+    QCOMPARE(lines(view, QStringLiteral("txtLatitude")).at(1), QStringLiteral("33 1.000 N"));
+    auto *numberColumn = qobject_cast<TextField *>(view->findByName(QStringLiteral("txtNo")));
+    auto *dates = qobject_cast<TextField *>(view->findByName(QStringLiteral("txtDate")));
+    QCOMPARE(dates->lineCount(), HoteByteReport::MAX_ROWS + 1);
+    // The number column sizes to its text; the others get its height before
+    // the last row + 20, which is within a line of its own.
+    QVERIFY2(qAbs(dates->fieldHeight() - numberColumn->fieldHeight() - HoteByteReport::ROW_HEIGHT) < 20,
+             qPrintable(QStringLiteral("%1 %2").arg(dates->fieldHeight()).arg(numberColumn->fieldHeight())));
+    // A filtered category renumbers under the same cap.
+    tapName(QStringLiteral("mcMenu"));
+    tapCategory(QStringLiteral("Tuna"));
+    QCOMPARE(numbers().size(), count / 2);
+    QCOMPARE(numbers().last(), QString::number(count / 2));
+  }
+
   // The dump shows the table a row at a time, each row's six cells being the
   // record of the marker with that number; only rows inside the table's
   // mask are nodes, and a row keeps its name while the table scrolls.
