@@ -37,11 +37,11 @@ void BuoysLocation::drawLocation() {
   area->setMouseEnabled(false);
   if (Data.isNull())
     return;
-  for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
-       item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("label")),
-                             QStringLiteral("BuoysLocation::drawLocation::")))
-      continue;
+  const auto placeable = [](const QDomElement &item) {
+    return overlays::placeable(item, item.attribute(QStringLiteral("label")),
+                               QStringLiteral("BuoysLocation::drawLocation::"));
+  };
+  for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("BuoysLocation"), placeable)) {
     auto *marker = new BuoysVO(item, area);
     auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };
     if (Global::isMobileMode())

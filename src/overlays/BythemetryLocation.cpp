@@ -23,11 +23,11 @@ void BythemetryLocation::drawLocation() {
   area->setMouseChildren(false);
   if (Data.isNull())
     return;
-  for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
-       item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("name")),
-                             QStringLiteral("BythemetryLocation::drawLocation::")))
-      continue;
+  const auto placeable = [](const QDomElement &item) {
+    return overlays::placeable(item, item.attribute(QStringLiteral("name")),
+                               QStringLiteral("BythemetryLocation::drawLocation::"));
+  };
+  for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("BythemetryLocation"), placeable)) {
     auto *label = new BythemetryVO(item, area);
     const QPointF p = overlays::chartPoint(label->Latitude, label->Longitude);
     label->setPos(p.x() - 3, p.y() - 1);

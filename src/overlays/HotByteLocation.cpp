@@ -33,11 +33,11 @@ void HotByteLocation::drawLocation() {
   area->setMouseEnabled(false);
   if (Data.isNull())
     return;
-  for (QDomElement item = Data.firstChildElement(QStringLiteral("item")); !item.isNull();
-       item = item.nextSiblingElement(QStringLiteral("item"))) {
-    if (!overlays::placeable(item, item.attribute(QStringLiteral("species")),
-                             QStringLiteral("HotByteLocation::drawLocation::")))
-      continue;
+  const auto placeable = [](const QDomElement &item) {
+    return overlays::placeable(item, item.attribute(QStringLiteral("species")),
+                               QStringLiteral("HotByteLocation::drawLocation::"));
+  };
+  for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("HotByteLocation"), placeable)) {
     auto *marker = new HotByteVO(item, area);
     place(marker);
     auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };

@@ -15,6 +15,20 @@
 
 namespace overlays {
 
+QList<QDomElement> itemsToShow(const QDomElement &section, const QString &owner,
+                               const std::function<bool(const QDomElement &)> &accept) {
+  QList<QDomElement> items;
+  int count = 0;
+  for (QDomElement item = section.firstChildElement(QStringLiteral("item")); !item.isNull();
+       item = item.nextSiblingElement(QStringLiteral("item")))
+    if (accept(item) && ++count <= MAX_MARKERS)
+      items << item;
+  if (count > MAX_MARKERS)
+    DebugWindow::write(
+        QStringLiteral("\n%1::drawLocation::%2 items, the first %3 shown").arg(owner).arg(count).arg(MAX_MARKERS));
+  return items;
+}
+
 platform::TextFormat labelFormat() {
   platform::TextFormat f = DefaultFormat::getHeaderTextFormat();
   f.color = 0xFFFFFF;

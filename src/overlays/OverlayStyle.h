@@ -7,12 +7,23 @@
 #include <QDomElement>
 #include <QList>
 
+#include <functional>
+
 class MapArea;
 class LatLangLabel;
 
 // What the chart overlays share: the markers' label format and outline,
 // and where a marker's point lies on the chart now.
 namespace overlays {
+
+// The most markers (or depth labels) one overlay puts on the chart: more
+// would cover it and cost the screen's thread seconds to build and redraw.
+constexpr int MAX_MARKERS = 500;
+// The first MAX_MARKERS item children of a section that accept takes; when
+// it takes more, a diagnostic line "<owner>::drawLocation::N items, the
+// first M shown".
+QList<QDomElement> itemsToShow(const QDomElement &section, const QString &owner,
+                               const std::function<bool(const QDomElement &)> &accept);
 
 // White bold Verdana, 14: the numbers of hot bites and buoys.
 platform::TextFormat labelFormat();

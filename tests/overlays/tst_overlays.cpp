@@ -1,6 +1,8 @@
 #include "OverlayFixture.h"
 #include "TestConsole.h"
 
+#include "overlays/OverlayStyle.h"
+
 #include "platform/TextField.h"
 
 using namespace overlaytest;
@@ -25,6 +27,8 @@ private slots:
   void aChosenBuoysCheckMarkShowsOnTheChart();
   void anItemAtABadPositionIsSkipped_data();
   void anItemAtABadPositionIsSkipped();
+  void markersAreCapped_data();
+  void markersAreCapped();
 };
 
 void OverlaysTest::hotBitesAreNumberedInContainerOrder() {
@@ -362,5 +366,48 @@ void OverlaysTest::anItemAtABadPositionIsSkipped() {
     QCOMPARE(console.lines(prefix), QStringList{prefix + u"item \"Bad\" skipped: " + problem});
   }
 }
+
+// A section of thousands of items: each overlay shows the first
+// MAX_MARKERS and says so in a diagnostic line.
+void OverlaysTest::markersAreCapped_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::addColumn<QString>("line");
+  QTest::newRow("hot bites") << QStringLiteral("hotbytes") << QStringLiteral("HotByteLocation::drawLocation::");
+  QTest::newRow("buoys") << QStringLiteral("buoys") << QStringLiteral("BuoysLocation::drawLocation::");
+  QTest::newRow("depth labels") << QStringLiteral("bathymetry") << QStringLiteral("BythemetryLocation::drawLocation::");
+}
+
+void OverlaysTest::markersAreCapped() {
+  QFETCH(QString, kind);
+  QFETCH(QString, line);
+  OverlayFixture f;
+  testing::TestConsole console(f.root());
+  const int count = overlays::MAX_MARKERS + 200;
+  QString items;
+  for (int i = 0; i < count; ++i) {
+    const QString lat = QStringLiteral("N.33.%1").arg(i % 60), lon = QStringLiteral("W.118.%1").arg(i % 60);
+    items +=
+        kind == u"hotbytes" ? hotBite(lat, lon)
+        : kind == u"buoys"
+            ? buoy(QString::number(i + 1), QStringLiteral("B%1").arg(i), lat, lon)
+            : QStringLiteral("<item name=\"D%1\" latitude=\"%2\" longitude=\"%3\" font=\"12\"/>").arg(i).arg(lat, lon);
+  }
+  int shown = 0;
+  if (kind == u"hotbytes") {
+    f.hotBites(items);
+    shown = int(f.markers().size());
+    QCOMPARE(HoteByteReport::inst->rows().size(), shown);
+  } else if (kind == u"buoys") {
+    f.buoys(items);
+    shown = int(f.buoyMarkers().size());
+  } else {
+    f.depthLabels(items);
+    shown = int(BythemetryLocation::inst->labels().size());
+  }
+  QCOMPARE(shown, overlays::MAX_MARKERS);
+  QCOMPARE(console.lines(line),
+           QStringList{line + QStringLiteral("%1 items, the first %2 shown").arg(count).arg(shown)});
+}
+
 FISHCHART_TEST_MAIN(OverlaysTest)
 #include "tst_overlays.moc"
