@@ -1,5 +1,8 @@
 #include "TextField.h"
 
+#include "HtmlNesting.h"
+#include "Log.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDesktopServices>
 #include <QFocusEvent>
@@ -120,7 +123,12 @@ void TextField::setText(const QString &text) {
 }
 
 void TextField::setHtmlText(const QString &html) {
-  m_html = html;
+  int cut = 0;
+  m_html = HtmlNesting::limit(html, HtmlNesting::MAX_DEPTH, &cut);
+  if (cut > 0)
+    qCWarning(lcPlatform).noquote() << QStringLiteral("TextField::setHtmlText::%1 tags nested deeper than %2 left out")
+                                           .arg(cut)
+                                           .arg(HtmlNesting::MAX_DEPTH);
   m_isHtml = true;
   rebuild();
   m_plain = m_doc->toPlainText();

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "platform/HtmlNesting.h"
 #include "platform/TextField.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -134,6 +135,75 @@ private slots:
     // One line: its height follows the font's pixel size.
     QVERIFY2(field.textHeight() >= pixels && field.textHeight() < pixels * 1.5,
              qPrintable(QString::number(field.textHeight())));
+  }
+
+  // HTML nested thousands deep (a hostile card or report): the field lays
+  // out only the outer levels, keeps all the text, and the document it
+  // builds stays small. Ordinary nesting is left as it is.
+  void deepHtmlNestingIsCut_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("wrapped");
+    QTest::newRow("tables in a card") << "<table><tr><td>" << "</td></tr></table>" << 1500 << false;
+    QTest::newRow("tables in a report") << "<table><tr><td>" << "</td></tr></table>" << 600 << true;
+    QTest::newRow("lists") << "<ul><li>" << "</li></ul>" << 1500 << true;
+    QTest::newRow("quotes, unclosed") << "<blockquote>" << "" << 1500 << true;
+  }
+  void deepHtmlNestingIsCut() {
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(int, depth);
+    QFETCH(bool, wrapped);
+    TextField field;
+    field.setMultiline(true);
+    field.setWordWrap(wrapped);
+    field.setFieldSize(170, 100);
+    QString html;
+    for (int i = 0; i < depth; ++i)
+      html += open + QStringLiteral("L%1 ").arg(i);
+    html += QStringLiteral("innermost");
+    for (int i = 0; i < depth; ++i)
+      html += close;
+    field.setHtmlText(html);
+    QVERIFY(field.text().contains(QStringLiteral("L0 ")));
+    QVERIFY(field.text().contains(QStringLiteral("L%1 ").arg(depth - 1)));
+    QVERIFY(field.text().contains(QStringLiteral("innermost")));
+    // A line per level inside the cut at most, then the rest as running text.
+    QVERIFY2(field.lineCount() <= 200, qPrintable(QString::number(field.lineCount())));
+
+    // A few levels, paragraphs and pictures are nothing out of the way.
+    const QString shallow = QStringLiteral("<p>x<p>y<br><img src=\"a\">") + open.repeated(6) +
+                            QStringLiteral("<font size=\"12\">deep</font>") + close.repeated(6);
+    TextField plain;
+    plain.setHtmlText(shallow);
+    QCOMPARE(plain.htmlText(), shallow);
+  }
+
+  void htmlNestingCut_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("cut");
+    QTest::newRow("inline levels") << "<b><i><u>x</u></i></b>" << 2 << "<b><i>x</i></b>" << 2;
+    QTest::newRow("a table in a cell") << "<table><tr><td><table><tr><td>x</td></tr></table></td></tr></table>" << 1
+                                       << "<table><tr><td>x</td></tr></table>" << 6;
+    QTest::newRow("paragraphs are not levels") << "<div><p>a<p>b<li>c</div>" << 1 << "<div><p>a<p>b<li>c</div>" << 0;
+    QTest::newRow("a stray closing tag") << "</b>x" << 1 << "</b>x" << 0;
+    QTest::newRow("'>' inside a value") << "<a href=\"x>y\"><b>t</b></a>" << 1 << "<a href=\"x>y\">t</a>" << 2;
+    QTest::newRow("a comment") << "<!-- <b><i> -->z" << 1 << "<!-- <b><i> -->z" << 0;
+    QTest::newRow("closing an outer level ends the inner ones") << "<b><i><u>x</b>y<s>z</s>" << 2
+                                                                << "<b><i>x</b>y<s>z</s>" << 1;
+    QTest::newRow("cut at the end of the text") << "<b><i>x<u" << 1 << "<b>x<u" << 1;
+  }
+  void htmlNestingCut() {
+    QFETCH(QString, html);
+    QFETCH(int, depth);
+    QFETCH(QString, kept);
+    QFETCH(int, cut);
+    int n = -1;
+    QCOMPARE(HtmlNesting::limit(html, depth, &n), kept);
+    QCOMPARE(n, cut);
   }
 
   void suppliedImagesAreUsed() {
