@@ -5,6 +5,7 @@
 #include "widgets/SwipeScrollbar.h"
 
 #include "shell/CssStyle.h"
+#include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/Tap.h"
 
@@ -132,6 +133,12 @@ void WrittenReports::setContent(const std::optional<QDomDocument> &document) {
     for (QDomElement image = images.firstChildElement(QStringLiteral("image")); !image.isNull();
          image = image.nextSiblingElement(QStringLiteral("image")))
       addresses << image.text().trimmed();
+    if (addresses.size() > MAX_PICTURES) {
+      DebugWindow::write(QStringLiteral("\nWrittenReports::setContent::%1 pictures, the first %2 shown")
+                             .arg(addresses.size())
+                             .arg(MAX_PICTURES));
+      addresses.resize(MAX_PICTURES);
+    }
     t.totalImages = int(addresses.size());
     t.loadedImages = 0;
     for (const QString &address : addresses) {
@@ -152,8 +159,32 @@ void WrittenReports::onImageLoaded_EH(int index) {
     layOut(t);
 }
 
+QStringList WrittenReports::splitAtMarkers(const QString &content) {
+  // Split at the first MAX_PICTURES markers only: each later one would cost
+  // a text field of its own and can never have a picture.
+  QStringList parts;
+  qsizetype from = 0;
+  while (parts.size() < MAX_PICTURES) {
+    const qsizetype at = content.indexOf(IMAGE_MARKER, from);
+    if (at < 0)
+      break;
+    parts << content.mid(from, at - from);
+    from = at + IMAGE_MARKER.size();
+  }
+  QString rest = content.mid(from);
+  const qsizetype extra = rest.count(IMAGE_MARKER);
+  if (extra > 0) {
+    DebugWindow::write(QStringLiteral("\nWrittenReports::layOut::%1 markers, the first %2 kept")
+                           .arg(parts.size() + extra)
+                           .arg(MAX_PICTURES));
+    rest.remove(IMAGE_MARKER);
+  }
+  parts << rest;
+  return parts;
+}
+
 void WrittenReports::layOut(Tab &t) {
-  QStringList parts = t.content.split(IMAGE_MARKER);
+  QStringList parts = splitAtMarkers(t.content);
   qreal w = t.clip->width();
   t.area->setX(-t.clip->x());
   t.holder->setPos(HOLDER_X, HOLDER_Y);

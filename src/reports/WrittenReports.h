@@ -31,6 +31,10 @@ class WrittenReports : public platform::DisplayObject {
 public:
   static constexpr int TAB_COUNT = 3;
   static inline const QString IMAGE_MARKER = QStringLiteral("[image]");
+  // The most pictures a report fetches and sets in (the rest are left out
+  // with a diagnostic line); markers after the last of them are dropped and
+  // the text round them runs on in one field.
+  static constexpr int MAX_PICTURES = 20;
 
   explicit WrittenReports(platform::DisplayObject *parent = nullptr);
   ~WrittenReports() override;
@@ -73,6 +77,7 @@ private:
 
   void onImageLoaded_EH(int index);
   void layOut(Tab &tab);
+  static QStringList splitAtMarkers(const QString &content);
   void onTabTapped_TEH(const platform::PointerEvent &event);
   void clearTab(Tab &tab);
 

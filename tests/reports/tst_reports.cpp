@@ -164,6 +164,42 @@ private slots:
     QCOMPARE(view->textHolder(1)->parentObject()->getBounds(view).left(), 0.0);
   }
 
+  // A report of thousands of markers and dozens of pictures: the first
+  // MAX_PICTURES pictures are fetched and set in, the text after the last of
+  // them runs on in one field, and no text is lost.
+  void picturesAndMarkersAreCapped() {
+    constexpr int MARKERS = 3000;
+    QString content;
+    for (int i = 0; i < MARKERS; ++i)
+      content += QStringLiteral("<p>P%1</p>[image]").arg(i);
+    content += QStringLiteral("<p>end</p>");
+    QStringList addresses;
+    for (int i = 0; i < WrittenReports::MAX_PICTURES + 10; ++i)
+      addresses << img(i % 2 ? QStringLiteral("a.png") : QStringLiteral("b.png"));
+    auto *view = new WrittenReports;
+    chartRoot->addChild(view);
+    view->setContent(reports({{QStringLiteral("Offshore"), content, addresses}}));
+    QVERIFY(fx->waitUntil([&] { return view->isLaidOut(1); }, 60000));
+    int texts = 0, pictures = 0;
+    QString all;
+    for (DisplayObject *o : view->textHolder(1)->children()) {
+      if (auto *t = qobject_cast<platform::TextField *>(o)) {
+        ++texts;
+        all += t->text();
+      } else if (qobject_cast<platform::Bitmap *>(o)) {
+        ++pictures;
+      }
+    }
+    QCOMPARE(pictures, WrittenReports::MAX_PICTURES);
+    QCOMPARE(texts, WrittenReports::MAX_PICTURES + 1);
+    QCOMPARE(fx->server.requests(QStringLiteral("/img/a.png")).size() + fx->server.requests(QStringLiteral("/img/b.png")).size(),
+             WrittenReports::MAX_PICTURES);
+    for (int i : {0, WrittenReports::MAX_PICTURES, MARKERS - 1})
+      QVERIFY2(all.contains(QStringLiteral("P%1").arg(i)), qPrintable(QString::number(i)));
+    QVERIFY(all.endsWith(QStringLiteral("end")));
+    QVERIFY(!all.contains(WrittenReports::IMAGE_MARKER));
+  }
+
   // A picture wider than the text is scaled to exactly its width, keeping
   // its proportions; a narrower one keeps its size.
   void widePictureScaled() {
