@@ -145,9 +145,22 @@ void ArcGraph::drawData(const QDomElement &root) {
     }
     // A day missing from the document has no readings; the others still draw.
     QDomElement day = root.firstChildElement(QLatin1StringView(DAYS[i]));
+    int count = 0;
+    for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
+         t = t.nextSiblingElement(QStringLiteral("time")))
+      ++count;
+    const int step = (count + MAX_READINGS_PER_DAY - 1) / MAX_READINGS_PER_DAY;
+    if (step > 1)
+      qCWarning(lcReports).noquote() << QStringLiteral("ArcGraph::drawData::day %1 has %2 readings, one in %3 drawn")
+                                            .arg(i + 1)
+                                            .arg(count)
+                                            .arg(step);
     bool any = false;
+    int index = -1;
     for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
          t = t.nextSiblingElement(QStringLiteral("time"))) {
+      if (++index % std::max(1, step) != 0)
+        continue;
       Reading r;
       r.time = t.text();
       QString problem;

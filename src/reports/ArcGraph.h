@@ -28,6 +28,9 @@ public:
   static inline QPointer<ArcGraph> inst;
 
   // Geometry of the chart box, in the graph's own pixels.
+  // A day of more readings than this is thinned to every k-th, so that
+  // at most this many are drawn (one a minute; a day is 183 pixels wide).
+  static constexpr int MAX_READINGS_PER_DAY = 1440;
   static constexpr qreal LEFT = 30;
   static constexpr qreal TOP = 5;
   static constexpr qreal RIGHT = 580;

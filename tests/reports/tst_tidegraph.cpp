@@ -9,6 +9,7 @@
 #include <fishchart/tides/TideDocument.h>
 
 #include <QDomDocument>
+#include <QTime>
 #include <QTimeZone>
 
 #include <cmath>
@@ -145,6 +146,33 @@ private slots:
       QCOMPARE(fields[i]->text(), texts[i]);
       QCOMPARE(fields[i]->defaultTextFormat().size, 9.0);
     }
+  }
+
+  // A day of a reading every 30 s: the graph draws every second one, still
+  // over the whole day, and finds the same highs and lows (05:00 and 17:00
+  // at 5 feet, 11:00 and 23:00 at 1 foot).
+  void denseDayIsThinned() {
+    QList<Reading> readings;
+    constexpr int PER_DAY = 2 * 24 * 60;
+    for (int i = 0; i < PER_DAY; ++i) {
+      const int seconds = i * 30;
+      const double v = 3 + 2 * std::cos(2 * M_PI * (seconds - 5 * 3600) / (12 * 3600.0));
+      readings.append({1, QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")),
+                       QString::number(v, 'f', 6)});
+    }
+    readings.append({2, "03:00", "2"});
+    ArcGraph graph;
+    graph.draw(tides(readings));
+    const QList<QPointF> dots = graph.points();
+    QCOMPARE(dots.size(), PER_DAY / 2 + 1);
+    QCOMPARE(graph.childByName(QStringLiteral("dots"))->numChildren(), PER_DAY / 2 + 1);
+    QVERIFY(near(dots.first().x(), 30));
+    QVERIFY2(dots[dots.size() - 2].x() > 213, qPrintable(where(dots[dots.size() - 2])));
+    QStringList day1;
+    for (const ArcGraph::WindowLabel &l : graph.windowLabels())
+      if (l.day == 0)
+        day1 << l.text;
+    QCOMPARE(day1, QStringList({"05:00\n5", "11:00\n1", "17:00\n5", "23:00\n1"}));
   }
 
   // A missing day is left empty and the others drawn; no document, or an
