@@ -1,5 +1,6 @@
 #include "WrittenReports.h"
 
+#include "services/ImageDecode.h"
 #include "services/ImageHTMLUrlLoader.h"
 #include "services/ReportsRequest.h"
 #include "widgets/SwipeScrollbar.h"
@@ -114,6 +115,7 @@ void WrittenReports::clearTab(Tab &t) {
 
 void WrittenReports::setContent(const std::optional<QDomDocument> &document) {
   QDomElement root = document ? document->documentElement() : QDomElement();
+  m_pictureBudget = std::make_shared<imagedecode::Budget>(PICTURE_BUDGET);
   int i = 0;
   for (QDomElement item = root.firstChildElement(QStringLiteral("item")); !item.isNull() && i < TAB_COUNT;
        item = item.nextSiblingElement(QStringLiteral("item")), ++i) {
@@ -143,6 +145,8 @@ void WrittenReports::setContent(const std::optional<QDomDocument> &document) {
     t.loadedImages = 0;
     for (const QString &address : addresses) {
       auto *loader = new ImageHTMLUrlLoader(address, t.clip, this);
+      const int shownWidth = std::max(1, int(t.clip->width() - TEXT_MARGIN));
+      loader->setDecodeLimits(QSize(shownWidth * PICTURE_SCALE, imagedecode::MAX_SIDE), m_pictureBudget);
       Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this, i](const UIEvent &) { onImageLoaded_EH(i); });
       t.images << loader;
     }

@@ -7,9 +7,13 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ImageHTMLUrlLoader;
+namespace imagedecode {
+class Budget;
+}
 class SwipeScrollbar;
 class UIEvent;
 namespace platform {
@@ -35,6 +39,13 @@ public:
   // with a diagnostic line); markers after the last of them are dropped and
   // the text round them runs on in one field.
   static constexpr int MAX_PICTURES = 20;
+  // A picture is shown at most as wide as the text; it is decoded at most
+  // this many device pixels to each design pixel of that width (a phone's
+  // window shows the design at two to three and a half times its size).
+  static constexpr int PICTURE_SCALE = 3;
+  // The decoded bytes the pictures of all reports may hold together; one
+  // past it is left out like a failed one.
+  static constexpr qint64 PICTURE_BUDGET = 64LL * 1024 * 1024;
 
   explicit WrittenReports(platform::DisplayObject *parent = nullptr);
   ~WrittenReports() override;
@@ -82,5 +93,6 @@ private:
   void clearTab(Tab &tab);
 
   Tab m_tabs[TAB_COUNT];
+  std::shared_ptr<imagedecode::Budget> m_pictureBudget;
   int m_selected = 0;
 };

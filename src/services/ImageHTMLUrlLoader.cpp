@@ -62,7 +62,7 @@ void ImageHTMLUrlLoader::onReply_EH() {
     return;
   }
   QString error;
-  QImage image = imagedecode::decode(bytes, &error);
+  QImage image = imagedecode::decode(bytes, &error, m_maxSize, m_budget.get());
   if (image.isNull()) {
     DebugWindow::write(u"\nImageHTMLUrlLoader::onDecodeError_EH::" + error);
     finish();
@@ -77,7 +77,7 @@ void ImageHTMLUrlLoader::onReply_EH() {
 
 void ImageHTMLUrlLoader::decode(const QByteArray &bytes) {
   QString error;
-  QImage image = imagedecode::decode(bytes, &error);
+  QImage image = imagedecode::decode(bytes, &error, m_maxSize, m_budget.get());
   if (image.isNull())
     DebugWindow::write(u"\nImageHTMLUrlLoader::onDecodeError_EH::" + error);
   else

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "ImageDecode.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 namespace platform {
 class Bitmap;
@@ -29,6 +33,12 @@ public:
   QObject *Target() const { return m_target; }
   // The store name: "html_images" in the region folder, then the file name.
   QString storeName() const;
+  // Decodes at most at maxSize and within the budget (shared by the
+  // pictures of the maker); set before the work begins.
+  void setDecodeLimits(QSize maxSize, std::shared_ptr<imagedecode::Budget> budget) {
+    m_maxSize = maxSize;
+    m_budget = std::move(budget);
+  }
 
 private:
   void start();
@@ -42,4 +52,6 @@ private:
   QPointer<platform::HttpReply> m_reply;
   QPointer<platform::Bitmap> m_content;
   bool m_done = false;
+  QSize m_maxSize;
+  std::shared_ptr<imagedecode::Budget> m_budget;
 };

@@ -13,7 +13,7 @@ ImageLoader::ImageLoader(const QString &address, platform::DisplayObject *parent
 
 void ImageLoader::onReply(platform::HttpReply *reply) {
   QString error = reply->errorString();
-  QImage image = reply->ok() ? imagedecode::decode(reply->body(), &error) : QImage();
+  QImage image = reply->ok() ? imagedecode::decode(reply->body(), &error, m_maxSize, m_budget.get()) : QImage();
   if (image.isNull()) {
     DebugWindow::write(u"\nImageLoader::onIOError_EH::" + error);
     hideLayerBar();

@@ -6,6 +6,7 @@
 #include "services/AnimationDataRequest.h"
 #include "services/ImageLoader.h"
 
+#include "shell/DebugWindow.h"
 #include "shell/Events.h"
 #include "shell/UIEvent.h"
 
@@ -13,6 +14,7 @@
 #include "platform/DisplayObject.h"
 
 #include <QRegularExpression>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
@@ -69,9 +71,25 @@ void AnimationPlayer::callAfterLoad() {
   discardFrames();
   const QDomElement layers =
       AnimationDataRequest::inst->Data->documentElement().firstChildElement(QStringLiteral("layers"));
+  int named = 0;
   for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
        e = e.nextSiblingElement(QStringLiteral("layer")))
-    m_addresses << e.text().trimmed();
+    if (++named <= MAX_FRAMES)
+      m_addresses << e.text().trimmed();
+  if (named > MAX_FRAMES)
+    DebugWindow::write(
+        QStringLiteral("\nAnimationPlayer::callAfterLoad::%1 frames, the first %2 shown").arg(named).arg(MAX_FRAMES));
+  // A frame stands in for the layer's own picture and is stretched as it
+  // is: decoded at most at that picture's size, or else the chart area's.
+  m_frameSize = QSize();
+  for (DisplayObject *c : m_layer->children())
+    if (auto *own = qobject_cast<Bitmap *>(c); own && !own->image().isNull()) {
+      m_frameSize = own->image().size();
+      break;
+    }
+  if (!m_frameSize.isValid() && Common::inst && Common::inst->AreaWidth() >= 1 && Common::inst->AreaHeight() >= 1)
+    m_frameSize = QSize(qCeil(Common::inst->AreaWidth()), qCeil(Common::inst->AreaHeight()));
+  m_budget = std::make_shared<imagedecode::Budget>(m_frameBudget);
   if (m_addresses.isEmpty()) {
     m_info = QStringLiteral("Sorry, no data.");
     emit changed();
@@ -84,6 +102,7 @@ void AnimationPlayer::loadNext() {
   if (!m_holder || !m_layer)
     return;
   auto *loader = new ImageLoader(m_addresses.at(int(m_frames.size())));
+  loader->setDecodeLimits(m_frameSize, m_budget);
   const int request = m_request;
   Events::listen(loader, UIEvent::IMAGE_LOADED, this, [this, loader, request](const UIEvent &e) {
     loader->deleteLater();

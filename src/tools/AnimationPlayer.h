@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
+
+#include "services/ImageDecode.h"
 
 class MapArea;
 class MapAreaVO;
@@ -30,6 +33,11 @@ class AnimationPlayer : public QObject {
 public:
   static inline QPointer<AnimationPlayer> inst;
 
+  // The most frames one animation fetches (a document may name any count).
+  static constexpr int MAX_FRAMES = 60;
+  // The decoded bytes all frames of one animation may hold: 60 frames of
+  // 1024 x 1024. A frame past it counts as failed.
+  static constexpr qint64 FRAME_BUDGET = 256LL * 1024 * 1024;
   static constexpr double MIN_SECONDS = 0.25;
   static constexpr double SPEED_RANGE = 1.8;
 
@@ -41,6 +49,8 @@ public:
   // nothing is asked for and the info text says so.
   void startAnimation();
   void setDays(int days);
+  // The budget of the next start, in bytes (FRAME_BUDGET unless set).
+  void setFrameBudget(qint64 bytes) { m_frameBudget = bytes; }
   int days() const { return m_days; }
 
   void play();
@@ -108,4 +118,7 @@ private:
   QString m_info;
   QString m_percent;
   double m_bar = 0;
+  qint64 m_frameBudget = FRAME_BUDGET;
+  std::shared_ptr<imagedecode::Budget> m_budget;
+  QSize m_frameSize; // the most a frame is decoded at
 };

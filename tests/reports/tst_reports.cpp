@@ -200,6 +200,45 @@ private slots:
     QVERIFY(!all.contains(WrittenReports::IMAGE_MARKER));
   }
 
+  // A picture of 4096 x 4096 is decoded at most at the size it is shown
+  // (PICTURE_SCALE device pixels to a design pixel of the text's width), and
+  // the pictures of all reports share a budget of decoded bytes: those past
+  // it are left out like failed ones.
+  void picturesAreDecodedAtTheirShownSizeWithinABudget() {
+    fx->server.route(QStringLiteral("/img/huge.png"), Route(png(4096, 4096)).type("image/png"));
+    WrittenReports *view =
+        filledView(reports({{QStringLiteral("T"), QStringLiteral("A[image]B"), {img("huge.png")}}}));
+    QVERIFY(view);
+    const qreal textWidth = view->tab(1)->width() - 20;
+    platform::Bitmap *picture = nullptr;
+    for (DisplayObject *o : view->textHolder(1)->children())
+      picture = picture ? picture : qobject_cast<platform::Bitmap *>(o);
+    QVERIFY(picture);
+    QVERIFY2(picture->image().width() <= textWidth * WrittenReports::PICTURE_SCALE,
+             qPrintable(QString::number(picture->image().width())));
+    QCOMPARE(picture->image().width(), picture->image().height());
+    QVERIFY(std::abs(picture->width() - textWidth) < 0.01);
+    view->removeFromParentAndDelete();
+
+    // Tall pictures of 16 MB each: four fit in the budget, over two reports.
+    fx->server.route(QStringLiteral("/img/tall.png"), Route(png(1000, 4000)).type("image/png"));
+    const QStringList three{img("tall.png"), img("tall.png"), img("tall.png")};
+    view = filledView(reports({{QStringLiteral("T1"), QStringLiteral("A[image]B[image]C[image]D"), three},
+                               {QStringLiteral("T2"), QStringLiteral("E[image]F[image]G[image]H"), three}}),
+                      2);
+    QVERIFY(view);
+    qint64 decoded = 0;
+    int pictures = 0;
+    for (int tab : {1, 2})
+      for (DisplayObject *o : view->textHolder(tab)->children())
+        if (auto *b = qobject_cast<platform::Bitmap *>(o)) {
+          ++pictures;
+          decoded += b->image().sizeInBytes();
+        }
+    QCOMPARE(pictures, int(WrittenReports::PICTURE_BUDGET / (1000 * 4000 * 4)));
+    QVERIFY(decoded <= WrittenReports::PICTURE_BUDGET);
+  }
+
   // A picture wider than the text is scaled to exactly its width, keeping
   // its proportions; a narrower one keeps its size.
   void widePictureScaled() {

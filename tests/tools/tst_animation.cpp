@@ -21,7 +21,7 @@ struct AnimationFixture : ChartFixture {
   AnimationPlayer *player;
   QList<platform::Bitmap *> frames;
 
-  explicit AnimationFixture(int frameCount) {
+  explicit AnimationFixture(int frameCount, QSize frameSize = QSize(32, 16)) {
     platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
     server.route(QStringLiteral("/chart/"), Route("<html/>").type("text/html"));
     QString own = serve(QStringLiteral("/own.png"), png(64, 32, Qt::blue));
@@ -32,7 +32,8 @@ struct AnimationFixture : ChartFixture {
                   .arg(own));
     QString layers;
     for (int i = 0; i < frameCount; ++i)
-      layers += u"<layer>" + serve(QStringLiteral("/f%1.png").arg(i), png(32, 16, QColor(i * 60, 0, 0))) + u"</layer>";
+      layers += u"<layer>" + serve(QStringLiteral("/f%1.png").arg(i),
+                                   png(frameSize.width(), frameSize.height(), QColor(i * 60 % 256, 0, 0))) + u"</layer>";
     server.route(ANIMATION_PATH, Route(("<r><status>true</status><layers>" + layers + "</layers></r>").toUtf8()));
     AnimationDataRequest::inst = new AnimationDataRequest(&session);
     holder = new platform::DisplayObject(root());
@@ -130,6 +131,8 @@ private slots:
   void positionKnobMovesOnlyTheBar_data();
   void positionKnobMovesOnlyTheBar();
   void stepButtonShowsTheNextFrame();
+  void framesAreDecodedAtTheLayersSize();
+  void framesAreCappedAndBudgeted();
 };
 
 void AnimationTest::fourFramesCountAndLoop() {
@@ -434,3 +437,47 @@ void AnimationTest::stepButtonShowsTheNextFrame() {
 
 FISHCHART_TEST_MAIN(AnimationTest)
 #include "tst_animation.moc"
+
+// A frame stands in for the layer's own picture (64 x 32 here) and is
+// stretched as it is: a larger one is decoded at that size, keeping its
+// proportions, and still covers the same area of the chart.
+void AnimationTest::framesAreDecodedAtTheLayersSize() {
+  AnimationFixture f(2, QSize(1024, 512));
+  f.player->startAnimation();
+  QVERIFY(f.loadDone());
+  const platform::Bitmap *own = imageOf(f.player->animatedLayer());
+  QVERIFY(own);
+  f.player->step();
+  QCOMPARE(f.visibleFrame(), 0);
+  const platform::Bitmap *frame = nullptr;
+  for (platform::DisplayObject *c : f.player->animatedLayer()->children())
+    if (c->visibleFlag())
+      frame = qobject_cast<platform::Bitmap *>(c);
+  QVERIFY(frame);
+  QCOMPARE(frame->image().size(), QSize(64, 32));
+  const platform::DisplayObject *layer = f.player->animatedLayer();
+  QVERIFY(std::abs(frame->getBounds(layer).width() - own->getBounds(layer).width()) < 0.01);
+}
+
+// Frames past MAX_FRAMES are not fetched; frames past the budget of decoded
+// bytes count as failed (shown as the frame before them).
+void AnimationTest::framesAreCappedAndBudgeted() {
+  {
+    AnimationFixture f(AnimationPlayer::MAX_FRAMES + 5);
+    f.player->startAnimation();
+    QVERIFY(f.loadDone());
+    QCOMPARE(f.player->frameCount(), AnimationPlayer::MAX_FRAMES);
+    QCOMPARE(f.server.requests(QStringLiteral("/f%1.png").arg(AnimationPlayer::MAX_FRAMES)).size(), 0);
+  }
+  AnimationFixture f(5);
+  f.player->setFrameBudget(3 * 32 * 16 * 4);
+  f.player->startAnimation();
+  QVERIFY(f.loadDone());
+  QCOMPARE(f.player->frameCount(), 5);
+  f.player->play();
+  const QList<int> shown{0, 1, 2, 2, 2, 0};
+  for (int i = 0; i < shown.size(); ++i) {
+    f.driver.wait(250);
+    QCOMPARE(f.visibleFrame(), shown[i]);
+  }
+}
