@@ -19,11 +19,11 @@ bool isEmptyElement(QStringView name) {
 // Elements that HTML closes by itself (the next one, or the end of the
 // parent): counting them would make a page of paragraphs look deep.
 bool closesItself(QStringView name) {
-  static const QStringList names = {
-      QStringLiteral("p"),     QStringLiteral("li"),    QStringLiteral("dt"),       QStringLiteral("dd"),
-      QStringLiteral("tr"),    QStringLiteral("td"),    QStringLiteral("th"),       QStringLiteral("thead"),
-      QStringLiteral("tbody"), QStringLiteral("tfoot"), QStringLiteral("colgroup"), QStringLiteral("caption"),
-      QStringLiteral("option")};
+  static const QStringList names = {QStringLiteral("p"),     QStringLiteral("li"),       QStringLiteral("dt"),
+                                    QStringLiteral("dd"),    QStringLiteral("tr"),       QStringLiteral("td"),
+                                    QStringLiteral("th"),    QStringLiteral("thead"),    QStringLiteral("tbody"),
+                                    QStringLiteral("tfoot"), QStringLiteral("colgroup"), QStringLiteral("caption"),
+                                    QStringLiteral("option")};
   return names.contains(name);
 }
 

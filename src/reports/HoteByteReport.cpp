@@ -156,9 +156,8 @@ void HoteByteReport::rebindReport(const QString &category) {
       m_shown.append({number, row.record});
   }
   if (passing > MAX_ROWS)
-    DebugWindow::write(QStringLiteral("\nHoteByteReport::rebindReport::%1 rows, the first %2 shown")
-                           .arg(passing)
-                           .arg(MAX_ROWS));
+    DebugWindow::write(
+        QStringLiteral("\nHoteByteReport::rebindReport::%1 rows, the first %2 shown").arg(passing).arg(MAX_ROWS));
   addRows(columnsOf(m_table), m_shown);
   if (m_table)
     m_table->setY(TABLE_Y);

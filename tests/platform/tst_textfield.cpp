@@ -145,10 +145,14 @@ private slots:
     QTest::addColumn<QString>("close");
     QTest::addColumn<int>("depth");
     QTest::addColumn<bool>("wrapped");
-    QTest::newRow("tables in a card") << "<table><tr><td>" << "</td></tr></table>" << 1500 << false;
-    QTest::newRow("tables in a report") << "<table><tr><td>" << "</td></tr></table>" << 600 << true;
-    QTest::newRow("lists") << "<ul><li>" << "</li></ul>" << 1500 << true;
-    QTest::newRow("quotes, unclosed") << "<blockquote>" << "" << 1500 << true;
+    QTest::newRow("tables in a card") << "<table><tr><td>"
+                                      << "</td></tr></table>" << 1500 << false;
+    QTest::newRow("tables in a report") << "<table><tr><td>"
+                                        << "</td></tr></table>" << 600 << true;
+    QTest::newRow("lists") << "<ul><li>"
+                           << "</li></ul>" << 1500 << true;
+    QTest::newRow("quotes, unclosed") << "<blockquote>"
+                                      << "" << 1500 << true;
   }
   void deepHtmlNestingIsCut() {
     QFETCH(QString, open);
@@ -192,8 +196,8 @@ private slots:
     QTest::newRow("a stray closing tag") << "</b>x" << 1 << "</b>x" << 0;
     QTest::newRow("'>' inside a value") << "<a href=\"x>y\"><b>t</b></a>" << 1 << "<a href=\"x>y\">t</a>" << 2;
     QTest::newRow("a comment") << "<!-- <b><i> -->z" << 1 << "<!-- <b><i> -->z" << 0;
-    QTest::newRow("closing an outer level ends the inner ones") << "<b><i><u>x</b>y<s>z</s>" << 2
-                                                                << "<b><i>x</b>y<s>z</s>" << 1;
+    QTest::newRow("closing an outer level ends the inner ones")
+        << "<b><i><u>x</b>y<s>z</s>" << 2 << "<b><i>x</b>y<s>z</s>" << 1;
     QTest::newRow("cut at the end of the text") << "<b><i>x<u" << 1 << "<b>x<u" << 1;
   }
   void htmlNestingCut() {

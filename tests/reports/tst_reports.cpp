@@ -192,7 +192,8 @@ private slots:
     }
     QCOMPARE(pictures, WrittenReports::MAX_PICTURES);
     QCOMPARE(texts, WrittenReports::MAX_PICTURES + 1);
-    QCOMPARE(fx->server.requests(QStringLiteral("/img/a.png")).size() + fx->server.requests(QStringLiteral("/img/b.png")).size(),
+    QCOMPARE(fx->server.requests(QStringLiteral("/img/a.png")).size() +
+                 fx->server.requests(QStringLiteral("/img/b.png")).size(),
              WrittenReports::MAX_PICTURES);
     for (int i : {0, WrittenReports::MAX_PICTURES, MARKERS - 1})
       QVERIFY2(all.contains(QStringLiteral("P%1").arg(i)), qPrintable(QString::number(i)));
@@ -206,8 +207,7 @@ private slots:
   // it are left out like failed ones.
   void picturesAreDecodedAtTheirShownSizeWithinABudget() {
     fx->server.route(QStringLiteral("/img/huge.png"), Route(png(4096, 4096)).type("image/png"));
-    WrittenReports *view =
-        filledView(reports({{QStringLiteral("T"), QStringLiteral("A[image]B"), {img("huge.png")}}}));
+    WrittenReports *view = filledView(reports({{QStringLiteral("T"), QStringLiteral("A[image]B"), {img("huge.png")}}}));
     QVERIFY(view);
     const qreal textWidth = view->tab(1)->width() - 20;
     platform::Bitmap *picture = nullptr;

@@ -157,8 +157,8 @@ private slots:
     for (int i = 0; i < PER_DAY; ++i) {
       const int seconds = i * 30;
       const double v = 3 + 2 * std::cos(2 * M_PI * (seconds - 5 * 3600) / (12 * 3600.0));
-      readings.append({1, QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")),
-                       QString::number(v, 'f', 6)});
+      readings.append(
+          {1, QTime(0, 0).addSecs(seconds).toString(QStringLiteral("HH:mm:ss")), QString::number(v, 'f', 6)});
     }
     readings.append({2, "03:00", "2"});
     ArcGraph graph;

@@ -159,8 +159,8 @@ private slots:
 
     // Shown, the editor holds what the console keeps and goes on with it.
     console->show();
-    auto *editor = qobject_cast<QPlainTextEdit *>(
-        console->child<platform::TextField>(QStringLiteral("txtDebug"))->inputWidget());
+    auto *editor =
+        qobject_cast<QPlainTextEdit *>(console->child<platform::TextField>(QStringLiteral("txtDebug"))->inputWidget());
     QVERIFY(editor);
     QCOMPARE(editor->toPlainText(), console->text());
     for (int i = 0; i < WRITES; ++i)

@@ -32,8 +32,10 @@ struct AnimationFixture : ChartFixture {
                   .arg(own));
     QString layers;
     for (int i = 0; i < frameCount; ++i)
-      layers += u"<layer>" + serve(QStringLiteral("/f%1.png").arg(i),
-                                   png(frameSize.width(), frameSize.height(), QColor(i * 60 % 256, 0, 0))) + u"</layer>";
+      layers += u"<layer>" +
+                serve(QStringLiteral("/f%1.png").arg(i),
+                      png(frameSize.width(), frameSize.height(), QColor(i * 60 % 256, 0, 0))) +
+                u"</layer>";
     server.route(ANIMATION_PATH, Route(("<r><status>true</status><layers>" + layers + "</layers></r>").toUtf8()));
     AnimationDataRequest::inst = new AnimationDataRequest(&session);
     holder = new platform::DisplayObject(root());
