@@ -9,7 +9,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
   dbus gnome-keyring
   gpsd gpsd-clients
   gpsbabel poppler-utils openssl
-  xtide-data libtcd-dev"
+  xtide-data libtcd-dev
+  libnetcdf-dev netcdf-bin libcurl4-openssl-dev gmt-gshhg-low"
 
 missing=""
 for p in $PACKAGES; do
