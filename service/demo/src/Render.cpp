@@ -124,6 +124,11 @@ QImage biteZones(const SeaField &field, const Box &box, const std::vector<std::u
 
 QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint8_t> &land, int width, int height) {
   const Coast &coast = Coast::of(region.id);
+  return baseMap(box, land, width, height, [&coast](double lat, double lon) { return coast.distanceKm(lat, lon); });
+}
+
+QImage baseMap(const Box &box, const std::vector<std::uint8_t> &land, int width, int height,
+               const std::function<double(double lat, double lon)> &distanceKm) {
   QImage img(width, height, QImage::Format_RGB32);
   auto isLand = [&](int x, int y) {
     x = std::clamp(x, 0, width - 1);
@@ -138,7 +143,7 @@ QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint
         const bool shore = !isLand(x - 1, y) || !isLand(x + 1, y) || !isLand(x, y - 1) || !isLand(x, y + 1);
         line[x] = shore ? qRgb(0x6B, 0x5D, 0x45) : qRgb(0xEF, 0xE7, 0xD4);
       } else {
-        const double d = coast.distanceKm(p[0], p[1]);
+        const double d = distanceKm(p[0], p[1]);
         line[x] = mixRgb(qRgb(0xD2, 0xE8, 0xF4), qRgb(0x6E, 0xA6, 0xCF), 1 - std::exp(-d / 30));
       }
     }

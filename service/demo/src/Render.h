@@ -6,6 +6,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 namespace fishchart::demo::render {
 
 struct Box {
@@ -25,6 +27,9 @@ QImage chlorophyll(const SeaField &field, const Box &box, const std::vector<std:
 // Pale sea shaded by temperature, with the strongest breaks in red, orange and yellow.
 QImage biteZones(const SeaField &field, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
 QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint8_t> &land, int width, int height);
+// The same for any land mask: the sea is shaded by its distance from the shore.
+QImage baseMap(const Box &box, const std::vector<std::uint8_t> &land, int width, int height,
+               const std::function<double(double lat, double lon)> &distanceKm);
 
 // Gradient thresholds (weak, moderate, strong) of a field's sea.
 std::array<double, 3> breakThresholds(const SeaField &field);

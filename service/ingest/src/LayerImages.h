@@ -1,0 +1,42 @@
+#pragma once
+
+// The dated layer pictures of one product on a region's image grid, coloured as the app reads
+// them: land transparent, sea without a good value white, water in the 405-colour palette
+// (never its first colour, which the app reads as no value).
+
+#include "SeaGrid.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace fishchart::ingest {
+
+struct Box {
+  double north, south, west, east;
+};
+
+// Values at the centres of a width x height picture of the box, row by row from the north.
+struct Raster {
+  int width = 0, height = 0;
+  std::vector<float> values; // NaN: no good value
+};
+
+Raster resample(const SeaGrid &grid, const Box &box, int width, int height);
+
+struct Range {
+  double min, max;
+};
+// The 1st to 99th percentile of the water's values, widened to whole degrees; nothing when the
+// water holds no value.
+std::optional<Range> temperatureRange(const Raster &raster, const std::vector<std::uint8_t> &land);
+
+QImage temperatureImage(const Raster &raster, const std::vector<std::uint8_t> &land, Range range);
+QImage chlorophyllImage(const Raster &raster, const std::vector<std::uint8_t> &land);
+
+// Distance of each pixel from the nearest land pixel, in km (large where the picture has no land).
+std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height);
+
+} // namespace fishchart::ingest
