@@ -6,6 +6,7 @@
 #include "fishchart/demo/Model.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -231,6 +232,37 @@ private slots:
     QVERIFY(!QFile::exists(data + QStringLiteral("/public/") + first[0]));
     for (const QDomElement &d : list)
       QVERIFY(QFile::exists(data + QStringLiteral("/public/") + d.attribute(QStringLiteral("path"))));
+  }
+
+  // The command says what failed, one line each, and exits with 1; a clean run exits with 0.
+  void commandLine() {
+    QVERIFY(writeFiles(files, Day, {QLatin1StringView(ChlDataset), QLatin1StringView(L3sDataset)}));
+    auto run = [&](const QStringList &args, QByteArray *err) {
+      QProcess p;
+      p.start(QStringLiteral(FISHCHART_INGEST_BINARY), args);
+      if (!p.waitForFinished(120000))
+        return -1;
+      *err = p.readAllStandardError();
+      return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    };
+    QByteArray err;
+    const QStringList args{QStringLiteral("--data"), data, QStringLiteral("--date"), QStringLiteral("2025-06-15"),
+                           QStringLiteral("--files"), files};
+    QCOMPARE(run(args, &err), 1);
+    const QList<QByteArray> lines = err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines[0].contains("sstlayer (noaacwLEOACSPOSSTL3SnrtCDaily): no file") ||
+                 lines[1].contains("sstlayer (noaacwLEOACSPOSSTL3SnrtCDaily): no file"),
+             err.constData());
+    QVERIFY(err.contains("chllayer (nesdisVHNSQchlaDaily): no file"));
+    QCOMPARE(dates("cfsstimage").size(), 1);
+    QVERIFY(writeFiles(files, Day));
+    QCOMPARE(run(args, &err), 0);
+    QCOMPARE(err, QByteArray());
+    QCOMPARE(run({QStringLiteral("--data"), data, QStringLiteral("--erddap"), QStringLiteral("http://x"),
+                  QStringLiteral("--files"), files},
+                 &err),
+             2);
   }
 
   // A region file that cannot be used is named with its reason; nothing is written for it.
