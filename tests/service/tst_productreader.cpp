@@ -2,6 +2,8 @@
 #include "ProductReader.h"
 
 #include <QTemporaryDir>
+
+#include <hdf5.h>
 #include <QTest>
 
 #include <cmath>
@@ -135,6 +137,7 @@ private slots:
     QTest::newRow("quality missing") << file("mur") << spec(Kind::Temperature, "analysed_sst", "quality_level")
                                      << "no variable quality_level";
     QTest::newRow("no such file") << QStringLiteral("/nonexistent/x.nc") << sst << "not a readable netCDF file";
+    QTest::newRow("HDF5 with a cycle") << QStringLiteral("CYCLE") << sst << "cycle";
     QTest::newRow("not netCDF") << QStringLiteral(OCEAN_FIXTURES "/../ocean/NOT_NETCDF") << sst
                                 << "not a readable netCDF file";
   }
@@ -142,6 +145,24 @@ private slots:
     QFETCH(QString, file);
     QFETCH(ProductSpec, spec);
     QFETCH(QString, why);
+    if (file.endsWith(u"CYCLE")) {
+      // An HDF5 file whose group holds a hard link back to the root: a walk that follows links
+      // never ends.
+      QTemporaryDir dir;
+      file = dir.filePath(QStringLiteral("cycle.nc"));
+      const hid_t f = H5Fcreate(file.toLocal8Bit().constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+      QVERIFY(f >= 0);
+      const hid_t g = H5Gcreate2(f, "loop", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
+      QVERIFY(g >= 0);
+      QVERIFY(H5Lcreate_hard(f, "/", g, "back", H5P_DEFAULT, H5P_DEFAULT) >= 0);
+      H5Gclose(g);
+      H5Fclose(f);
+      SeaGrid grid;
+      std::string error;
+      QVERIFY(!readProduct(file.toStdString(), spec, &grid, &error));
+      QVERIFY2(QString::fromStdString(error).contains(why), error.c_str());
+      return;
+    }
     if (file.endsWith(u"NOT_NETCDF")) {
       QTemporaryDir dir;
       file = dir.filePath(QStringLiteral("page.nc"));

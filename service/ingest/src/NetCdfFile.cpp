@@ -1,8 +1,10 @@
 #include "NetCdfFile.h"
 
+#include <hdf5.h>
 #include <netcdf.h>
 
 #include <limits>
+#include <set>
 
 namespace fishchart::ingest {
 
@@ -37,8 +39,89 @@ bool NetCdfFile::isNumeric(int type) {
   }
 }
 
+namespace {
+
+// netCDF-4 files are HDF5 files, whose groups may link back to an ancestor: netCDF-C follows
+// such a cycle until it runs out of memory. Walk the groups first, each once, within bounds.
+struct GroupWalk {
+  std::set<haddr_t> seen;
+  int depth = 0;
+  std::string problem;
+};
+
+herr_t visitLink(hid_t group, const char *name, const H5L_info_t *info, void *data);
+
+bool walkGroup(hid_t group, GroupWalk *w) {
+  H5O_info_t oi;
+  if (H5Oget_info2(group, &oi, H5O_INFO_BASIC) < 0) {
+    w->problem = "an HDF5 object that cannot be read";
+    return false;
+  }
+  if (!w->seen.insert(oi.addr).second) {
+    w->problem = "an HDF5 group cycle (a group reached twice)";
+    return false;
+  }
+  if (w->seen.size() > 100000 || w->depth > 64) {
+    w->problem = "HDF5 groups nested too deep or too many";
+    return false;
+  }
+  hsize_t index = 0;
+  ++w->depth;
+  const herr_t rc = H5Literate(group, H5_INDEX_NAME, H5_ITER_NATIVE, &index, visitLink, w);
+  --w->depth;
+  return rc >= 0 && w->problem.empty();
+}
+
+herr_t visitLink(hid_t group, const char *name, const H5L_info_t *info, void *data) {
+  auto *w = static_cast<GroupWalk *>(data);
+  if (info->type != H5L_TYPE_HARD)
+    return 0; // soft and external links are not followed by netCDF
+  H5O_info_t oi;
+  if (H5Oget_info_by_name2(group, name, &oi, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+    w->problem = "an HDF5 link that cannot be read";
+    return -1;
+  }
+  if (oi.type != H5O_TYPE_GROUP)
+    return 0;
+  const hid_t child = H5Gopen2(group, name, H5P_DEFAULT);
+  if (child < 0) {
+    w->problem = "an HDF5 group that cannot be opened";
+    return -1;
+  }
+  const bool ok = walkGroup(child, w);
+  H5Gclose(child);
+  return ok ? 0 : -1;
+}
+
+// Empty when the file is not HDF5 or its groups form a tree.
+std::string hdf5Problem(const std::string &path) {
+  H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+  if (H5Fis_hdf5(path.c_str()) <= 0)
+    return {};
+  const hid_t f = H5Fopen(path.c_str(), H5F_ACC_RDONLY, H5P_DEFAULT);
+  if (f < 0)
+    return "an HDF5 file that cannot be opened";
+  GroupWalk w;
+  const hid_t root = H5Gopen2(f, "/", H5P_DEFAULT);
+  if (root < 0)
+    w.problem = "an HDF5 file without a root group";
+  else {
+    walkGroup(root, &w);
+    H5Gclose(root);
+  }
+  H5Fclose(f);
+  return w.problem;
+}
+
+} // namespace
+
 std::unique_ptr<NetCdfFile> NetCdfFile::open(const std::string &path, std::string *error) {
   std::lock_guard g(lock());
+  if (const std::string problem = hdf5Problem(path); !problem.empty()) {
+    if (error)
+      *error = "not a readable netCDF file (" + problem + ")";
+    return nullptr;
+  }
   int id = -1;
   const int rc = nc_open(path.c_str(), NC_NOWRITE, &id);
   if (rc != NC_NOERR) {
