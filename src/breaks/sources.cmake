@@ -1,4 +1,5 @@
 # Sources of src/breaks, listed by name: a file missing here fails the build instead of vanishing.
+# The detector and its types are the library fishchart_fronts (fronts.cmake).
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/breaks/BreaksFile.cpp
   ${CMAKE_SOURCE_DIR}/src/breaks/BreaksLayer.cpp
@@ -6,12 +7,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/breaks/BreaksFile.h
   ${CMAKE_SOURCE_DIR}/src/breaks/BreaksStore.cpp
   ${CMAKE_SOURCE_DIR}/src/breaks/BreaksStore.h
-  ${CMAKE_SOURCE_DIR}/src/breaks/ChartScale.cpp
-  ${CMAKE_SOURCE_DIR}/src/breaks/ChartScale.h
-  ${CMAKE_SOURCE_DIR}/src/breaks/Front.h
-  ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.cpp
-  ${CMAKE_SOURCE_DIR}/src/breaks/FrontDetector.h
   ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.cpp
   ${CMAKE_SOURCE_DIR}/src/breaks/SstDecode.h
-  ${CMAKE_SOURCE_DIR}/src/breaks/TemperatureGrid.h
 )

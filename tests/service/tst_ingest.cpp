@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace fishchart::ingest;
@@ -189,6 +190,31 @@ private slots:
     QCOMPARE(childText(kids(regions, QStringLiteral("region")).value(0), QStringLiteral("id")), QStringLiteral("11"));
     QVERIFY(QFile::exists(data + QStringLiteral("/public/images/R11/basemap.png")));
     QCOMPARE(kids(doc.firstChildElement(QStringLiteral("bathymetry")), QStringLiteral("item")).size(), 1);
+  }
+
+  // The bite zones follow the fixture's temperature break (a 2.7 F step along a line near
+  // 117.6 W); water far from it is grey; land stays transparent.
+  void biteZonesFollowTheBreak() {
+    QVERIFY(writeFiles(files, Day));
+    QVERIFY(runIngest(options(Day)).ok());
+    const auto list = dates("bitezone");
+    QCOMPARE(list.size(), 1);
+    const QImage img(data + QStringLiteral("/public/") + list[0].attribute(QStringLiteral("path")));
+    QCOMPARE(img.width(), Width);
+    auto at = [&](double lat, double lon) {
+      const Pixel p = pixelOf(lat, lon, img.width(), img.height());
+      return img.pixel(p.x, p.y);
+    };
+    const QRgb moderate = 0xFFFF7A4D, strong = 0xFFE8102A;
+    for (double lat : {32.8, 33.0, 33.2}) {
+      const double front = -117.6 + 0.25 * (lat - 33.0);
+      const QRgb on = at(lat, front);
+      QVERIFY2(on == moderate || on == strong, qPrintable(QString::number(on, 16)));
+      const QRgb far = at(lat, -117.85);
+      const int spread = std::max({qRed(far), qGreen(far), qBlue(far)}) - std::min({qRed(far), qGreen(far), qBlue(far)});
+      QVERIFY2(spread <= 8 && qRed(far) >= 0xB4, qPrintable(QString::number(far, 16))); // grey
+    }
+    QCOMPARE(qAlpha(at(32.75, -117.13)), 0);
   }
 
   // A product that fails leaves its layer's earlier dates; the others move on; the failure says

@@ -26,6 +26,15 @@ QRgb mixRgb(QRgb a, QRgb b, double t) {
 
 } // namespace
 
+QRgb biteZoneColour(int strength, double warmth) {
+  switch (strength) {
+  case 3: return ZoneStrong;
+  case 2: return ZoneModerate;
+  case 1: return ZoneWeak;
+  default: return mixRgb(0xFFB4B8BC, 0xFFEEF0F2, warmth) | 0xFF000000; // a grey ramp: no palette colour is grey
+  }
+}
+
 Box boxOf(const Region &r) { return {r.north, r.south, r.west, r.east}; }
 
 std::vector<std::uint8_t> landMask(const Region &region, const Box &box, int width, int height) {
@@ -109,14 +118,8 @@ QImage biteZones(const SeaField &field, const Box &box, const std::vector<std::u
       }
       const auto p = centre(box, width, height, x, y);
       const double g = field.gradient(p[0], p[1]);
-      if (g >= th[2])
-        line[x] = ZoneStrong;
-      else if (g >= th[1])
-        line[x] = ZoneModerate;
-      else if (g >= th[0])
-        line[x] = ZoneWeak;
-      else // a grey ramp: no palette colour is grey
-        line[x] = mixRgb(0xFFB4B8BC, 0xFFEEF0F2, (field.sst(p[0], p[1]) - min) / (max - min)) | 0xFF000000;
+      const int strength = g >= th[2] ? 3 : g >= th[1] ? 2 : g >= th[0] ? 1 : 0;
+      line[x] = biteZoneColour(strength, strength ? 0 : (field.sst(p[0], p[1]) - min) / (max - min));
     }
   }
   return img;

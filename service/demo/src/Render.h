@@ -31,6 +31,10 @@ QImage baseMap(const Region &region, const Box &box, const std::vector<std::uint
 QImage baseMap(const Box &box, const std::vector<std::uint8_t> &land, int width, int height,
                const std::function<double(double lat, double lon)> &distanceKm);
 
+// A bite-zone pixel: 3 strong, 2 moderate, 1 weak; 0 is no zone, a grey ramp by warmth (0 coldest,
+// 1 warmest). None of these colours lies within reach of a palette colour.
+QRgb biteZoneColour(int strength, double warmth);
+
 // Gradient thresholds (weak, moderate, strong) of a field's sea.
 std::array<double, 3> breakThresholds(const SeaField &field);
 

@@ -1,5 +1,6 @@
 #include "Ingest.h"
 
+#include "BiteZones.h"
 #include "LayerImages.h"
 #include "MapDocument.h"
 #include "ProductReader.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 namespace fishchart::ingest {
@@ -137,6 +139,8 @@ private:
   bool obtain(const ProductConfig &p, QString *file, QString *why);
   void product(const ProductConfig &p);
   void baseMap();
+  void biteZones();
+  void add(const QString &section, const DatedImage &d);
 
   const IngestOptions &opt;
   const RegionConfig &cfg;
@@ -147,6 +151,11 @@ private:
   std::vector<std::uint8_t> land;
   DatedLists lists;
   QString pub, imageDir;
+  struct Today {
+    Raster raster;
+    Range range{};
+  };
+  std::map<QString, Today> today; // layer -> this date's values
 };
 
 bool RegionRun::obtain(const ProductConfig &p, QString *file, QString *why) {
@@ -203,10 +212,37 @@ void RegionRun::product(const ProductConfig &p) {
   }
   if (!writePngAtomically(pub + d.path, image))
     return fail(what, QStringLiteral("cannot write %1").arg(pub + d.path));
-  auto &list = lists[sectionOf(p.layer)];
+  add(sectionOf(p.layer), d);
+  today[p.layer] = {raster, p.layer == u"chllayer" ? Range{0.01, 100} : Range{d.min.toDouble(), d.max.toDouble()}};
+}
+
+void RegionRun::add(const QString &section, const DatedImage &d) {
+  auto &list = lists[section];
   list.erase(std::remove_if(list.begin(), list.end(), [&](const DatedImage &e) { return e.date == d.date; }),
              list.end());
   list.push_back(d);
+}
+
+void RegionRun::biteZones() {
+  // From the cloud-free temperature when there is one: breaks are not cut up by clouds.
+  const bool hasTemperature = std::any_of(cfg.products.begin(), cfg.products.end(),
+                                          [](const ProductConfig &p) { return p.layer != u"chllayer"; });
+  if (!hasTemperature)
+    return;
+  auto it = today.find(QStringLiteral("cfsstimage"));
+  if (it == today.end())
+    it = today.find(QStringLiteral("sstlayer"));
+  if (it == today.end())
+    return fail(QStringLiteral("bitezone"), QStringLiteral("no temperature layer for this date"));
+  const auto chl = today.find(QStringLiteral("chllayer"));
+  const QImage img = biteZoneImage(it->second.raster, chl == today.end() ? Raster{} : chl->second.raster, land, box,
+                                   it->second.range);
+  DatedImage d{opt.date,
+               QStringLiteral("%1/BiteZone_%2.png").arg(imageDir, opt.date.toString(QStringLiteral("yyyyMMdd"))),
+               num(it->second.range.min), num(it->second.range.max)};
+  if (!writePngAtomically(pub + d.path, img))
+    return fail(QStringLiteral("bitezone"), QStringLiteral("cannot write %1").arg(pub + d.path));
+  add(QStringLiteral("bitezone"), d);
 }
 
 void RegionRun::baseMap() {
@@ -234,6 +270,7 @@ void RegionRun::run() {
   baseMap();
   for (const ProductConfig &p : cfg.products)
     product(p);
+  biteZones();
 
   // Newest first, the last keepDays days up to the run's date; the images dropped go after the
   // document no longer names them.

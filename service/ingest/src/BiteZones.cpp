@@ -1,0 +1,105 @@
+#include "BiteZones.h"
+
+#include "breaks/ChartScale.h"
+#include "breaks/FrontDetector.h"
+#include "demo/src/Render.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace fishchart::ingest {
+
+namespace {
+
+// Chamfer distance (3 straight, 4 diagonal) in pixels from the set pixels, as a multiple of one
+// pixel; large where no pixel is set.
+std::vector<float> distancePx(const std::vector<std::uint8_t> &set, int w, int h) {
+  const int big = 1 << 28;
+  std::vector<int> d(set.size());
+  for (std::size_t i = 0; i < set.size(); ++i)
+    d[i] = set[i] ? 0 : big;
+  auto at = [&](int x, int y) -> int & { return d[std::size_t(y) * std::size_t(w) + std::size_t(x)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      int &v = at(x, y);
+      if (x > 0) v = std::min(v, at(x - 1, y) + 3);
+      if (y > 0) v = std::min(v, at(x, y - 1) + 3);
+      if (x > 0 && y > 0) v = std::min(v, at(x - 1, y - 1) + 4);
+      if (x + 1 < w && y > 0) v = std::min(v, at(x + 1, y - 1) + 4);
+    }
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      int &v = at(x, y);
+      if (x + 1 < w) v = std::min(v, at(x + 1, y) + 3);
+      if (y + 1 < h) v = std::min(v, at(x, y + 1) + 3);
+      if (x + 1 < w && y + 1 < h) v = std::min(v, at(x + 1, y + 1) + 4);
+      if (x > 0 && y + 1 < h) v = std::min(v, at(x - 1, y + 1) + 4);
+    }
+  std::vector<float> out(d.size());
+  for (std::size_t i = 0; i < d.size(); ++i)
+    out[i] = d[i] >= big ? 1e9f : float(d[i] / 3.0);
+  return out;
+}
+
+} // namespace
+
+QImage biteZoneImage(const Raster &t, const Raster &chl, const std::vector<std::uint8_t> &land, const Box &box,
+                     Range range, int *breaks) {
+  const int w = t.width, h = t.height;
+  const std::size_t n = std::size_t(w) * std::size_t(h);
+  std::vector<float> grid(n);
+  for (std::size_t i = 0; i < n; ++i)
+    grid[i] = land[i] ? TemperatureGrid::GAP : t.values[i];
+  const ChartScale scale = ChartScale::fromBounds(box.north, box.south, box.west, box.east, w, h);
+  const auto fronts = FrontDetector().detect(TemperatureGrid(w, h, grid), scale);
+  if (breaks)
+    *breaks = int(fronts.size());
+  std::vector<std::uint8_t> onFront(n, 0), onEdge(n, 0);
+  for (const Front &f : fronts)
+    for (std::size_t k = 0; k + 1 < f.points.size(); ++k) {
+      const QPointF a = f.points[k], b = f.points[k + 1];
+      const int steps = std::max(1, int(std::ceil(std::hypot(b.x() - a.x(), b.y() - a.y()))));
+      for (int s = 0; s <= steps; ++s) {
+        const int x = int(std::lround(a.x() + (b.x() - a.x()) * s / steps));
+        const int y = int(std::lround(a.y() + (b.y() - a.y()) * s / steps));
+        if (x >= 0 && y >= 0 && x < w && y < h)
+          onFront[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+      }
+    }
+  if (chl.width == w && chl.height == h) {
+    auto logAt = [&](int x, int y) {
+      const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+      return land[i] || !(chl.values[i] > 0) ? std::nan("") : std::log10(double(chl.values[i]));
+    };
+    for (int y = 1; y + 1 < h; ++y)
+      for (int x = 1; x + 1 < w; ++x) {
+        const double gx = (logAt(x + 1, y) - logAt(x - 1, y)) / (2 * scale.nmPerPixelX);
+        const double gy = (logAt(x, y + 1) - logAt(x, y - 1)) / (2 * scale.nmPerPixelY);
+        if (std::hypot(gx, gy) >= 0.1) // NaN compares false: no edge beside a gap
+          onEdge[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+      }
+  }
+  const double nmPerPx = (scale.nmPerPixelX + scale.nmPerPixelY) / 2;
+  const auto dFront = distancePx(onFront, w, h), dEdge = distancePx(onEdge, w, h);
+  QImage img(w, h, QImage::Format_ARGB32);
+  for (int y = 0; y < h; ++y) {
+    auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+    for (int x = 0; x < w; ++x) {
+      const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+      if (land[i]) {
+        line[x] = 0;
+        continue;
+      }
+      if (std::isnan(t.values[i])) {
+        line[x] = 0xFFFFFFFF;
+        continue;
+      }
+      const double f = dFront[i] * nmPerPx, e = dEdge[i] * nmPerPx;
+      const int strength = f <= 2 && e <= 2 ? 3 : f <= 2 ? 2 : (f <= 4 || e <= 1) ? 1 : 0;
+      line[x] = demo::render::biteZoneColour(strength, (t.values[i] - range.min) / (range.max - range.min));
+    }
+  }
+  return img;
+}
+
+} // namespace fishchart::ingest
