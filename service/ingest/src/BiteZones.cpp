@@ -66,20 +66,26 @@ QImage biteZoneImage(const Raster &t, const Raster &chl, const std::vector<std::
           onFront[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
       }
     }
+  const double nmPerPx = (scale.nmPerPixelX + scale.nmPerPixelY) / 2;
   if (chl.width == w && chl.height == h) {
-    auto logAt = [&](int x, int y) {
-      const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
-      return land[i] || !(chl.values[i] > 0) ? std::nan("") : std::log10(double(chl.values[i]));
-    };
-    for (int y = 1; y + 1 < h; ++y)
-      for (int x = 1; x + 1 < w; ++x) {
-        const double gx = (logAt(x + 1, y) - logAt(x - 1, y)) / (2 * scale.nmPerPixelX);
-        const double gy = (logAt(x, y + 1) - logAt(x, y - 1)) / (2 * scale.nmPerPixelY);
-        if (std::hypot(gx, gy) >= 0.1) // NaN compares false: no edge beside a gap
-          onEdge[std::size_t(y) * std::size_t(w) + std::size_t(x)] = 1;
+    // Differences across about a mile, away from gaps: the border of a gap is no edge.
+    std::vector<std::uint8_t> gap(n);
+    for (std::size_t i = 0; i < n; ++i)
+      gap[i] = land[i] || !(chl.values[i] > 0);
+    const auto dGap = distancePx(gap, w, h);
+    const int k = std::max(1, int(std::lround(0.5 / nmPerPx)));
+    auto logAt = [&](int x, int y) { return std::log10(double(chl.values[std::size_t(y) * std::size_t(w) + std::size_t(x)])); };
+    for (int y = k; y + k < h; ++y)
+      for (int x = k; x + k < w; ++x) {
+        const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
+        if (dGap[i] * nmPerPx <= 1 + k * nmPerPx)
+          continue;
+        const double gx = (logAt(x + k, y) - logAt(x - k, y)) / (2 * k * scale.nmPerPixelX);
+        const double gy = (logAt(x, y + k) - logAt(x, y - k)) / (2 * k * scale.nmPerPixelY);
+        if (std::hypot(gx, gy) >= 0.1)
+          onEdge[i] = 1;
       }
   }
-  const double nmPerPx = (scale.nmPerPixelX + scale.nmPerPixelY) / 2;
   const auto dFront = distancePx(onFront, w, h), dEdge = distancePx(onEdge, w, h);
   QImage img(w, h, QImage::Format_ARGB32);
   for (int y = 0; y < h; ++y) {
