@@ -217,6 +217,33 @@ private slots:
     QCOMPARE(qAlpha(at(32.75, -117.13)), 0);
   }
 
+  // A bathymetry grid the operator gives draws its depth contours into the base map.
+  void depthContours() {
+    QJsonObject region = regionJson(Width);
+    region.insert(QStringLiteral("bathymetry"), QStringLiteral("gebco.nc"));
+    region.insert(QStringLiteral("contours"), QJsonArray{500, 1000, 1200});
+    QVERIFY(writeRegion(data, region));
+    QVERIFY(QFile::copy(file("gebco"), data + QStringLiteral("/gebco.nc")));
+    QVERIFY(writeFiles(files, Day));
+    const IngestResult r = runIngest(options(Day));
+    QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
+    const QImage img(data + QStringLiteral("/public/images/R11/basemap.png"));
+    // 500 m at 117.45 W, 1000 m at 117.7 W, 1200 m at 117.8 W: a contour within a pixel or two
+    // of each, none half-way between.
+    auto contourNear = [&](double lat, double lon) {
+      const Pixel p = pixelOf(lat, lon, img.width(), img.height());
+      for (int dx = -2; dx <= 2; ++dx)
+        if ((img.pixel(p.x + dx, p.y) | 0xFF000000) == ContourColour)
+          return true;
+      return false;
+    };
+    for (double lat : {32.7, 33.1})
+      for (double lon : {-117.45, -117.7, -117.8}) {
+        QVERIFY2(contourNear(lat, lon), qPrintable(QStringLiteral("%1 %2").arg(lat).arg(lon)));
+        QVERIFY(!contourNear(lat, lon + 0.05));
+      }
+  }
+
   // A product that fails leaves its layer's earlier dates; the others move on; the failure says
   // which product and why.
   void failingProductKeepsItsDates() {

@@ -248,11 +248,23 @@ void RegionRun::biteZones() {
 void RegionRun::baseMap() {
   const auto km = shoreDistanceKm(land, box, width, height);
   const demo::render::Box b{box.north, box.south, box.west, box.east};
-  const QImage img = demo::render::baseMap(b, land, width, height, [&](double lat, double lon) {
+  QImage img = demo::render::baseMap(b, land, width, height, [&](double lat, double lon) {
     const int x = std::clamp(int((lon - box.west) / (box.east - box.west) * width), 0, width - 1);
     const int y = std::clamp(int((box.north - lat) / (box.north - box.south) * height), 0, height - 1);
     return double(km[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
   });
+  if (!cfg.bathymetry.isEmpty()) {
+    ProductSpec spec;
+    spec.kind = ProductSpec::Kind::Elevation;
+    spec.variable = cfg.bathymetryVariable.toStdString();
+    spec.maxCells = std::size_t(1) << 24;
+    SeaGrid grid;
+    std::string error;
+    if (readProduct(QDir(opt.dataDir).filePath(cfg.bathymetry).toStdString(), spec, &grid, &error))
+      drawContours(&img, resample(grid, box, width, height), land, cfg.contoursM);
+    else
+      fail(QStringLiteral("bathymetry (%1)").arg(cfg.bathymetry), QString::fromStdString(error));
+  }
   const QString path = pub + imageDir + QStringLiteral("/basemap.png");
   if (!writePngAtomically(path, img))
     fail(QStringLiteral("basemap"), QStringLiteral("cannot write %1").arg(path));

@@ -72,6 +72,27 @@ QImage chlorophyllImage(const Raster &raster, const std::vector<std::uint8_t> &l
   return paint(raster, land, [&](float v) { return pal[std::size_t(demo::chlPosition(std::clamp(double(v), 0.01, 100.0)))]; });
 }
 
+void drawContours(QImage *img, const Raster &elevation, const std::vector<std::uint8_t> &land,
+                  const std::vector<int> &depthsM) {
+  const int w = elevation.width, h = elevation.height;
+  auto band = [&](int x, int y) {
+    const float e = elevation.values[std::size_t(y) * std::size_t(w) + std::size_t(x)];
+    if (std::isnan(e))
+      return -1;
+    return int(std::count_if(depthsM.begin(), depthsM.end(), [&](int d) { return -e >= d; }));
+  };
+  for (int y = 0; y + 1 < h; ++y) {
+    auto *line = reinterpret_cast<QRgb *>(img->scanLine(y));
+    for (int x = 0; x + 1 < w; ++x) {
+      if (land[std::size_t(y) * std::size_t(w) + std::size_t(x)])
+        continue;
+      const int b = band(x, y), r = band(x + 1, y), d = band(x, y + 1);
+      if (b >= 0 && ((r >= 0 && r != b) || (d >= 0 && d != b)))
+        line[x] = ContourColour;
+    }
+  }
+}
+
 std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height) {
   // Two-pass chamfer distance in pixels (3 straight, 4 diagonal), then the pixel's size in km.
   const int big = 1 << 28;

@@ -36,6 +36,12 @@ std::optional<Range> temperatureRange(const Raster &raster, const std::vector<st
 QImage temperatureImage(const Raster &raster, const std::vector<std::uint8_t> &land, Range range);
 QImage chlorophyllImage(const Raster &raster, const std::vector<std::uint8_t> &land);
 
+// Depth contours over the water of a base map: a line wherever a pixel and its right or lower
+// neighbour lie on different sides of one of the depths (metres, positive down).
+constexpr QRgb ContourColour = 0xFF3D5F86;
+void drawContours(QImage *baseMap, const Raster &elevation, const std::vector<std::uint8_t> &land,
+                  const std::vector<int> &depthsM);
+
 // Distance of each pixel from the nearest land pixel, in km (large where the picture has no land).
 std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height);
 

@@ -156,6 +156,10 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
     if (!s)
       return fail("variable " + spec.variable + " has units '" + units + "', not a temperature");
     shift = *s;
+  } else if (spec.kind == ProductSpec::Kind::Elevation) {
+    const std::string u = lower(units);
+    if (u != "m" && u != "meters" && u != "metres" && u != "meter" && u != "metre")
+      return fail("variable " + spec.variable + " has units '" + units + "', not metres");
   } else if (!isChlorophyllUnit(units)) {
     return fail("variable " + spec.variable + " has units '" + units + "', not mg m-3");
   }
@@ -214,6 +218,8 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
       double v = unpack(raw[src * cols + colOrder[c]]);
       if (spec.kind == ProductSpec::Kind::Temperature)
         v = (v + shift) * 9 / 5 + 32;
+      else if (spec.kind == ProductSpec::Kind::Elevation)
+        ; // any sign
       else if (!(v > 0))
         v = std::numeric_limits<double>::quiet_NaN(); // no concentration on a log scale
       if (std::isfinite(v) && std::fabs(v) < 1e30) {

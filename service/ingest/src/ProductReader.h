@@ -15,7 +15,7 @@
 namespace fishchart::ingest {
 
 struct ProductSpec {
-  enum class Kind { Temperature, Chlorophyll };
+  enum class Kind { Temperature, Chlorophyll, Elevation };
   Kind kind = Kind::Temperature;
   std::string variable;
   std::string quality;           // a quality_level variable: only bestQuality is kept
@@ -25,7 +25,8 @@ struct ProductSpec {
   std::size_t maxCells = std::size_t(1) << 22; // of the latitude x longitude slab, checked before reading
 };
 
-// Temperatures come out in degrees Fahrenheit, chlorophyll in mg m-3. On failure: false and one
+// Temperatures come out in degrees Fahrenheit, chlorophyll in mg m-3, elevations (a bathymetry
+// grid: negative below the sea) in metres. On failure: false and one
 // line in *error saying why.
 bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *out, std::string *error);
 
