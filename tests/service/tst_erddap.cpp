@@ -85,6 +85,26 @@ private slots:
       QCOMPARE(dates(s).size(), 1);
   }
 
+  // A product's own server is asked instead of --erddap's.
+  void productServer() {
+    serve(Mode::Serve);
+    QJsonObject region = regionJson(64);
+    QJsonObject products = region.value(u"products").toObject();
+    QJsonObject chl = products.value(u"chllayer").toObject();
+    chl.insert(QStringLiteral("server"), erddap->base());
+    products.insert(QStringLiteral("chllayer"), chl);
+    region.insert(QStringLiteral("products"), products);
+    QVERIFY(writeRegion(data, region));
+    IngestOptions o = options();
+    o.erddapBase = QStringLiteral("http://127.0.0.1:1/erddap"); // nothing listens there
+    o.fetch.attempts = 1;
+    const IngestResult r = runIngest(o);
+    QCOMPARE(r.failures.size(), 3); // the two products of that server, and the bite zones without them
+    QCOMPARE(dates("chllayers").size(), 1);
+    QCOMPARE(erddap->count(QLatin1StringView(ChlDataset)), 1);
+    QVERIFY(r.failures.filter(QStringLiteral("127.0.0.1:1/erddap/griddap/jplMURSST41.nc")).size() == 1);
+  }
+
   // A failing server fails that product alone, with a line saying why; passing trouble is tried
   // again; the reply that never ends is cut at the cap.
   void serverFailures_data() {

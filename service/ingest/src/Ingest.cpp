@@ -172,7 +172,8 @@ bool RegionRun::obtain(const ProductConfig &p, QString *file, QString *why) {
   QDir().mkpath(tmp);
   *file = QStringLiteral("%1/R%2_%3").arg(tmp).arg(cfg.id).arg(name);
   std::string error;
-  if (!fetchToFile(griddapUrl(opt.erddapBase, p, cfg, opt.date).toStdString(), file->toStdString(), opt.fetch,
+  const QString base = p.server.isEmpty() ? opt.erddapBase : p.server;
+  if (!fetchToFile(griddapUrl(base, p, cfg, opt.date).toStdString(), file->toStdString(), opt.fetch,
                    &error)) {
     *why = QString::fromStdString(error);
     return false;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,13 @@ bool readRegionFile(const QString &path, RegionConfig *out, QString *error) {
     c.latDescending = p.value(u"latDescending").toBool(false);
     c.lon360 = p.value(u"lon360").toBool(false);
     c.time = p.value(u"time").toString(c.time);
+    c.server = p.value(u"server").toString();
+    if (!c.server.isEmpty()) {
+      const QUrl u(c.server, QUrl::StrictMode);
+      if (!u.isValid() || (u.scheme() != u"http" && u.scheme() != u"https") || u.host().isEmpty() || u.hasQuery() ||
+          u.hasFragment())
+        return fail(QStringLiteral("product %1: server must be an http or https address").arg(layer));
+    }
     for (const QString &n : {c.dataset, c.variable})
       if (!isName(n))
         return fail(QStringLiteral("product %1: dataset and variable must be names of letters, digits, _ . -").arg(layer));

@@ -21,6 +21,7 @@ struct ProductConfig {
   bool latDescending = false; // the server stores latitude north to south
   bool lon360 = false;        // the server's longitudes run 0..360
   QString time = QStringLiteral("12:00:00Z"); // time of day asked for
+  QString server; // this product's griddap server (http or https, up to /erddap), over --erddap
 };
 
 struct DepthLabel {

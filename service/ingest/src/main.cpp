@@ -4,6 +4,7 @@
 #include "Ingest.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 
 #include <cstdio>
 #include <cstring>
@@ -19,7 +20,8 @@ int usage() {
 
 int ingestMain(int argc, char **argv) {
   fishchart::ingest::IngestOptions o;
-  o.date = QDate::currentDate();
+  // Yesterday in UTC: a day's daily products are complete only once it has ended.
+  o.date = QDateTime::currentDateTimeUtc().date().addDays(-1);
   for (int i = 1; i < argc; ++i) {
     const char *a = argv[i];
     const bool hasValue = i + 1 < argc;
