@@ -44,10 +44,10 @@ int main(int argc, char **argv) {
     const char *layer, *dataset, *file, *variable, *quality, *mask;
     bool altitude, latDescending, lon360;
   };
-  const P products[] = {
-      {"cfsstimage", "jplMURSST41", "mur", "analysed_sst", "", "mask", false, false, false},
-      {"sstlayer", "noaacwLEOACSPOSSTL3SnrtCDaily", "l3s", "sea_surface_temperature", "quality_level", "", false, true, true},
-      {"chllayer", "nesdisVHNSQchlaDaily", "chl", "chlor_a", "", "", true, true, false}};
+  const P products[] = {{"cfsstimage", "jplMURSST41", "mur", "analysed_sst", "", "mask", false, false, false},
+                        {"sstlayer", "noaacwLEOACSPOSSTL3SnrtCDaily", "l3s", "sea_surface_temperature", "quality_level",
+                         "", false, true, true},
+                        {"chllayer", "nesdisVHNSQchlaDaily", "chl", "chlor_a", "", "", true, true, false}};
   QTemporaryDir tmp;
   const QString data = tmp.filePath(QStringLiteral("data")), files = tmp.filePath(QStringLiteral("files"));
   QDir().mkpath(data + QStringLiteral("/regions/11"));
@@ -70,9 +70,9 @@ int main(int argc, char **argv) {
       return 1;
     }
   }
-  const QJsonObject region{{QStringLiteral("id"), 11},          {QStringLiteral("name"), QStringLiteral("Bench Bay")},
-                           {QStringLiteral("north"), 33.4},     {QStringLiteral("south"), 32.6},
-                           {QStringLiteral("west"), -117.9},    {QStringLiteral("east"), -117.1},
+  const QJsonObject region{{QStringLiteral("id"), 11},           {QStringLiteral("name"), QStringLiteral("Bench Bay")},
+                           {QStringLiteral("north"), 33.4},      {QStringLiteral("south"), 32.6},
+                           {QStringLiteral("west"), -117.9},     {QStringLiteral("east"), -117.1},
                            {QStringLiteral("imageWidth"), 1600}, {QStringLiteral("products"), list}};
   QFile f(data + QStringLiteral("/regions/11/region.json"));
   if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(region).toJson()) <= 0)
@@ -82,13 +82,14 @@ int main(int argc, char **argv) {
   const double read = medianMs(9, [&] {
     for (const P &p : products) {
       ProductSpec s;
-      s.kind = std::string_view(p.layer) == "chllayer" ? ProductSpec::Kind::Chlorophyll : ProductSpec::Kind::Temperature;
+      s.kind =
+          std::string_view(p.layer) == "chllayer" ? ProductSpec::Kind::Chlorophyll : ProductSpec::Kind::Temperature;
       s.variable = p.variable;
       s.quality = p.quality;
       s.mask = p.mask;
       SeaGrid g;
-      if (!readProduct(QStringLiteral("%1/%2_20250615.nc").arg(files, QLatin1StringView(p.dataset)).toStdString(), s, &g,
-                       nullptr))
+      if (!readProduct(QStringLiteral("%1/%2_20250615.nc").arg(files, QLatin1StringView(p.dataset)).toStdString(), s,
+                       &g, nullptr))
         return false;
     }
     return true;

@@ -59,8 +59,8 @@ std::optional<Reading> readingOf(const QString &dumpFile) {
   if (p.isEmpty())
     return std::nullopt;
   return Reading{degreesOf(childText(p, QStringLiteral("txtLatitude"))),
-                 degreesOf(childText(p, QStringLiteral("txtLongitude"))), childText(p, QStringLiteral("txtTemperature")),
-                 childText(p, QStringLiteral("txtReason"))};
+                 degreesOf(childText(p, QStringLiteral("txtLongitude"))),
+                 childText(p, QStringLiteral("txtTemperature")), childText(p, QStringLiteral("txtReason"))};
 }
 
 // The palette positions a colour reads back as (those whose colour no lower position has).
@@ -116,9 +116,9 @@ class TestOceanApp : public QObject {
     f.close();
     QProcess app;
     app.setProcessChannelMode(QProcess::MergedChannels);
-    app.start(QStringLiteral(FISHCHART_BINARY), {QStringLiteral("--headless"), QStringLiteral("--site-url"), site,
-                                                QStringLiteral("--store"), tmp.filePath(name + QStringLiteral("-store")),
-                                                QStringLiteral("--scenario"), scn});
+    app.start(QStringLiteral(FISHCHART_BINARY),
+              {QStringLiteral("--headless"), QStringLiteral("--site-url"), site, QStringLiteral("--store"),
+               tmp.filePath(name + QStringLiteral("-store")), QStringLiteral("--scenario"), scn});
     const bool done = app.waitForFinished(300000);
     *output = QString::fromUtf8(app.readAll());
     return done && app.exitStatus() == QProcess::NormalExit && app.exitCode() == 0;
@@ -170,8 +170,8 @@ private slots:
     QFile doc(data + QStringLiteral("/regions/11/mapdata.xml"));
     QVERIFY(doc.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(doc.readAll());
-    const auto m = QRegularExpression(QStringLiteral("<sstlayers>\\s*<date [^>]*min=\"([\\d.]+)\" max=\"([\\d.]+)\""))
-                       .match(text);
+    const auto m =
+        QRegularExpression(QStringLiteral("<sstlayers>\\s*<date [^>]*min=\"([\\d.]+)\" max=\"([\\d.]+)\"")).match(text);
     QVERIFY(m.hasMatch());
     min = m.captured(1).toDouble();
     max = m.captured(2).toDouble();
@@ -244,7 +244,8 @@ private slots:
     QString out;
     QVERIFY2(runApp(QStringLiteral("chl"),
                     QStringLiteral("tapname RightMenu/mcLayers\nwait 600\ntap 80 92\nwait 1300\n"
-                                   "expect MainArea/chllayer visible true\ndump %1\n").arg(tmp.filePath(QStringLiteral("chl-legend.json"))) +
+                                   "expect MainArea/chllayer visible true\ndump %1\n")
+                            .arg(tmp.filePath(QStringLiteral("chl-legend.json"))) +
                         grid(QStringLiteral("chl"), &count),
                     &out),
              qPrintable(out));
@@ -282,7 +283,10 @@ private slots:
         const double v = m.captured(1).toDouble();
         QVERIFY2(v >= lo - 1e-4 && v <= hi + 1e-4,
                  qPrintable(where + QStringLiteral(", the fixture %1 mg/m3 coloured at %2, readable %3..%4")
-                                        .arg(truth).arg(i).arg(lo).arg(hi)));
+                                        .arg(truth)
+                                        .arg(i)
+                                        .arg(lo)
+                                        .arg(hi)));
         if (matched < 3)
           qInfo("CHL at %.4f, %.4f: readout %s, fixture %.4f mg/m3", r.lat, r.lon, qPrintable(r.value), truth);
         ++matched;

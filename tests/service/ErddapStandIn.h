@@ -38,9 +38,8 @@ public:
   };
 
   ErddapStandIn() {
-    server.Get(R"(/erddap/griddap/([A-Za-z0-9_.-]+)\.nc)", [this](const httplib::Request &req, httplib::Response &res) {
-      answer(req, res);
-    });
+    server.Get(R"(/erddap/griddap/([A-Za-z0-9_.-]+)\.nc)",
+               [this](const httplib::Request &req, httplib::Response &res) { answer(req, res); });
     port = server.bind_to_any_port("127.0.0.1"); // listening from here on; requests wait for the loop
     thread = std::thread([this] { server.listen_after_bind(); });
   }
@@ -69,8 +68,9 @@ private:
   void answer(const httplib::Request &req, httplib::Response &res) {
     const QString id = QString::fromStdString(req.matches[1]);
     const std::size_t q = req.target.find('?');
-    const QString query =
-        q == std::string::npos ? QString() : QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(q + 1)));
+    const QString query = q == std::string::npos
+                              ? QString()
+                              : QUrl::fromPercentEncoding(QByteArray::fromStdString(req.target.substr(q + 1)));
     Request parsed{id, {}, {}};
     Dataset d;
     {
@@ -110,8 +110,14 @@ private:
     }
     const std::string body = f.readAll().toStdString();
     switch (d.mode) {
-    case Mode::NotFound: res.status = 404; res.set_content("Error: no data for that time", "text/plain"); return;
-    case Mode::ServerError: res.status = 500; res.set_content("Error: internal", "text/plain"); return;
+    case Mode::NotFound:
+      res.status = 404;
+      res.set_content("Error: no data for that time", "text/plain");
+      return;
+    case Mode::ServerError:
+      res.status = 500;
+      res.set_content("Error: internal", "text/plain");
+      return;
     case Mode::ServerErrorOnce: {
       std::lock_guard g(mutex);
       if (datasets[id].mode == Mode::ServerErrorOnce) {

@@ -28,8 +28,9 @@ class TestErddap : public QObject {
   void serve(Mode murMode) {
     erddap->add(QLatin1StringView(MurDataset),
                 {file("mur"), {QStringLiteral("analysed_sst"), QStringLiteral("mask")}, murMode, file("chl")});
-    erddap->add(QLatin1StringView(L3sDataset),
-                {file("l3s"), {QStringLiteral("sea_surface_temperature"), QStringLiteral("quality_level")}, Mode::Serve, {}});
+    erddap->add(
+        QLatin1StringView(L3sDataset),
+        {file("l3s"), {QStringLiteral("sea_surface_temperature"), QStringLiteral("quality_level")}, Mode::Serve, {}});
     erddap->add(QLatin1StringView(ChlDataset), {file("chl"), {QStringLiteral("chlor_a")}, Mode::Serve, {}});
   }
 

@@ -159,7 +159,8 @@ private slots:
     QCOMPARE(d.attribute(QStringLiteral("default")), QStringLiteral("true"));
     const QImage img(data + QStringLiteral("/public/") + d.attribute(QStringLiteral("path")));
     QCOMPARE(img.size(), QSize(Width, height));
-    const double min = d.attribute(QStringLiteral("min")).toDouble(), max = d.attribute(QStringLiteral("max")).toDouble();
+    const double min = d.attribute(QStringLiteral("min")).toDouble(),
+                 max = d.attribute(QStringLiteral("max")).toDouble();
     const bool chl = section == u"chllayers";
     if (!chl) {
       QCOMPARE(min, std::floor(min));
@@ -176,14 +177,17 @@ private slots:
       QVERIFY(i > 0);
       const double truth = ocean_fixture::chl(lat, lon);
       // one palette step of the log scale, and the bilinear blend of the 0.05-degree grid
-      QVERIFY2(std::fabs(std::log10(fishchart::demo::chlValue(i)) - std::log10(truth)) < 4.0 / 405 + 0.01,
-               qPrintable(QStringLiteral("%1 mg/m3 read, %2 in the fixture").arg(fishchart::demo::chlValue(i)).arg(truth)));
+      QVERIFY2(
+          std::fabs(std::log10(fishchart::demo::chlValue(i)) - std::log10(truth)) < 4.0 / 405 + 0.01,
+          qPrintable(QStringLiteral("%1 mg/m3 read, %2 in the fixture").arg(fishchart::demo::chlValue(i)).arg(truth)));
     } else {
       const auto v = readTemperature(c, min, max);
       QVERIFY(v);
       const double truth = sstF(lat, lon);
-      QVERIFY2(std::fabs(*v - truth) <= (max - min) / 405 + 0.05,
-               qPrintable(QStringLiteral("%1 F read, %2 F in the fixture (range %3..%4)").arg(*v).arg(truth).arg(min).arg(max)));
+      QVERIFY2(
+          std::fabs(*v - truth) <= (max - min) / 405 + 0.05,
+          qPrintable(
+              QStringLiteral("%1 F read, %2 F in the fixture (range %3..%4)").arg(*v).arg(truth).arg(min).arg(max)));
     }
     // The region is listed, and its base map and depth label are there.
     const QDomElement regions = loadDoc(data + QStringLiteral("/regions.xml"));
@@ -211,7 +215,8 @@ private slots:
       const QRgb on = at(lat, front);
       QVERIFY2(on == moderate || on == strong, qPrintable(QString::number(on, 16)));
       const QRgb far = at(lat, -117.85);
-      const int spread = std::max({qRed(far), qGreen(far), qBlue(far)}) - std::min({qRed(far), qGreen(far), qBlue(far)});
+      const int spread =
+          std::max({qRed(far), qGreen(far), qBlue(far)}) - std::min({qRed(far), qGreen(far), qBlue(far)});
       QVERIFY2(spread <= 8 && qRed(far) >= 0xB4, qPrintable(QString::number(far, 16))); // grey
     }
     QCOMPARE(qAlpha(at(32.75, -117.13)), 0);
@@ -299,7 +304,7 @@ private slots:
       return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     };
     QByteArray err;
-    const QStringList args{QStringLiteral("--data"), data, QStringLiteral("--date"), QStringLiteral("2025-06-15"),
+    const QStringList args{QStringLiteral("--data"),  data, QStringLiteral("--date"), QStringLiteral("2025-06-15"),
                            QStringLiteral("--files"), files};
     QCOMPARE(run(args, &err), 1);
     const QList<QByteArray> lines = err.trimmed().split('\n');
@@ -326,13 +331,14 @@ private slots:
     QTest::newRow("seconds in a bound") << "north" << QJsonValue(33.401) << "whole minutes";
     QTest::newRow("south of north") << "south" << QJsonValue(33.5) << "bounds";
     QTest::newRow("image too wide") << "imageWidth" << QJsonValue(9000) << "imageWidth";
-    QTest::newRow("dataset with a slash") << "products"
-                                          << QJsonValue(QJsonObject{{QStringLiteral("sstlayer"),
-                                                                     QJsonObject{{QStringLiteral("dataset"), QStringLiteral("../x")},
-                                                                                 {QStringLiteral("variable"), QStringLiteral("sst")}}}})
-                                          << "names of letters";
-    QTest::newRow("unknown layer") << "products"
-                                   << QJsonValue(QJsonObject{{QStringLiteral("wind"), QJsonObject{}}}) << "unknown product";
+    QTest::newRow("dataset with a slash")
+        << "products"
+        << QJsonValue(QJsonObject{
+               {QStringLiteral("sstlayer"), QJsonObject{{QStringLiteral("dataset"), QStringLiteral("../x")},
+                                                        {QStringLiteral("variable"), QStringLiteral("sst")}}}})
+        << "names of letters";
+    QTest::newRow("unknown layer") << "products" << QJsonValue(QJsonObject{{QStringLiteral("wind"), QJsonObject{}}})
+                                   << "unknown product";
   }
   void badRegionFile() {
     QFETCH(QString, key);

@@ -3,8 +3,8 @@
 
 #include <QTemporaryDir>
 
-#include <hdf5.h>
 #include <QTest>
+#include <hdf5.h>
 
 #include <cmath>
 
@@ -62,7 +62,8 @@ private slots:
     QTest::newRow("celsius, north first, 0..360") << file("l3s") << l3s() << 32.6 << -117.85 << sstF(32.6, -117.85);
     QTest::newRow("celsius, east") << file("l3s") << l3s() << 33.45 << -117.3 << sstF(33.45, -117.3);
     QTest::newRow("below the best quality") << file("l3s") << l3s() << 33.2 << -117.7 << none;
-    QTest::newRow("chlorophyll with altitude") << file("chl") << chl() << 33.1 << -117.5 << ocean_fixture::chl(33.1, -117.5);
+    QTest::newRow("chlorophyll with altitude")
+        << file("chl") << chl() << 33.1 << -117.5 << ocean_fixture::chl(33.1, -117.5);
     QTest::newRow("chlorophyll gap") << file("chl") << chl() << 32.8 << -117.6 << none;
   }
   void products() {
@@ -96,9 +97,9 @@ private slots:
   void packedDomain() {
     SeaGrid g;
     std::string error;
-    QVERIFY2(readProduct(ocean_fixture::file("mixed").toStdString(), spec(Kind::Temperature, "analysed_sst"), &g,
-                         &error),
-             error.c_str());
+    QVERIFY2(
+        readProduct(ocean_fixture::file("mixed").toStdString(), spec(Kind::Temperature, "analysed_sst"), &g, &error),
+        error.c_str());
     QCOMPARE(g.lat.size(), std::size_t(2));
     QVERIFY(std::fabs(g.lat[0] - 33.0) < 1e-4 && std::fabs(g.lat[1] - 33.1) < 1e-4);
     QCOMPARE(g.lon.size(), std::size_t(3));
@@ -131,8 +132,8 @@ private slots:
     QTest::newRow("NaN and infinities") << file("nonfinite") << sst << "no good value";
     QTest::newRow("scale factor 0") << file("scalezero") << sst << "unusable scale_factor";
     QTest::newRow("units of speed") << file("wrongunits") << sst << "not a temperature";
-    QTest::newRow("temperature as chlorophyll") << file("mur") << spec(Kind::Chlorophyll, "analysed_sst")
-                                                << "not mg m-3";
+    QTest::newRow("temperature as chlorophyll")
+        << file("mur") << spec(Kind::Chlorophyll, "analysed_sst") << "not mg m-3";
     QTest::newRow("variable missing") << file("l3s") << spec(Kind::Temperature, "analysed_sst") << "no variable";
     QTest::newRow("quality missing") << file("mur") << spec(Kind::Temperature, "analysed_sst", "quality_level")
                                      << "no variable quality_level";

@@ -22,18 +22,26 @@ std::vector<float> distancePx(const std::vector<std::uint8_t> &set, int w, int h
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       int &v = at(x, y);
-      if (x > 0) v = std::min(v, at(x - 1, y) + 3);
-      if (y > 0) v = std::min(v, at(x, y - 1) + 3);
-      if (x > 0 && y > 0) v = std::min(v, at(x - 1, y - 1) + 4);
-      if (x + 1 < w && y > 0) v = std::min(v, at(x + 1, y - 1) + 4);
+      if (x > 0)
+        v = std::min(v, at(x - 1, y) + 3);
+      if (y > 0)
+        v = std::min(v, at(x, y - 1) + 3);
+      if (x > 0 && y > 0)
+        v = std::min(v, at(x - 1, y - 1) + 4);
+      if (x + 1 < w && y > 0)
+        v = std::min(v, at(x + 1, y - 1) + 4);
     }
   for (int y = h - 1; y >= 0; --y)
     for (int x = w - 1; x >= 0; --x) {
       int &v = at(x, y);
-      if (x + 1 < w) v = std::min(v, at(x + 1, y) + 3);
-      if (y + 1 < h) v = std::min(v, at(x, y + 1) + 3);
-      if (x + 1 < w && y + 1 < h) v = std::min(v, at(x + 1, y + 1) + 4);
-      if (x > 0 && y + 1 < h) v = std::min(v, at(x - 1, y + 1) + 4);
+      if (x + 1 < w)
+        v = std::min(v, at(x + 1, y) + 3);
+      if (y + 1 < h)
+        v = std::min(v, at(x, y + 1) + 3);
+      if (x + 1 < w && y + 1 < h)
+        v = std::min(v, at(x + 1, y + 1) + 4);
+      if (x > 0 && y + 1 < h)
+        v = std::min(v, at(x - 1, y + 1) + 4);
     }
   std::vector<float> out(d.size());
   for (std::size_t i = 0; i < d.size(); ++i)
@@ -74,7 +82,9 @@ QImage biteZoneImage(const Raster &t, const Raster &chl, const std::vector<std::
       gap[i] = land[i] || !(chl.values[i] > 0);
     const auto dGap = distancePx(gap, w, h);
     const int k = std::max(1, int(std::lround(0.5 / nmPerPx)));
-    auto logAt = [&](int x, int y) { return std::log10(double(chl.values[std::size_t(y) * std::size_t(w) + std::size_t(x)])); };
+    auto logAt = [&](int x, int y) {
+      return std::log10(double(chl.values[std::size_t(y) * std::size_t(w) + std::size_t(x)]));
+    };
     for (int y = k; y + k < h; ++y)
       for (int x = k; x + k < w; ++x) {
         const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);

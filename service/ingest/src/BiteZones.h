@@ -6,8 +6,8 @@
 //   weak     (yellow): water within 4 nm of a temperature break, or within 1 nm of a chlorophyll edge
 // Breaks are the app's own (FrontDetector on the temperature picture's grid); a chlorophyll edge
 // is water where log10 of the concentration changes by 0.1 or more a nautical mile (a quarter
-// more or less within a mile), measured across a mile and more than a mile from any gap. Other water is grey by temperature, land transparent, water
-// without a temperature white.
+// more or less within a mile), measured across a mile and more than a mile from any gap. Other water is grey by
+// temperature, land transparent, water without a temperature white.
 
 #include "LayerImages.h"
 

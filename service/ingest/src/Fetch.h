@@ -12,10 +12,10 @@ namespace fishchart::ingest {
 struct FetchLimits {
   long connectSeconds = 20;
   long totalSeconds = 600;
-  long stallSeconds = 60;              // less than 1 byte a second for this long
-  std::size_t maxBytes = 256u << 20;   // of one reply
+  long stallSeconds = 60;            // less than 1 byte a second for this long
+  std::size_t maxBytes = 256u << 20; // of one reply
   int attempts = 3;
-  long firstPauseMs = 5000;            // doubled after each failed attempt
+  long firstPauseMs = 5000; // doubled after each failed attempt
 };
 
 // False and one line in *error (the address without its query) on failure.

@@ -173,8 +173,7 @@ bool RegionRun::obtain(const ProductConfig &p, QString *file, QString *why) {
   *file = QStringLiteral("%1/R%2_%3").arg(tmp).arg(cfg.id).arg(name);
   std::string error;
   const QString base = p.server.isEmpty() ? opt.erddapBase : p.server;
-  if (!fetchToFile(griddapUrl(base, p, cfg, opt.date).toStdString(), file->toStdString(), opt.fetch,
-                   &error)) {
+  if (!fetchToFile(griddapUrl(base, p, cfg, opt.date).toStdString(), file->toStdString(), opt.fetch, &error)) {
     *why = QString::fromStdString(error);
     return false;
   }
@@ -236,8 +235,8 @@ void RegionRun::biteZones() {
   if (it == today.end())
     return fail(QStringLiteral("bitezone"), QStringLiteral("no temperature layer for this date"));
   const auto chl = today.find(QStringLiteral("chllayer"));
-  const QImage img = biteZoneImage(it->second.raster, chl == today.end() ? Raster{} : chl->second.raster, land, box,
-                                   it->second.range);
+  const QImage img =
+      biteZoneImage(it->second.raster, chl == today.end() ? Raster{} : chl->second.raster, land, box, it->second.range);
   DatedImage d{opt.date,
                QStringLiteral("%1/BiteZone_%2.png").arg(imageDir, opt.date.toString(QStringLiteral("yyyyMMdd"))),
                num(it->second.range.min), num(it->second.range.max)};
@@ -294,8 +293,7 @@ void RegionRun::run() {
       if (i >= std::size_t(opt.keepDays) || list[i].date <= opt.date.addDays(-opt.keepDays) ||
           list[i].date > opt.date.addDays(opt.keepDays))
         dropped << list[i].path;
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const DatedImage &d) { return dropped.contains(d.path); }),
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const DatedImage &d) { return dropped.contains(d.path); }),
                list.end());
   }
   if (!writeAtomically(docPath, mapDocument(cfg, lists)))

@@ -16,8 +16,8 @@ namespace fishchart::ingest {
 struct IngestOptions {
   QString dataDir;
   QDate date;
-  QString erddapBase; // fetch from this server...
-  QString filesDir;   // ...or read DATASET_YYYYMMDD.nc from here
+  QString erddapBase;    // fetch from this server...
+  QString filesDir;      // ...or read DATASET_YYYYMMDD.nc from here
   QString shorelineFile; // empty: the best installed
   FetchLimits fetch;
   int keepDays = 7;

@@ -11,8 +11,7 @@ namespace {
 
 constexpr QRgb Cloud = 0xFFFFFFFF;
 
-template <typename Colour>
-QImage paint(const Raster &raster, const std::vector<std::uint8_t> &land, Colour colour) {
+template <typename Colour> QImage paint(const Raster &raster, const std::vector<std::uint8_t> &land, Colour colour) {
   QImage img(raster.width, raster.height, QImage::Format_ARGB32);
   for (int y = 0; y < raster.height; ++y) {
     auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
@@ -69,7 +68,8 @@ QImage temperatureImage(const Raster &raster, const std::vector<std::uint8_t> &l
 
 QImage chlorophyllImage(const Raster &raster, const std::vector<std::uint8_t> &land) {
   const auto &pal = demo::palette();
-  return paint(raster, land, [&](float v) { return pal[std::size_t(demo::chlPosition(std::clamp(double(v), 0.01, 100.0)))]; });
+  return paint(raster, land,
+               [&](float v) { return pal[std::size_t(demo::chlPosition(std::clamp(double(v), 0.01, 100.0)))]; });
 }
 
 void drawContours(QImage *img, const Raster &elevation, const std::vector<std::uint8_t> &land,
@@ -103,21 +103,30 @@ std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const 
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       int &v = at(x, y);
-      if (x > 0) v = std::min(v, at(x - 1, y) + 3);
-      if (y > 0) v = std::min(v, at(x, y - 1) + 3);
-      if (x > 0 && y > 0) v = std::min(v, at(x - 1, y - 1) + 4);
-      if (x + 1 < width && y > 0) v = std::min(v, at(x + 1, y - 1) + 4);
+      if (x > 0)
+        v = std::min(v, at(x - 1, y) + 3);
+      if (y > 0)
+        v = std::min(v, at(x, y - 1) + 3);
+      if (x > 0 && y > 0)
+        v = std::min(v, at(x - 1, y - 1) + 4);
+      if (x + 1 < width && y > 0)
+        v = std::min(v, at(x + 1, y - 1) + 4);
     }
   for (int y = height - 1; y >= 0; --y)
     for (int x = width - 1; x >= 0; --x) {
       int &v = at(x, y);
-      if (x + 1 < width) v = std::min(v, at(x + 1, y) + 3);
-      if (y + 1 < height) v = std::min(v, at(x, y + 1) + 3);
-      if (x + 1 < width && y + 1 < height) v = std::min(v, at(x + 1, y + 1) + 4);
-      if (x > 0 && y + 1 < height) v = std::min(v, at(x - 1, y + 1) + 4);
+      if (x + 1 < width)
+        v = std::min(v, at(x + 1, y) + 3);
+      if (y + 1 < height)
+        v = std::min(v, at(x, y + 1) + 3);
+      if (x + 1 < width && y + 1 < height)
+        v = std::min(v, at(x + 1, y + 1) + 4);
+      if (x > 0 && y + 1 < height)
+        v = std::min(v, at(x - 1, y + 1) + 4);
     }
   const double midLat = (box.north + box.south) / 2 * M_PI / 180;
-  const double pxKm = ((box.east - box.west) / width * 111.32 * std::cos(midLat) + (box.north - box.south) / height * 111.32) / 2;
+  const double pxKm =
+      ((box.east - box.west) / width * 111.32 * std::cos(midLat) + (box.north - box.south) / height * 111.32) / 2;
   std::vector<float> km(d.size());
   for (std::size_t i = 0; i < d.size(); ++i)
     km[i] = d[i] >= big ? 1e6f : float(d[i] / 3.0 * pxKm);

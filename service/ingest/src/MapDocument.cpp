@@ -41,7 +41,8 @@ DatedLists readDatedLists(const QByteArray &document) {
       if (r.name() == u"date") {
         const auto a = r.attributes();
         DatedImage d{QDate::fromString(a.value(QStringLiteral("id")).toString(), QStringLiteral("yyyyMMdd")),
-                     a.value(QStringLiteral("path")).toString(), a.value(QStringLiteral("min")).toString(), a.value(QStringLiteral("max")).toString()};
+                     a.value(QStringLiteral("path")).toString(), a.value(QStringLiteral("min")).toString(),
+                     a.value(QStringLiteral("max")).toString()};
         if (d.date.isValid() && !d.path.isEmpty())
           list.push_back(d);
       }
@@ -79,13 +80,14 @@ QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists) {
     bool button, selected;
   };
   const QString radio = QStringLiteral("radio");
-  const std::vector<L> layers = {{QStringLiteral("basemap"), QStringLiteral("Base Map"), {}, -1, false, true},
-                                 {QStringLiteral("sstlayer"), QStringLiteral("Sea Surface Temp"), radio, 0, true, true},
-                                 {QStringLiteral("chllayer"), QStringLiteral("Chlorophyll"), radio, 1, true, false},
-                                 {QStringLiteral("cfsstimage"), QStringLiteral("Cloud Free SST"), radio, 2, true, false},
-                                 {QStringLiteral("bitezone"), QStringLiteral("Bite Zones"), radio, 3, true, false},
-                                 {QStringLiteral("mapdetaillayer"), QStringLiteral("Bathymetry"), {}, -2, true, true},
-                                 {QStringLiteral("latlong"), QStringLiteral("Lat/Long Grid"), {}, -1, true, true}};
+  const std::vector<L> layers = {
+      {QStringLiteral("basemap"), QStringLiteral("Base Map"), {}, -1, false, true},
+      {QStringLiteral("sstlayer"), QStringLiteral("Sea Surface Temp"), radio, 0, true, true},
+      {QStringLiteral("chllayer"), QStringLiteral("Chlorophyll"), radio, 1, true, false},
+      {QStringLiteral("cfsstimage"), QStringLiteral("Cloud Free SST"), radio, 2, true, false},
+      {QStringLiteral("bitezone"), QStringLiteral("Bite Zones"), radio, 3, true, false},
+      {QStringLiteral("mapdetaillayer"), QStringLiteral("Bathymetry"), {}, -2, true, true},
+      {QStringLiteral("latlong"), QStringLiteral("Lat/Long Grid"), {}, -1, true, true}};
   // The first temperature layer that has a date is the one selected.
   int selectedSection = newest(0) ? 0 : newest(2) ? 2 : newest(1) ? 1 : -1;
   int n = 0;
@@ -106,7 +108,9 @@ QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists) {
     w.writeAttribute(QStringLiteral("selected"), selected ? QStringLiteral("true") : QStringLiteral("false"));
     w.writeAttribute(QStringLiteral("type"), l.type);
     w.writeAttribute(QStringLiteral("gridcolor"), QStringLiteral("0x000000"));
-    w.writeCharacters(d ? d->path : l.name == u"basemap" ? QStringLiteral("images/R%1/basemap.png").arg(region.id) : QString());
+    w.writeCharacters(d                      ? d->path
+                      : l.name == u"basemap" ? QStringLiteral("images/R%1/basemap.png").arg(region.id)
+                                             : QString());
     w.writeEndElement();
   }
   w.writeEndElement(); // layers

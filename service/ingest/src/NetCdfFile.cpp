@@ -144,8 +144,8 @@ std::optional<NetCdfFile::Variable> NetCdfFile::variable(const std::string &name
     return std::nullopt;
   nc_type type = 0;
   int rank = 0;
-  if (nc_inq_vartype(m_ncid, v.id, &type) != NC_NOERR || nc_inq_varndims(m_ncid, v.id, &rank) != NC_NOERR ||
-      rank < 0 || rank > NC_MAX_VAR_DIMS)
+  if (nc_inq_vartype(m_ncid, v.id, &type) != NC_NOERR || nc_inq_varndims(m_ncid, v.id, &rank) != NC_NOERR || rank < 0 ||
+      rank > NC_MAX_VAR_DIMS)
     return std::nullopt;
   v.name = name;
   v.type = type;

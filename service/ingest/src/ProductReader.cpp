@@ -87,8 +87,8 @@ bool readAxis(const NetCdfFile &f, const std::string &dim, std::size_t size, std
 
 // The rows x cols plane at index 0 of every leading dimension of v, whose last two dimensions
 // must be latDim and lonDim.
-bool readPlane(const NetCdfFile &f, const NetCdfFile::Variable &v, const std::string &latDim,
-               const std::string &lonDim, std::size_t maxCells, std::vector<double> *out, std::string *error) {
+bool readPlane(const NetCdfFile &f, const NetCdfFile::Variable &v, const std::string &latDim, const std::string &lonDim,
+               std::size_t maxCells, std::vector<double> *out, std::string *error) {
   const std::size_t rank = v.shape.size();
   if (!NetCdfFile::isNumeric(v.type)) {
     *error = "variable " + v.name + " is not numeric";

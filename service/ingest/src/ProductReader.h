@@ -18,9 +18,9 @@ struct ProductSpec {
   enum class Kind { Temperature, Chlorophyll, Elevation };
   Kind kind = Kind::Temperature;
   std::string variable;
-  std::string quality;           // a quality_level variable: only bestQuality is kept
+  std::string quality; // a quality_level variable: only bestQuality is kept
   int bestQuality = 5;
-  std::string mask;              // a surface-type mask: only the values in seaMask are kept
+  std::string mask; // a surface-type mask: only the values in seaMask are kept
   std::vector<int> seaMask = {1};
   std::size_t maxCells = std::size_t(1) << 22; // of the latitude x longitude slab, checked before reading
 };

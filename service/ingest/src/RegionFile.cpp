@@ -97,7 +97,8 @@ bool readRegionFile(const QString &path, RegionConfig *out, QString *error) {
     }
     for (const QString &n : {c.dataset, c.variable})
       if (!isName(n))
-        return fail(QStringLiteral("product %1: dataset and variable must be names of letters, digits, _ . -").arg(layer));
+        return fail(
+            QStringLiteral("product %1: dataset and variable must be names of letters, digits, _ . -").arg(layer));
     for (const QString &n : {c.quality, c.mask})
       if (!n.isEmpty() && !isName(n))
         return fail(QStringLiteral("product %1: quality and mask must be variable names").arg(layer));

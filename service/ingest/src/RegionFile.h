@@ -10,16 +10,16 @@
 namespace fishchart::ingest {
 
 struct ProductConfig {
-  QString layer;    // sstlayer, chllayer or cfsstimage
-  QString dataset;  // the server's dataset id; also the name of a local file
+  QString layer;   // sstlayer, chllayer or cfsstimage
+  QString dataset; // the server's dataset id; also the name of a local file
   QString variable;
-  QString quality;  // a quality_level variable, or empty
+  QString quality; // a quality_level variable, or empty
   int bestQuality = 5;
-  QString mask;     // a surface-type mask variable, or empty
+  QString mask; // a surface-type mask variable, or empty
   std::vector<int> seaMask = {1};
-  bool altitude = false;      // the variable has an altitude dimension before latitude
-  bool latDescending = false; // the server stores latitude north to south
-  bool lon360 = false;        // the server's longitudes run 0..360
+  bool altitude = false;                      // the variable has an altitude dimension before latitude
+  bool latDescending = false;                 // the server stores latitude north to south
+  bool lon360 = false;                        // the server's longitudes run 0..360
   QString time = QStringLiteral("12:00:00Z"); // time of day asked for
   QString server; // this product's griddap server (http or https, up to /erddap), over --erddap
 };
@@ -38,7 +38,7 @@ struct RegionConfig {
   QString tideStation; // carried for the tide predictor
   QString timeZone;    // an IANA zone name, carried for the tide predictor
   std::vector<ProductConfig> products;
-  QString bathymetry;  // a GEBCO or ETOPO grid, relative to the data directory, or empty
+  QString bathymetry; // a GEBCO or ETOPO grid, relative to the data directory, or empty
   QString bathymetryVariable = QStringLiteral("elevation");
   std::vector<int> contoursM = {50, 100, 200, 500, 1000, 2000};
   std::vector<DepthLabel> depthLabels;

@@ -21,8 +21,7 @@ public:
 
   // 1 where the centre of a pixel of a width x height picture of the box is land (lakes and
   // their islands count as land: only the sea carries sea values).
-  std::vector<std::uint8_t> landMask(double north, double south, double west, double east, int width,
-                                     int height) const;
+  std::vector<std::uint8_t> landMask(double north, double south, double west, double east, int width, int height) const;
   int level(double lat, double lon) const;
 
 private:
