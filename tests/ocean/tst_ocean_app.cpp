@@ -108,11 +108,14 @@ class TestOceanApp : public QObject {
     QFile f(scn);
     if (!f.open(QIODevice::WriteOnly))
       return false;
-    f.write(QStringLiteral("wait 500\ntype unTxt demo\ntype pwTxt tightlines\ntapname LoginScreen/lgnBtn\nwait 3000\n"
-                           "tapname Region/~Fixture Bay\nwait 600\ntapname btnYes\nwait 8000\n"
-                           "expect MapHeader/txtRegionName text Fixture Bay\n")
-                .toUtf8() +
-            body.toUtf8());
+    // The service is a process of its own whose password check takes a while on a busy machine:
+    // the waits are long enough for that.
+    f.write(
+        QStringLiteral("wait 500\ntype unTxt demo\ntype pwTxt tightlines\ntapname LoginScreen/lgnBtn\nwait 15000\n"
+                       "expect Region visible true\ntapname Region/~Fixture Bay\nwait 600\ntapname btnYes\nwait 15000\n"
+                       "expect MapHeader/txtRegionName text Fixture Bay\n")
+            .toUtf8() +
+        body.toUtf8());
     f.close();
     QProcess app;
     app.setProcessChannelMode(QProcess::MergedChannels);

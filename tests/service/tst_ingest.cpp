@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +195,17 @@ private slots:
     QCOMPARE(childText(kids(regions, QStringLiteral("region")).value(0), QStringLiteral("id")), QStringLiteral("11"));
     QVERIFY(QFile::exists(data + QStringLiteral("/public/images/R11/basemap.png")));
     QCOMPARE(kids(doc.firstChildElement(QStringLiteral("bathymetry")), QStringLiteral("item")).size(), 1);
+    // The sun of mid-June off San Diego, in the region's zone.
+    const QDomElement sun = doc.firstChildElement(QStringLiteral("sunmoon"));
+    QCOMPARE(childText(sun, QStringLiteral("date")), QStringLiteral("Sunday, June 15, 2025"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^5:[34]\\d AM PDT$"))
+                 .match(childText(sun, QStringLiteral("sunrise")))
+                 .hasMatch(),
+             qPrintable(childText(sun, QStringLiteral("sunrise"))));
+    QVERIFY2(QRegularExpression(QStringLiteral("^8:0\\d PM PDT$"))
+                 .match(childText(sun, QStringLiteral("sunset")))
+                 .hasMatch(),
+             qPrintable(childText(sun, QStringLiteral("sunset"))));
   }
 
   // The bite zones follow the fixture's temperature break (a 2.7 F step along a line near
@@ -337,6 +349,7 @@ private slots:
                {QStringLiteral("sstlayer"), QJsonObject{{QStringLiteral("dataset"), QStringLiteral("../x")},
                                                         {QStringLiteral("variable"), QStringLiteral("sst")}}}})
         << "names of letters";
+    QTest::newRow("time zone unknown") << "timeZone" << QJsonValue(QStringLiteral("Mars/Olympus")) << "not a time zone";
     QTest::newRow("unknown layer") << "products" << QJsonValue(QJsonObject{{QStringLiteral("wind"), QJsonObject{}}})
                                    << "unknown product";
   }

@@ -296,7 +296,7 @@ void RegionRun::run() {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const DatedImage &d) { return dropped.contains(d.path); }),
                list.end());
   }
-  if (!writeAtomically(docPath, mapDocument(cfg, lists)))
+  if (!writeAtomically(docPath, mapDocument(cfg, lists, opt.date)))
     return fail(QStringLiteral("documents"), QStringLiteral("cannot write %1").arg(docPath));
   for (const QString &p : dropped)
     if (!p.contains(u"..") && p.startsWith(imageDir + u'/'))

@@ -1,6 +1,9 @@
 #include "MapDocument.h"
 
+#include "demo/src/Astro.h"
+
 #include <QLocale>
+#include <QTimeZone>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -54,7 +57,7 @@ DatedLists readDatedLists(const QByteArray &document) {
   return out;
 }
 
-QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists) {
+QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date) {
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
@@ -157,6 +160,36 @@ QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists) {
       }
     w.writeEndElement();
   }
+  // Sun times for the region's centre: computed in UTC, shown in the zone's clock of that noon.
+  const QTimeZone zone = region.timeZone.isEmpty() ? QTimeZone::utc() : QTimeZone(region.timeZone.toUtf8());
+  const QDateTime noon(date, QTime(12, 0), zone);
+  const int offsetMin = zone.offsetFromUtc(noon) / 60;
+  const QString abbreviation = zone.abbreviation(noon);
+  const auto sun = demo::astro::sunTimes(date, (region.north + region.south) / 2, (region.east + region.west) / 2, 0);
+  // The demo's sun times come in its own clock (US daylight saving added to the offset given): back to UTC.
+  const int demoShift = 60 * demo::astro::localOffsetHours(QDateTime(date, QTime(12, 0), QTimeZone::utc()), 0);
+  auto clock = [&](double utcMinutes) {
+    int m = int(std::lround(utcMinutes)) - demoShift + offsetMin;
+    m = ((m % 1440) + 1440) % 1440;
+    const int h = m / 60;
+    return QStringLiteral("%1:%2 %3 %4")
+        .arg(h % 12 == 0 ? 12 : h % 12)
+        .arg(m % 60, 2, 10, QChar(u'0'))
+        .arg(h < 12 ? QStringLiteral("AM") : QStringLiteral("PM"), abbreviation);
+  };
+  const QDateTime utcNoon = noon.toUTC();
+  const double today = 100 * demo::astro::moonIllumination(utcNoon);
+  const double before = 100 * demo::astro::moonIllumination(utcNoon.addDays(-1));
+  w.writeStartElement(QStringLiteral("sunmoon"));
+  w.writeTextElement(QStringLiteral("date"), QLocale::c().toString(date, QStringLiteral("dddd, MMMM d, yyyy")));
+  w.writeTextElement(QStringLiteral("sunrise"), clock(sun.riseMinutes));
+  w.writeTextElement(QStringLiteral("sunset"), clock(sun.setMinutes));
+  w.writeTextElement(QStringLiteral("label1"), today >= before ? QStringLiteral("Waxing") : QStringLiteral("Waning"));
+  w.writeTextElement(QStringLiteral("label2"), QStringLiteral("%1% illuminated").arg(int(today)));
+  w.writeTextElement(QStringLiteral("beforepercent"), QString::number(before, 'f', 1));
+  w.writeTextElement(QStringLiteral("currentpercent"), QString::number(today, 'f', 1));
+  w.writeEndElement();
+
   w.writeEndElement(); // mapdata
   w.writeEndDocument();
   return out;

@@ -26,7 +26,8 @@ using DatedLists = std::map<QString, std::vector<DatedImage>>;
 // The dated lists of a stored document; empty lists for a missing or unreadable one.
 DatedLists readDatedLists(const QByteArray &document);
 
-QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists);
+// `date`'s sun and moon go into the sunmoon section, in the region's time zone (UTC without one).
+QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date);
 
 // "N.32.30" from decimal degrees of whole minutes.
 QString boundText(double degrees, bool latitude);

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTimeZone>
 #include <QUrl>
 
 #include <algorithm>
@@ -51,6 +52,8 @@ bool readRegionFile(const QString &path, RegionConfig *out, QString *error) {
   r.imageWidth = o.value(u"imageWidth").toInt(1600);
   r.tideStation = o.value(u"tideStation").toString();
   r.timeZone = o.value(u"timeZone").toString();
+  if (!r.timeZone.isEmpty() && !QTimeZone::isTimeZoneIdAvailable(r.timeZone.toUtf8()))
+    return fail(QStringLiteral("timeZone %1 is not a time zone name").arg(r.timeZone));
   if (r.id < 1 || r.id > 9999999) // layer ids are id * 100 + n
     return fail(QStringLiteral("id must be a number from 1 to 9999999"));
   if (r.name.trimmed().isEmpty() || r.name.size() > 100)
