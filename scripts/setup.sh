@@ -10,7 +10,7 @@ PACKAGES="cmake ninja-build g++ pkg-config
   gpsd gpsd-clients
   gpsbabel poppler-utils openssl
   xtide-data libtcd-dev
-  libnetcdf-dev libhdf5-dev netcdf-bin libcurl4-openssl-dev gmt-gshhg-low"
+  libnetcdf-dev libhdf5-dev netcdf-bin gmt-gshhg-low"
 
 missing=""
 for p in $PACKAGES; do
