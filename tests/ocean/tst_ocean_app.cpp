@@ -131,8 +131,8 @@ class TestOceanApp : public QObject {
   QString grid(const QString &prefix, int *count) const {
     QString s;
     int n = 0;
-    for (int y = 70; y <= 310; y += 30)
-      for (int x = 20; x <= 410; x += 30) {
+    for (int y = 70; y <= 310; y += 40) // each dump is about half a megabyte
+      for (int x = 20; x <= 410; x += 39) {
         s += QStringLiteral("mouse down %1 %2\nwait 50\ndump %3\nmouse up %1 %2\n")
                  .arg(x)
                  .arg(y)
