@@ -5,6 +5,10 @@
 #include "Support.h"
 #include "fishchart/demo/Model.h"
 
+#include <fishchart/tides/Predictor.h>
+#include <fishchart/tides/StationFiles.h>
+#include <fishchart/tides/TideDocument.h>
+
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -281,6 +285,51 @@ private slots:
     QCOMPARE(sst[0].attribute(QStringLiteral("id")), QStringLiteral("20250616"));
     QCOMPARE(sst[0].attribute(QStringLiteral("default")), QStringLiteral("true"));
     QVERIFY(!sst[1].hasAttribute(QStringLiteral("default")));
+  }
+
+  // A region naming its tide station gets that station's three days from the run's date; an
+  // operator's own station file for the same station stays; a station that cannot be predicted
+  // is one failure line and leaves the last tide document as it was.
+  void tidesOfTheNamedStation() {
+    QVERIFY(writeRegion(data, regionJson(48)));
+    QVERIFY(writeFiles(files, Day));
+    QVERIFY(runIngest(options(Day)).ok());
+    const QString dir = data + QStringLiteral("/regions/%1").arg(RegionId);
+    const auto read = [](const QString &path) {
+      QFile f(path);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const auto station = fishchart::tides::StationFiles::fromDatabase(fishchart::tides::StationFiles::defaultDatabase(),
+                                                                      QStringLiteral("9410170"), nullptr);
+    QVERIFY(station);
+    const auto predictor = fishchart::tides::Predictor::make(*station, nullptr);
+    QVERIFY(predictor);
+    const QByteArray written = read(dir + QStringLiteral("/tidedata.xml"));
+    QCOMPARE(written, fishchart::tides::tideDocument(*predictor, Day));
+    QCOMPARE(loadDoc(dir + QStringLiteral("/tidedata.xml"))
+                 .firstChildElement(QStringLiteral("date1"))
+                 .attribute(QStringLiteral("label")),
+             QStringLiteral("Sun, Jun 15"));
+
+    const QByteArray own = "station=9410170\nharmonics=/nowhere/harcon.json\n";
+    QFile f(dir + QStringLiteral("/tidestation"));
+    QVERIFY(f.open(QIODevice::WriteOnly) && f.write(own) == own.size());
+    f.close();
+    const IngestResult kept = runIngest(options(Day));
+    QCOMPARE(read(dir + QStringLiteral("/tidestation")), own);
+    QCOMPARE(kept.failures.size(), 1);
+    QVERIFY2(kept.failures[0].contains(u"tides"), qPrintable(kept.failures[0]));
+    QCOMPARE(read(dir + QStringLiteral("/tidedata.xml")), written);
+
+    QJsonObject unknown = regionJson(48);
+    unknown.insert(QStringLiteral("tideStation"), QStringLiteral("0000001"));
+    QVERIFY(writeRegion(data, unknown));
+    const IngestResult failed = runIngest(options(Day));
+    QCOMPARE(failed.failures.size(), 1);
+    QVERIFY2(failed.failures[0].contains(u"tides") && failed.failures[0].contains(u"0000001"),
+             qPrintable(failed.failures[0]));
+    QCOMPARE(read(dir + QStringLiteral("/tidestation")), QByteArray("station=0000001\nzone=America/Los_Angeles\n"));
+    QCOMPARE(read(dir + QStringLiteral("/tidedata.xml")), written);
   }
 
   // Nine daily runs keep the last seven days; the older images go.

@@ -8,6 +8,8 @@
 #include "Shoreline.h"
 #include "demo/src/Render.h"
 
+#include <fishchart/tides/RegionTides.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,6 +142,7 @@ private:
   void product(const ProductConfig &p);
   void baseMap();
   void biteZones();
+  void tides();
   void add(const QString &section, const DatedImage &d);
 
   const IngestOptions &opt;
@@ -301,6 +304,28 @@ void RegionRun::run() {
   for (const QString &p : dropped)
     if (!p.contains(u"..") && p.startsWith(imageDir + u'/'))
       QFile::remove(pub + p);
+  tides();
+}
+
+// The region file names the station; the predictor reads it from the region folder's station
+// file, which may also carry the operator's own harmonics, so a file naming the same station stays.
+void RegionRun::tides() {
+  if (cfg.tideStation.isEmpty())
+    return;
+  const QString dir = opt.dataDir + QStringLiteral("/regions/%1").arg(cfg.id);
+  const QString stationFile = dir + u'/' + QLatin1StringView(tides::REGION_STATION_FILE);
+  const QString named = QStringLiteral("station=") + cfg.tideStation;
+  const QStringList lines = QString::fromUtf8(readAll(stationFile)).split(u'\n');
+  if (!std::any_of(lines.cbegin(), lines.cend(), [&](const QString &l) { return l.trimmed() == named; })) {
+    QString text = named + u'\n';
+    if (!cfg.timeZone.isEmpty())
+      text += QStringLiteral("zone=") + cfg.timeZone + u'\n';
+    if (!writeAtomically(stationFile, text.toUtf8()))
+      return fail(QStringLiteral("tides"), QStringLiteral("cannot write %1").arg(stationFile));
+  }
+  QString why;
+  if (tides::writeRegionTides(dir, opt.date, &why) == tides::RegionTides::Failed)
+    fail(QStringLiteral("tides"), why);
 }
 
 } // namespace

@@ -35,8 +35,8 @@ struct RegionConfig {
   QString name;
   double north = 0, south = 0, west = 0, east = 0;
   int imageWidth = 1600;
-  QString tideStation; // carried for the tide predictor
-  QString timeZone;    // an IANA zone name, carried for the tide predictor
+  QString tideStation; // the station whose predictions become the region's tide document
+  QString timeZone;    // an IANA zone name: the sun times' clock, and the station's for station files
   std::vector<ProductConfig> products;
   QString bathymetry; // a GEBCO or ETOPO grid, relative to the data directory, or empty
   QString bathymetryVariable = QStringLiteral("elevation");
