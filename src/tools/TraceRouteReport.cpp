@@ -215,7 +215,7 @@ void TraceRouteReport::update() {
 
 void TraceRouteReport::showTotal(qreal value) {
   if (TextField *f = field(QStringLiteral("txtDistance")))
-    f->setText(tracetools::number(tracetools::truncated2(value)) + QStringLiteral(" knm"));
+    f->setText(tracetools::number(tracetools::truncated2(value)) + QStringLiteral(" nm"));
 }
 
 void TraceRouteReport::end() {
@@ -287,9 +287,12 @@ void TraceRouteReport::clear() {
   m_endFlag = false;
   m_count = 0;
   m_leg = m_total = 0;
+  // The total goes with the rows: a figure left behind reads as a route.
   for (const char *name : COLUMN_FIELDS)
     if (TextField *f = field(QString::fromLatin1(name)))
       f->setText(QString());
+  if (TextField *f = field(QStringLiteral("txtDistance")))
+    f->setText(QString());
   if (DisplayObject *b = childByName(QStringLiteral("btnEndRoute"))) {
     b->setMouseEnabled(true);
     b->setAlpha(1);

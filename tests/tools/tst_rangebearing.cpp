@@ -44,6 +44,8 @@ private slots:
   void bearing();
   void measuresInBothRunModes_data();
   void measuresInBothRunModes();
+  void resultStaysUntilStartClearOrBack_data();
+  void resultStaysUntilStartClearOrBack();
   void measuresFromTheBoat();
   void followsTheFingerOverTheExactPositions_data();
   void followsTheFingerOverTheExactPositions();
@@ -107,7 +109,7 @@ void RangeAndBearingTest::measuresInBothRunModes_data() {
 }
 
 // Start, press on the chart, move: the line follows and the panel reads the
-// bearing and distance; lifting after that single pick clears.
+// bearing and distance.
 void RangeAndBearingTest::measuresInBothRunModes() {
   QFETCH(QString, mode);
   Global::setRunMode(mode);
@@ -145,16 +147,84 @@ void RangeAndBearingTest::measuresInBothRunModes() {
   QVERIFY(tool->cursor()->isVisible());
 
   touch ? f.driver.touch(0, QStringLiteral("end"), b) : f.driver.mouse(QStringLiteral("up"), b);
-  QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
-  QCOMPARE(text("txtDegree"), QString());
-  QVERIFY(!tool->startMark() && !tool->line());
-  QVERIFY(!tool->cursor()->isVisible());
-  QVERIFY(tool->childByName(QStringLiteral("btnStart"))->isVisible());
+}
+
+void RangeAndBearingTest::resultStaysUntilStartClearOrBack_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<bool>("taps");
+  QTest::addColumn<QString>("ender");
+  for (const QString &mode : {Global::MOBILE_MODE, Global::PC_MODE})
+    for (bool taps : {false, true})
+      for (const char *ender : {"btnStart", "btnClear", "btnBack"})
+        QTest::addRow("%s, %s, then %s", qPrintable(mode), taps ? "two taps" : "a drag", ender)
+            << mode << taps << QString::fromLatin1(ender);
+}
+
+// The points are set by a drag or by a tap each; once the finger or the
+// button lifts the line, its marks and the figures stay, the chart taking
+// presses again, until the next Start, Clear or Back.
+void RangeAndBearingTest::resultStaysUntilStartClearOrBack() {
+  QFETCH(QString, mode);
+  QFETCH(bool, taps);
+  QFETCH(QString, ender);
+  Global::setRunMode(mode);
+  const bool touch = mode == Global::MOBILE_MODE;
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  RangeAndBearing *tool = RangeAndBearing::inst;
+  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
+  const QPointF a = f.centre() - QPointF(70, 30), b = f.centre() + QPointF(40, 45);
+  auto down = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("begin"), p) : f.driver.mouse(QStringLiteral("down"), p); };
+  auto move = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("move"), p) : f.driver.mouse(QStringLiteral("move"), p); };
+  auto up = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("end"), p) : f.driver.mouse(QStringLiteral("up"), p); };
+  if (taps) {
+    down(a);
+    up(a);
+    f.driver.wait(16);
+    // One tap sets the first point; the tool waits for the second.
+    QVERIFY(tool->startMark());
+    QVERIFY(!tool->endMark());
+    QVERIFY(tool->picking());
+    down(b);
+    f.driver.wait(16);
+    up(b);
+  } else {
+    down(a);
+    for (int i = 1; i <= 4; ++i) {
+      move(a + (b - a) * i / 4);
+      f.driver.wait(16);
+    }
+    up(b);
+  }
+  const QString distance = expectedDistance(f, a, b), course = expectedCourse(f, a, b);
+  auto resultShown = [&] {
+    return tool->startMark() && tool->endMark() && tool->line() && text("txtDistance") == distance &&
+           text("txtDegree") == course && text("txtDL") == QStringLiteral("o");
+  };
+  QVERIFY2(resultShown(), qPrintable(text("txtDistance") + QStringLiteral(" / ") + distance));
+  QCOMPARE(tool->endMark()->mapToScene(QPointF(0, 0)), b);
   QVERIFY(!tool->picking());
-  // Picking has stopped: the chart pans again.
-  touch ? f.driver.touch(0, QStringLiteral("begin"), a) : f.driver.mouse(QStringLiteral("down"), a);
-  QVERIFY(!tool->startMark());
-  touch ? f.driver.touch(0, QStringLiteral("end"), a) : f.driver.mouse(QStringLiteral("up"), a);
+  QVERIFY(tool->childByName(QStringLiteral("btnStart"))->isVisible());
+  QVERIFY(tool->childByName(QStringLiteral("btnClear"))->isVisible());
+
+  // Time, pointer moves and presses on the chart leave it be.
+  f.driver.wait(2000);
+  move(f.centre());
+  f.driver.wait(16);
+  down(f.centre() + QPointF(10, 60));
+  up(f.centre() + QPointF(10, 60));
+  f.driver.wait(500);
+  QVERIFY(resultShown());
+  QVERIFY(!tool->picking());
+
+  QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/") + ender));
+  QVERIFY(!tool->startMark() && !tool->endMark() && !tool->line());
+  QCOMPARE(text("txtDegree"), QString());
+  QCOMPARE(tool->picking(), ender == QStringLiteral("btnStart"));
+  QCOMPARE(tool->isVisible(), ender != QStringLiteral("btnBack"));
+  if (tool->isVisible())
+    QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
 }
 
 // With the boat's position known, one tap on Boat and one on the chart give

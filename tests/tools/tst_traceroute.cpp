@@ -63,7 +63,8 @@ private slots:
   void afterHTheNextPickEnds();
   void endingWithTheButton_data();
   void endingWithTheButton();
-  void clearingKeepsTheLastTotal();
+  void clearingEmptiesEveryFigure_data();
+  void clearingEmptiesEveryFigure();
   void systemPointerGivesWayToTheCursor_data();
   void systemPointerGivesWayToTheCursor();
   void gpxRoundTrip();
@@ -124,7 +125,7 @@ void TraceRouteTest::columnsAndLegs() {
                               : f.driver.mouse(QStringLiteral("move"), next);
   f.driver.wait(32);
   const qreal running = std::trunc((total + legNm(f, spot(f, 5), next)) * 100) / 100;
-  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(running, 'g', 12) + QStringLiteral(" knm"));
+  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(running, 'g', 12) + QStringLiteral(" nm"));
 }
 
 void TraceRouteTest::afterHTheNextPickEnds() {
@@ -145,7 +146,7 @@ void TraceRouteTest::afterHTheNextPickEnds() {
   qreal total = 0;
   for (int i = 1; i <= 9; ++i)
     total += legNm(f, spot(f, i - 1), spot(f, i));
-  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(std::trunc(total * 100) / 100, 'g', 12) + " knm");
+  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(std::trunc(total * 100) / 100, 'g', 12) + " nm");
   // Further presses on the chart are no picks.
   f.driver.tap(spot(f, 10));
   QCOMPARE(rows(QStringLiteral("txtLatitude2")).size(), 5);
@@ -181,21 +182,33 @@ void TraceRouteTest::endingWithTheButton() {
   QCOMPARE(points.size(), std::max(waypoints, 1) + 1); // the last waypoint became the end
   QCOMPARE(points.last().name, QStringLiteral("End"));
   QCOMPARE(rows(QStringLiteral("txtDistance2")).last(), QStringLiteral("0"));
-  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(std::trunc(total * 100) / 100, 'g', 12) + " knm");
+  QCOMPARE(text(QStringLiteral("txtDistance")), QString::number(std::trunc(total * 100) / 100, 'g', 12) + " nm");
   QVERIFY(!route()->childByName(QStringLiteral("btnEndRoute"))->mouseEnabled());
 }
 
-void TraceRouteTest::clearingKeepsTheLastTotal() {
+// Clear leaves no figure of the old route behind, the total no more than
+// the rows, whether the route was ended or still being picked.
+void TraceRouteTest::clearingEmptiesEveryFigure_data() {
+  QTest::addColumn<bool>("ended");
+  QTest::newRow("while picking") << false;
+  QTest::newRow("after End") << true;
+}
+
+void TraceRouteTest::clearingEmptiesEveryFigure() {
+  QFETCH(bool, ended);
   ChartFixture f;
   f.configure(LATLONG_ONLY);
   startRoute(f);
   f.driver.tap(spot(f, 0));
   f.driver.tap(spot(f, 1));
+  if (ended)
+    QVERIFY(f.driver.tapName(QStringLiteral("RoutePlaning/btnEndRoute")));
   const QString total = text(QStringLiteral("txtDistance"));
-  QVERIFY(total.endsWith(QStringLiteral(" knm")));
+  QVERIFY2(total.endsWith(QStringLiteral(" nm")) && total != QStringLiteral("0 nm"), qPrintable(total));
   QVERIFY(f.driver.tapName(QStringLiteral("RoutePlaning/btnClearRoute")));
-  QCOMPARE(text(QStringLiteral("txtDistance")), total);
-  QCOMPARE(text(QStringLiteral("txtLatitude1")), QString());
+  for (const char *name : {"txtDistance", "txtLatitude1", "txtLongitude1", "txtDistance1", "txtLatitude2",
+                           "txtLongitude2", "txtDistance2"})
+    QVERIFY2(text(QString::fromLatin1(name)).isEmpty(), name);
   QCOMPARE(route()->waypointCount(), 0);
   QVERIFY(!route()->hasStart());
   QCOMPARE(f.map()->TraceRouteArea()->findByName(QStringLiteral("AnchorIcon")), nullptr);
