@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/TextField.h"
 
+#include <QLineF>
 #include <QtMath>
 
 using platform::DisplayObject;
@@ -23,6 +24,9 @@ namespace {
 // and the layer list.
 constexpr QPointF PANEL_POS{88, 228};
 const QString SELECT_FIRST = QStringLiteral("SELECT FIRST POINT");
+// A release this close to the first point was a tap on it: the second
+// point is still to come.
+constexpr qreal TAP_SLOP = 8;
 
 } // namespace
 
@@ -113,6 +117,8 @@ void RangeAndBearing::hideControls(bool flag) {
 void RangeAndBearing::start() {
   if (!area() || !m_surface.ready())
     return;
+  if (m_start)
+    clear();
   hideControls(false);
   listen();
 }
@@ -120,8 +126,9 @@ void RangeAndBearing::start() {
 void RangeAndBearing::listen() {
   stopListening();
   m_picking = true;
-  // A release anywhere ends a measurement begun on the chart, so a finger
-  // lifted over a panel or off the edge does not leave the line hanging.
+  // A release anywhere away from the first point ends a drag begun on the
+  // chart there, so a finger lifted over a panel or off the edge does not
+  // leave the line hanging; one on the first point leaves it to a second tap.
   m_surface.listen(
       this, [this](const QPointF &p) { pick(p); },
       [this](const QPointF &p) {
@@ -129,8 +136,10 @@ void RangeAndBearing::listen() {
         m_surface.followCursor(p);
       },
       [this](const QPointF &p) {
-        if (m_start && !m_end)
-          finish(p, true);
+        if (!m_start || m_end || QLineF(m_start->mapToScene(QPointF(0, 0)), p).length() <= TAP_SLOP)
+          return;
+        m_endFlag = true;
+        finish(p, true);
       });
 }
 
@@ -206,6 +215,9 @@ void RangeAndBearing::finish(const QPointF &stagePos, bool showStart) {
   m_end->setMouseEnabled(false);
   m_end->setPos(area()->mapFromScene(stagePos));
   redraw();
+  // The result stays to be read; Clear takes it away, as Start and Back do.
+  if (DisplayObject *b = childByName(QStringLiteral("btnClear")))
+    b->setVisibleFlag(true);
 }
 
 void RangeAndBearing::clear() {

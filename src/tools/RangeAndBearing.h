@@ -16,7 +16,9 @@ class TextField;
 // pointer and the course and great-circle distance to it, both between the
 // exact positions of the two points. The first
 // point is a pick on the chart or, when its position is known, the boat.
-// Touches and the mouse drive it alike: a press picks, a release ends.
+// Touches and the mouse drive it alike: a press picks the first point, and
+// a release away from it or a second press ends. The result stays on the
+// chart and the panel until the next Start, Clear or Back.
 //
 // Ownership: one panel per chart screen (inst), a child of the chart screen
 // root; its marks live in the chart's trace area, its cursor on the root.
