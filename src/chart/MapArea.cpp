@@ -70,6 +70,15 @@ void MapArea::clipToWindow(DisplayObject *object) const {
   object->setMaskRect(toRoot.inverted().mapRect(window));
 }
 
+bool MapArea::takesPointerAt(const QPointF &stagePos) const {
+  platform::Stage *stage = platform::Stage::instance();
+  if (!stage || !m_container)
+    return false;
+  DisplayObject *hit = stage->root()->hitTarget(stagePos);
+  return hit && (hit == m_container || m_container->isAncestorOf(hit) || hit == m_touchLayer ||
+                 (m_touchLayer && m_touchLayer->isAncestorOf(hit)));
+}
+
 DisplayObject *MapArea::windowCopy(const QString &name, DisplayObject *parent, bool inRoot) {
   auto *copy = new DisplayObject;
   platform::Assets::build(copy, QStringLiteral("MapAreaBG2"));

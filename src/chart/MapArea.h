@@ -96,6 +96,10 @@ public:
   static QSizeF windowSize();
   // Clips an object to the window, in its own coordinates as they are now.
   void clipToWindow(platform::DisplayObject *object) const;
+  // Whether a pointer at a screen point is the chart's: no control lies over
+  // the chart window there (what the stage's hit test finds is the chart
+  // container or something in it, or the touch layer).
+  bool takesPointerAt(const QPointF &stagePos) const;
   bool isComplete() const { return m_complete; }
   int processedCount() const { return m_processed; }
   int imageCount() const { return m_withImage; }

@@ -84,8 +84,9 @@ void Cursor::follow(const QPointF &stagePos, const MapArea *map) {
     return;
   DisplayObject *root = map->screenRoot();
   m_cursor->setPos(root->mapFromScene(stagePos));
-  DisplayObject *chart = map->MainContainerArea();
-  const bool over = !chart->hasMask() || chart->maskPath().contains(chart->mapFromScene(stagePos));
+  // Over a control that lies on the chart window (a panel's button) the
+  // pointer is the control's, not a pick.
+  const bool over = map->takesPointerAt(stagePos);
   m_cursor->setVisibleFlag(over);
   if (over)
     root->raiseToTop(m_cursor);

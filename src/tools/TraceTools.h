@@ -35,7 +35,8 @@ QString number(qreal value);
 qreal truncated2(qreal value);
 
 // The finger cursor a tool keeps on the screen root: parked off screen
-// while unused, shown only over the chart window, where it takes the place
+// while unused, shown only where the chart takes the pointer (over the chart
+// window and no control on it), where it takes the place
 // of the system's mouse pointer (hidden there, shown again elsewhere and
 // when the cursor is parked).
 class Cursor {

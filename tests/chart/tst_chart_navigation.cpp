@@ -3,6 +3,7 @@
 #include "platform/TextField.h"
 
 #include "layers/DisplayOptions.h"
+#include "tools/ToolsMenu.h"
 
 #include <QPixmapCache>
 
@@ -71,6 +72,8 @@ private slots:
   void panLimits_data();
   void panLimits();
   void cardBlocksTouches();
+  void pressOnAControlNeverReachesTheChart_data();
+  void pressOnAControlNeverReachesTheChart();
   void readoutKeepsTheHemisphere_data();
   void readoutKeepsTheHemisphere();
   void gridAndLabelsKeepTheHemisphere_data();
@@ -943,6 +946,82 @@ void NavigationTest::framesShowWhatAWholeRepaintShows() {
   panel->hide();
   check(QStringLiteral("the panel closed"));
   QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(" | "))));
+}
+
+void NavigationTest::pressOnAControlNeverReachesTheChart_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<QString>("tool");
+  QTest::addColumn<QString>("first");
+  QTest::addColumn<QString>("control");
+  for (const QString &mode : {Global::MOBILE_MODE, Global::PC_MODE}) {
+    const QByteArray name = mode.toLatin1();
+    const char *m = name.constData();
+    QTest::addRow("%s: range and bearing's Start", m) << mode << "btnRangeBearing" << "" << "RangeAndBearing/btnStart";
+    QTest::addRow("%s: range and bearing's Boat", m) << mode << "btnRangeBearing" << "" << "RangeAndBearing/btnBoat";
+    QTest::addRow("%s: the route's Start", m) << mode << "btnRoute" << "" << "RoutePlaning/btnStart";
+    QTest::addRow("%s: zoom in while measuring", m)
+        << mode << "btnRangeBearing" << "RangeAndBearing/btnStart" << "ZoomMap/mcPlus";
+    QTest::addRow("%s: zoom in while routing", m) << mode << "btnRoute" << "RoutePlaning/btnStart" << "ZoomMap/mcPlus";
+  }
+}
+
+// A press, drag and release that start on a control over the chart are the
+// control's: the chart neither reads, marks nor pans there, and no tool's
+// cursor stands on the control, whether the control starts the tool or the
+// tool already listens.
+void NavigationTest::pressOnAControlNeverReachesTheChart() {
+  QFETCH(QString, mode);
+  QFETCH(QString, tool);
+  QFETCH(QString, first);
+  QFETCH(QString, control);
+  Global::setRunMode(mode);
+  const bool touch = mode == Global::MOBILE_MODE;
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  ToolsMenu::inst->openTool(tool);
+  if (!first.isEmpty())
+    QVERIFY(f.driver.tapName(first));
+  DisplayObject *button = f.driver.find(control);
+  QVERIFY(button && button->isVisible());
+  const QPointF at = button->getBounds().center();
+  QCOMPARE(f.stage.root()->hitTarget(at), button);
+  // The point lies over the chart window, so the chart would take it.
+  DisplayObject *window = f.map()->MainContainerArea();
+  QVERIFY(window->maskPath().contains(window->mapFromScene(at)));
+  auto cursorShown = [&] {
+    for (const char *name : {"RangeCursor", "RouteCursor"})
+      if (DisplayObject *c = f.driver.find(QString::fromLatin1(name)); c && c->isVisible())
+        return QString::fromLatin1(name);
+    return QString();
+  };
+  const QString latitude = PointerPosition::inst->LatitudeText();
+  const QPointF chartBefore = f.map()->MainArea()->pos();
+  if (!touch)
+    f.driver.mouse(QStringLiteral("move"), at);
+  touch ? f.driver.touch(0, QStringLiteral("begin"), at) : f.driver.mouse(QStringLiteral("down"), at);
+  f.driver.wait(50);
+  QVERIFY(!f.nav()->dragMarker()->visibleFlag());
+  QCOMPARE(PointerPosition::inst->LatitudeText(), latitude);
+  QCOMPARE(f.nav()->touchCount(), 0);
+  QCOMPARE(cursorShown(), QString());
+  const QPointF nudge = at + QPointF(2, 1);
+  touch ? f.driver.touch(0, QStringLiteral("move"), nudge) : f.driver.mouse(QStringLiteral("move"), nudge);
+  f.driver.wait(50);
+  QCOMPARE(f.map()->MainArea()->pos(), chartBefore);
+  QCOMPARE(cursorShown(), QString());
+  touch ? f.driver.touch(0, QStringLiteral("end"), nudge) : f.driver.mouse(QStringLiteral("up"), nudge);
+  f.driver.wait(50);
+  QCOMPARE(f.map()->MainArea()->pos(), chartBefore);
+  QVERIFY(!f.nav()->dragMarker()->visibleFlag());
+  QCOMPARE(cursorShown(), QString());
+  // Still over the control after it took the tap: the pointer stays the
+  // system's, the tool's cursor off it.
+  if (!touch) {
+    f.driver.mouse(QStringLiteral("move"), at);
+    f.driver.wait(50);
+    QCOMPARE(cursorShown(), QString());
+    QVERIFY(!f.stage.systemPointerHidden());
+  }
 }
 
 FISHCHART_TEST_MAIN(NavigationTest)
