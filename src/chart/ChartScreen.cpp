@@ -79,6 +79,7 @@ const Row STACK[] = {
     {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
     {"TraceRouteArea", In::Container, Raise::InPlace, nullptr},
     {"TraceArea", In::Container, Raise::InPlace, nullptr},
+    {"MarkerArea", In::Container, Raise::InPlace, nullptr}, // the drag marker
     // The chart screen root's children.
     {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
     {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
@@ -88,7 +89,6 @@ const Row STACK[] = {
     {"LongitudeArea2", In::Screen, Raise::InPlace, nullptr},
     {"TouchLayer", In::Screen, Raise::InPlace, nullptr},
     {"LayerLoading", In::Screen, Raise::InPlace, makeLayerLoading},
-    {"TraceCursor", In::Screen, Raise::InPlace, nullptr}, // the drag marker
     {"TopHeader", In::Screen, Raise::WhenLoaded, make<TopHeader>},
     {"MapHeader", In::Screen, Raise::WhenLoaded, make<MapHeader>},
     {"PointerPosition", In::Screen, Raise::WhenLoaded, make<PointerPosition>},

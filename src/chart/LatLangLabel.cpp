@@ -78,10 +78,13 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
   map->LongitudeArea()->setY(map->LongitudeArea()->y() - 10);
   map->LongitudeArea2()->setY(map->LongitudeArea2()->y() - 10);
 
-  m_marker = platform::Assets::create(QStringLiteral("TraceCursor"), map->screenRoot());
+  // The marker marks a point of the chart: it follows the chart through
+  // pans and zooms and keeps its size on screen.
+  m_marker = platform::Assets::create(QStringLiteral("TraceCursor"), map->MarkerArea());
   m_marker->setMouseEnabled(false);
   m_marker->setMouseChildren(false);
   m_marker->hide();
+  map->followers().add(map->MarkerArea(), [this](qreal) { markPoint(); });
 
   m_temperatureTimer = new platform::Timer(this);
   m_temperatureTimer->setInterval(TEMPERATURE_MS);
@@ -135,8 +138,19 @@ void LatLangLabel::showReadout(const QPointF &chart) {
 void LatLangLabel::placeMarker(const QPointF &stagePos) {
   if (!m_marker)
     return;
-  m_marker->setPos(stagePos.x() + 2, stagePos.y() - 42);
+  m_markedPoint = chartPoint(stagePos);
+  markPoint();
   m_marker->show();
+}
+
+void LatLangLabel::markPoint() {
+  if (!m_marker || !m_map)
+    return;
+  // The layout's picture sits 2 pixels left of and 42 below its origin on
+  // screen, whatever the chart's scale.
+  const qreal s = m_map->MainContainerArea()->scaleX();
+  m_marker->setScaleXY(1 / s);
+  m_marker->setPos(m_markedPoint + QPointF(2, -42) / s);
 }
 
 void LatLangLabel::onPressed(const QPointF &stagePos) {

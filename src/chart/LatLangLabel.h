@@ -85,6 +85,7 @@ private:
   QPointF chartPoint(const QPointF &stagePos) const;
   void showReadout(const QPointF &chart);
   void placeMarker(const QPointF &stagePos);
+  void markPoint();
   void onPressed(const QPointF &stagePos);
   void onMoved(const QPointF &stagePos);
   void onReleased(const QPointF &stagePos);
@@ -99,6 +100,7 @@ private:
   qreal m_longCreationX = 0, m_latCreationY = 0;
   platform::Timer *m_temperatureTimer = nullptr;
   QPointer<platform::DisplayObject> m_marker;
+  QPointF m_markedPoint;
   QPointer<GridLines> m_grid, m_grid2;
   QPointer<CoordinateLabels> m_longLabel, m_longLabel2, m_latLabel, m_latLabel2;
 };

@@ -146,8 +146,10 @@ void MapArea::init() {
   m_mainArea->addRider(m_gridArea);
   m_traceRouteArea = windowCopy(QStringLiteral("TraceRouteArea"), m_container, false);
   m_traceArea = windowCopy(QStringLiteral("TraceArea"), m_container, false);
-  for (DisplayObject *area : {m_traceRouteArea, m_traceArea})
+  m_markerArea = windowCopy(QStringLiteral("MarkerArea"), m_container, false);
+  for (DisplayObject *area : {m_traceRouteArea, m_traceArea, m_markerArea})
     area->setMouseEnabled(false);
+  m_markerArea->setMouseChildren(false);
   m_mainAreaBMP = new DisplayObject(m_container);
   m_mainAreaBMP->setName(QStringLiteral("MainAreaBMP"));
   m_mainAreaBMP->setMouseEnabled(false);
@@ -182,7 +184,7 @@ void MapArea::init() {
   m_boatArea->hide();
 
   for (DisplayObject *follower :
-       {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea, m_traceRouteArea, m_traceArea})
+       {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea, m_traceRouteArea, m_traceArea, m_markerArea})
     m_followers.add(follower);
   m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
 }

@@ -80,6 +80,8 @@ public:
   // Where the measuring and route tools draw their marks; followers like the
   // overlays, taking no touches until a tool picks.
   platform::DisplayObject *TraceArea() const { return m_traceArea; }
+  // The follower that holds the readout's marker.
+  platform::DisplayObject *MarkerArea() const { return m_markerArea; }
   platform::DisplayObject *TraceRouteArea() const { return m_traceRouteArea; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
@@ -148,6 +150,7 @@ private:
   platform::DisplayObject *m_bythymetryArea = nullptr;
   platform::DisplayObject *m_hoteByteArea = nullptr;
   platform::DisplayObject *m_traceArea = nullptr;
+  platform::DisplayObject *m_markerArea = nullptr;
   platform::DisplayObject *m_traceRouteArea = nullptr;
   platform::DisplayObject *m_latitudeArea = nullptr;
   platform::DisplayObject *m_latitudeArea2 = nullptr;

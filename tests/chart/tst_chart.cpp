@@ -150,7 +150,8 @@ void ChartTest::loading() {
   for (DisplayObject *c : f.map()->MainContainerArea()->children())
     order << c->name();
   QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
-                               "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea"}));
+                               "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea",
+                               "MarkerArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 
@@ -175,7 +176,7 @@ void ChartTest::screenStack() {
   QVERIFY(f.map()->isComplete());
   QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
                                  "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
-                                 "TouchLayer",      "LayerLoading",    "TraceCursor",   "TopHeader",
+                                 "TouchLayer",      "LayerLoading",    "TopHeader",
                                  "MapHeader",       "PointerPosition", "ZoomMap",       "RightMenu",
                                  "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
                                  "RangeAndBearing", "Animation",       "ToolsMenu",     "Help"}));

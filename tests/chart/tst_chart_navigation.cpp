@@ -72,6 +72,8 @@ private slots:
   void panLimits_data();
   void panLimits();
   void cardBlocksTouches();
+  void dragMarkerStaysOnItsPointThroughAZoom_data();
+  void dragMarkerStaysOnItsPointThroughAZoom();
   void pressOnAControlNeverReachesTheChart_data();
   void pressOnAControlNeverReachesTheChart();
   void readoutKeepsTheHemisphere_data();
@@ -946,6 +948,60 @@ void NavigationTest::framesShowWhatAWholeRepaintShows() {
   panel->hide();
   check(QStringLiteral("the panel closed"));
   QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QStringLiteral(" | "))));
+}
+
+void NavigationTest::dragMarkerStaysOnItsPointThroughAZoom_data() {
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<int>("level");
+  for (const QString &mode : {Global::MOBILE_MODE, Global::PC_MODE})
+    for (int level : {3, 9})
+      QTest::addRow("%s, to zoom %d", qPrintable(mode.toLatin1()), level + 1) << mode << level;
+}
+
+// The marker of the point read stays on that point of the chart when the
+// chart zooms away under it, at its size on screen, and a pan afterwards
+// carries it along.
+void NavigationTest::dragMarkerStaysOnItsPointThroughAZoom() {
+  QFETCH(QString, mode);
+  QFETCH(int, level);
+  Global::setRunMode(mode);
+  const bool touch = mode == Global::MOBILE_MODE;
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  // Off the chart's centre, so a zoom about the centre moves the point.
+  const QPointF at = f.centre() + QPointF(-12.5, 7.25);
+  touch ? f.driver.touch(0, QStringLiteral("begin"), at) : f.driver.mouse(QStringLiteral("down"), at);
+  touch ? f.driver.touch(0, QStringLiteral("end"), at) : f.driver.mouse(QStringLiteral("up"), at);
+  f.driver.wait(50);
+  DisplayObject *marker = f.nav()->dragMarker();
+  QVERIFY(marker->isVisible());
+  const QPointF point = f.onChart(at);
+  // Where the marker stands against the point it marks, on screen.
+  const QPointF offset = marker->mapToScene(QPointF(0, 0)) - at;
+  const QSizeF size = marker->getBounds().size();
+  const QString latitude = PointerPosition::inst->LatitudeText();
+
+  ZoomMap::inst->ResizeMap(level);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1500);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), qreal(level + 1));
+  const QPointF now = f.map()->MainArea()->mapToScene(point);
+  QVERIFY2(QLineF(now, at).length() > 20, "the zoom moved the point on screen");
+  const QPointF shown = marker->mapToScene(QPointF(0, 0)) - offset;
+  QVERIFY2(QLineF(shown, now).length() < 0.01, qPrintable(QStringLiteral("marker at %1,%2, point at %3,%4")
+                                                              .arg(shown.x())
+                                                              .arg(shown.y())
+                                                              .arg(now.x())
+                                                              .arg(now.y())));
+  QVERIFY(qAbs(marker->getBounds().width() - size.width()) < 0.01);
+  QVERIFY(qAbs(marker->getBounds().height() - size.height()) < 0.01);
+  QCOMPARE(PointerPosition::inst->LatitudeText(), latitude);
+
+  // A pan with the mark in view: the mark goes with the chart.
+  f.map()->MainArea()->setPos(f.map()->MainArea()->pos() + QPointF(3, -2));
+  f.nav()->moveOtherLayer();
+  const QPointF panned = f.map()->MainArea()->mapToScene(point);
+  QVERIFY(QLineF(marker->mapToScene(QPointF(0, 0)) - offset, panned).length() < 0.01);
 }
 
 void NavigationTest::pressOnAControlNeverReachesTheChart_data() {
