@@ -29,6 +29,7 @@ DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
     clip->setMaskRect(m_window->getBounds(this));
   }
   m_scroller = new HoldToScroll(m_container, m_window ? m_window->height() : 0, this);
+  m_scroller->setWindow(m_window);
   m_scroller->addArrow(childByName(QStringLiteral("mcUp")), +1);
   m_scroller->addArrow(childByName(QStringLiteral("mcDown")), -1);
   if (DisplayObject *close = childByName(QStringLiteral("btnClose"))) {

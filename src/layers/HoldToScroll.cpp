@@ -42,11 +42,23 @@ void HoldToScroll::stop() {
   m_release = {};
 }
 
+qreal HoldToScroll::endOffset() const {
+  if (!m_content)
+    return m_rest;
+  DisplayObject *parent = m_content->parentObject();
+  if (m_windowObject && parent) {
+    // The content's bottom edge in its own coordinates, whatever its top.
+    const qreal bottom = m_content->getBounds(parent).bottom() - m_content->y();
+    return std::min(m_rest, m_windowObject->getBounds(parent).bottom() - bottom);
+  }
+  return m_rest - std::max<qreal>(0, m_content->height() - m_window);
+}
+
 void HoldToScroll::step(int direction) {
   if (!m_content)
     return;
-  const qreal overflow = std::max<qreal>(0, m_content->height() - m_window);
-  const qreal end = m_rest - overflow;
+  const qreal end = endOffset();
+  const qreal overflow = m_rest - end;
   const qreal y = m_content->y();
   const qreal s = overflow / TICKS;
   m_content->setY(direction > 0 ? std::min(m_rest, y + s) : std::max(end, y - s));

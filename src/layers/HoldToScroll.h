@@ -9,7 +9,9 @@
 // running scroll and steps the content once per frame tick until the pointer
 // is released anywhere. A step is a tenth of the overflow, so the whole list
 // passes in about ten ticks; the content stops exactly at its two ends and a
-// list that fits does not move.
+// list that fits does not move. With a window object the end is where the
+// content's last pixel meets the window's bottom edge, wherever the content
+// rests.
 class HoldToScroll : public QObject {
   Q_OBJECT
 public:
@@ -19,6 +21,10 @@ public:
 
   // The content's y when scrolled to its top.
   void setRestingOffset(qreal y) { m_rest = y; }
+  // The object whose bounds are the visible window, in place of the height.
+  void setWindow(platform::DisplayObject *window) { m_windowObject = window; }
+  // The content's y when scrolled to its end.
+  qreal endOffset() const;
   qreal restingOffset() const { return m_rest; }
   // Arrows: +1 scrolls toward the top, -1 toward the end.
   void addArrow(platform::DisplayObject *arrow, int direction);
@@ -34,6 +40,7 @@ private:
   QPointer<platform::DisplayObject> m_content;
   qreal m_window;
   qreal m_rest = 0;
+  QPointer<platform::DisplayObject> m_windowObject;
   QMetaObject::Connection m_frame;
   QMetaObject::Connection m_release;
 };

@@ -4,6 +4,8 @@
 #include "layers/DisplayOptions.h"
 #include "layers/HoldToScroll.h"
 
+#include <QSet>
+
 #include "platform/Clock.h"
 #include "platform/TextField.h"
 
@@ -26,6 +28,8 @@ private slots:
   void rightMenuTapsDuringSlides();
   void rightMenuHooks();
   void layersPanelSlideScrollAndHide();
+  void layersPanelReachesEveryRow_data();
+  void layersPanelReachesEveryRow();
 };
 
 namespace {
@@ -340,9 +344,9 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
   f.driver.mouse(QStringLiteral("down"), down);
   f.driver.wait(12 * platform::Clock::FRAME_INTERVAL_MS);
   f.driver.mouse(QStringLiteral("up"), down);
-  const qreal end = rest - (content->height() - panel->childByName(QStringLiteral("cmask"))->height());
-  QVERIFY(end < rest);
-  QCOMPARE(content->y(), end);
+  // At its end the list's bottom edge meets the window's.
+  QVERIFY(content->y() < rest);
+  QCOMPARE(content->getBounds().bottom(), panel->childByName(QStringLiteral("cmask"))->getBounds().bottom());
   const QPointF up = panel->childByName(QStringLiteral("mcUp"))->getBounds().center();
   f.driver.mouse(QStringLiteral("down"), up);
   f.driver.wait(12 * platform::Clock::FRAME_INTERVAL_MS);
@@ -359,6 +363,66 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
   QCOMPARE(RightMenu::inst->selected(), QString());
   f.driver.wait(SlidingPanel::SLIDE_MS);
   QVERIFY(!panel->visibleFlag());
+}
+
+void LayerPanelsTest::layersPanelReachesEveryRow_data() {
+  QTest::addColumn<int>("extra");
+  QTest::newRow("the demo's layers") << 0;
+  QTest::newRow("three more") << 3;
+  QTest::newRow("twelve more") << 12;
+}
+
+// Held down to its end, the list shows its last row whole inside the window,
+// and held up again its first; no row lies out of reach on the way.
+void LayerPanelsTest::layersPanelReachesEveryRow() {
+  QFETCH(int, extra);
+  LayersFixture f;
+  QString many;
+  for (int i = 0; i < extra; ++i)
+    many += layer(QString::number(20 + i), QStringLiteral("extra%1").arg(i), {});
+  f.configureLayers(datedChart(many));
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
+  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  DisplayOptions *panel = DisplayOptions::inst;
+  QVERIFY(panel->shown());
+  DisplayObject *content = panel->Container();
+  const QRectF window = panel->childByName(QStringLiteral("cmask"))->getBounds();
+  const QList<DisplayObject *> rows = content->children();
+  QVERIFY(rows.size() >= 3 + extra);
+  auto inside = [&](const DisplayObject *row) {
+    const QRectF r = row->getBounds();
+    return r.top() >= window.top() - 0.5 && r.bottom() <= window.bottom() + 0.5;
+  };
+  auto hold = [&](const char *arrow, int ticks) {
+    const QPointF at = panel->childByName(QString::fromLatin1(arrow))->getBounds().center();
+    f.driver.mouse(QStringLiteral("down"), at);
+    f.driver.wait(ticks * platform::Clock::FRAME_INTERVAL_MS);
+    f.driver.mouse(QStringLiteral("up"), at);
+  };
+  QVERIFY(inside(rows.first()));
+  QSet<const DisplayObject *> seen;
+  for (int tick = 0; tick < 200 && !inside(rows.last()); ++tick) {
+    for (const DisplayObject *row : rows)
+      if (inside(row))
+        seen.insert(row);
+    hold("mcDown", 1);
+  }
+  for (const DisplayObject *row : rows)
+    if (inside(row))
+      seen.insert(row);
+  QVERIFY2(inside(rows.last()), qPrintable(QStringLiteral("last row %1..%2, window %3..%4")
+                                               .arg(rows.last()->getBounds().top())
+                                               .arg(rows.last()->getBounds().bottom())
+                                               .arg(window.top())
+                                               .arg(window.bottom())));
+  QCOMPARE(seen.size(), rows.size());
+  // Held further, the list stays at its end.
+  const qreal end = content->y();
+  hold("mcDown", 20);
+  QCOMPARE(content->y(), end);
+  hold("mcUp", 200);
+  QVERIFY(inside(rows.first()));
 }
 
 FISHCHART_TEST_MAIN(LayerPanelsTest)
