@@ -149,9 +149,9 @@ void ChartTest::loading() {
   QStringList order;
   for (DisplayObject *c : f.map()->MainContainerArea()->children())
     order << c->name();
-  QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
-                               "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea",
-                               "MarkerArea"}));
+  QCOMPARE(order,
+           QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
+                        "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea", "MarkerArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 
@@ -174,12 +174,12 @@ void ChartTest::screenStack() {
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
-                                 "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
-                                 "TouchLayer",      "LayerLoading",    "TopHeader",
-                                 "MapHeader",       "PointerPosition", "ZoomMap",       "RightMenu",
-                                 "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
-                                 "RangeAndBearing", "Animation",       "ToolsMenu",     "Help"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",   "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea",    "LatitudeArea2", "LongitudeArea", "LongitudeArea2",
+                                 "TouchLayer",      "LayerLoading",  "TopHeader",     "MapHeader",
+                                 "PointerPosition", "ZoomMap",       "RightMenu",     "DisplayOptions",
+                                 "DateMenu",        "WelCome",       "RoutePlaning",  "RangeAndBearing",
+                                 "Animation",       "ToolsMenu",     "Help"}));
 }
 
 void ChartTest::offlineMissingImage() {

@@ -988,11 +988,10 @@ void NavigationTest::dragMarkerStaysOnItsPointThroughAZoom() {
   const QPointF now = f.map()->MainArea()->mapToScene(point);
   QVERIFY2(QLineF(now, at).length() > 20, "the zoom moved the point on screen");
   const QPointF shown = marker->mapToScene(QPointF(0, 0)) - offset;
-  QVERIFY2(QLineF(shown, now).length() < 0.01, qPrintable(QStringLiteral("marker at %1,%2, point at %3,%4")
-                                                              .arg(shown.x())
-                                                              .arg(shown.y())
-                                                              .arg(now.x())
-                                                              .arg(now.y())));
+  QVERIFY2(
+      QLineF(shown, now).length() < 0.01,
+      qPrintable(
+          QStringLiteral("marker at %1,%2, point at %3,%4").arg(shown.x()).arg(shown.y()).arg(now.x()).arg(now.y())));
   QVERIFY(qAbs(marker->getBounds().width() - size.width()) < 0.01);
   QVERIFY(qAbs(marker->getBounds().height() - size.height()) < 0.01);
   QCOMPARE(PointerPosition::inst->LatitudeText(), latitude);
@@ -1012,12 +1011,21 @@ void NavigationTest::pressOnAControlNeverReachesTheChart_data() {
   for (const QString &mode : {Global::MOBILE_MODE, Global::PC_MODE}) {
     const QByteArray name = mode.toLatin1();
     const char *m = name.constData();
-    QTest::addRow("%s: range and bearing's Start", m) << mode << "btnRangeBearing" << "" << "RangeAndBearing/btnStart";
-    QTest::addRow("%s: range and bearing's Boat", m) << mode << "btnRangeBearing" << "" << "RangeAndBearing/btnBoat";
-    QTest::addRow("%s: the route's Start", m) << mode << "btnRoute" << "" << "RoutePlaning/btnStart";
-    QTest::addRow("%s: zoom in while measuring", m)
-        << mode << "btnRangeBearing" << "RangeAndBearing/btnStart" << "ZoomMap/mcPlus";
-    QTest::addRow("%s: zoom in while routing", m) << mode << "btnRoute" << "RoutePlaning/btnStart" << "ZoomMap/mcPlus";
+    QTest::addRow("%s: range and bearing's Start", m) << mode << "btnRangeBearing"
+                                                      << ""
+                                                      << "RangeAndBearing/btnStart";
+    QTest::addRow("%s: range and bearing's Boat", m) << mode << "btnRangeBearing"
+                                                     << ""
+                                                     << "RangeAndBearing/btnBoat";
+    QTest::addRow("%s: the route's Start", m) << mode << "btnRoute"
+                                              << ""
+                                              << "RoutePlaning/btnStart";
+    QTest::addRow("%s: zoom in while measuring", m) << mode << "btnRangeBearing"
+                                                    << "RangeAndBearing/btnStart"
+                                                    << "ZoomMap/mcPlus";
+    QTest::addRow("%s: zoom in while routing", m) << mode << "btnRoute"
+                                                  << "RoutePlaning/btnStart"
+                                                  << "ZoomMap/mcPlus";
   }
 }
 

@@ -175,9 +175,15 @@ void RangeAndBearingTest::resultStaysUntilStartClearOrBack() {
   ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
   QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
   const QPointF a = f.centre() - QPointF(70, 30), b = f.centre() + QPointF(40, 45);
-  auto down = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("begin"), p) : f.driver.mouse(QStringLiteral("down"), p); };
-  auto move = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("move"), p) : f.driver.mouse(QStringLiteral("move"), p); };
-  auto up = [&](QPointF p) { touch ? f.driver.touch(0, QStringLiteral("end"), p) : f.driver.mouse(QStringLiteral("up"), p); };
+  auto down = [&](QPointF p) {
+    touch ? f.driver.touch(0, QStringLiteral("begin"), p) : f.driver.mouse(QStringLiteral("down"), p);
+  };
+  auto move = [&](QPointF p) {
+    touch ? f.driver.touch(0, QStringLiteral("move"), p) : f.driver.mouse(QStringLiteral("move"), p);
+  };
+  auto up = [&](QPointF p) {
+    touch ? f.driver.touch(0, QStringLiteral("end"), p) : f.driver.mouse(QStringLiteral("up"), p);
+  };
   if (taps) {
     down(a);
     up(a);
