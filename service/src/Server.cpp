@@ -3,6 +3,8 @@
 #include "Documents.h"
 #include "Frontend.h"
 #include "LoginLimiter.h"
+#include "admin/AdminSite.h"
+#include "admin/HotBites.h"
 #include "fishchart/service/Users.h"
 
 #include <httplib.h>
@@ -220,6 +222,7 @@ struct Server::Impl {
   HttpCore http;
   std::unique_ptr<LoginLimiter> limiter;
   std::unique_ptr<Frontend> frontend;
+  std::unique_ptr<admin::AdminSite> admin;
 
   void xml(httplib::Response &res, int status, const QByteArray &body) {
     res.status = status;
@@ -244,6 +247,8 @@ struct Server::Impl {
 
 void Server::Impl::dispatch(const httplib::Request &req, httplib::Response &res) {
   const std::string &path = req.path;
+  if (admin::AdminSite::isAdminPath(path))
+    return admin->serve(req, res, currentLogin);
   static const std::string root = "/chart/";
   if (path == "/chart" || path == root) { // the connectivity probe's address
     res.set_content("<html><body><p>Fishing chart service</p></body></html>\n", "text/html; charset=utf-8");
@@ -301,7 +306,17 @@ void Server::Impl::serveRegionDocument(const httplib::Request &req, httplib::Res
   std::error_code ec;
   if (!fs::is_regular_file(dataDir / "regions" / std::to_string(id) / "mapdata.xml", ec))
     return error(res, 404, QStringLiteral("Unknown region %1.").arg(id));
-  serveStored(res, file, rewrite);
+  if (std::string(name) != "mapdata.xml")
+    return serveStored(res, file, rewrite);
+  // Notes are kept as the operator wrote them; the app gets only the rich text it renders safely.
+  std::string body;
+  QByteArray safe, out;
+  if (!readFile(file, &body))
+    return error(res, 404, QStringLiteral("This document is not available."));
+  if (!admin::withSafeNotes(QByteArray(body.data(), qsizetype(body.size())), &safe) ||
+      !docs::withFullAddresses(safe, fromStd(publicUrl), &out))
+    return error(res, 500, QStringLiteral("The stored document is damaged."));
+  xml(res, 200, out);
 }
 
 void Server::Impl::serveAnimation(const httplib::Request &req, httplib::Response &res) {
@@ -431,6 +446,12 @@ bool Server::start(std::string *error) {
   // The hash that unknown names are checked against is made now, so the first
   // unknown name costs what every later one does.
   preparePasswordChecks();
+  d->admin = std::make_unique<admin::AdminSite>(admin::AdminOptions{.dataDir = d->dataDir,
+                                                                    .limiter = d->limiter.get(),
+                                                                    .clock = d->options.adminClock,
+                                                                    .idleSeconds = d->options.adminIdleSeconds,
+                                                                    .secureCookies = d->options.secureCookies,
+                                                                    .auditLog = d->options.auditLog});
 
   auto &http = d->http;
   http.set_payload_max_length(d->options.maxBodyBytes);
@@ -483,7 +504,8 @@ bool Server::start(std::string *error) {
       return false;
     const auto end = head.find_first_of("? \r\n", sp + 1);
     // Decoded as the library decodes it for routing.
-    return httplib::detail::decode_url(head.substr(sp + 1, end - sp - 1), false) == "/chart/service/login.php";
+    const std::string path = httplib::detail::decode_url(head.substr(sp + 1, end - sp - 1), false);
+    return path == "/chart/service/login.php" || admin::AdminSite::isSignIn(head.substr(0, sp), path);
   };
   handlers.admitLogin = [impl](const std::string &addr) { return impl->limiter->begin(addr); };
   handlers.serve = [impl](const FrontendJob &job, std::string *out) {

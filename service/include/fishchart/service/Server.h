@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,13 @@ struct ServerOptions {
   int workers = 8;      // threads that answer requests
   int loginWorkers = 2; // threads that check passwords (each check takes tens of MB)
   int loginQueue = 8;   // logins waiting for a check; more get "busy" at once
+  // The publishing pages under /admin/: a session ends after this long without a request.
+  int adminIdleSeconds = 30 * 60;
+  // The time sessions are measured on; empty: the steady clock.
+  std::function<std::chrono::steady_clock::time_point()> adminClock = {};
+  bool secureCookies = false; // the service is reached over HTTPS (through a proxy)
+  // One line per change made through the pages (also appended to DATA/audit.log).
+  std::function<void(const std::string &line)> auditLog = {};
 };
 
 // The reference web service over one data directory (layout in docs/service.md).

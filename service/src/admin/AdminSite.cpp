@@ -1,0 +1,647 @@
+#include "AdminSite.h"
+
+#include "../LoginLimiter.h"
+#include "AdminAssets.h"
+#include "HotBites.h"
+#include "Html.h"
+#include "Roles.h"
+#include "fishchart/service/Users.h"
+
+#include <httplib.h>
+
+#include <QDate>
+#include <QFile>
+#include <QMap>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+
+#include <cmath>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace fishchart::service::admin {
+
+namespace {
+
+constexpr const char *HtmlType = "text/html; charset=utf-8";
+constexpr const char *CookieName = "fcadmin";
+constexpr int MaxNameChars = 60;
+constexpr int MaxNoteChars = 2000;
+
+QString fromStd(const std::string &s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string toStd(const QString &s) { return s.toUtf8().toStdString(); }
+
+std::string utcNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+// A value as an audit line may hold it: quoted, no line breaks or control characters.
+std::string auditValue(const QString &v) {
+  std::string out = "\"";
+  for (const QChar c : v.left(80)) {
+    if (c.unicode() < 0x20 || c.unicode() == 0x7f || c == u'"' || c == u'\\')
+      out += '?';
+    else
+      out += toStd(QString(c));
+  }
+  return out + '"';
+}
+
+std::string cookieValue(const httplib::Request &req, const std::string &name) {
+  const std::string header = req.get_header_value("Cookie");
+  std::size_t pos = 0;
+  while (pos < header.size()) {
+    auto end = header.find(';', pos);
+    if (end == std::string::npos)
+      end = header.size();
+    std::string part = header.substr(pos, end - pos);
+    const auto first = part.find_first_not_of(' ');
+    part = first == std::string::npos ? std::string() : part.substr(first);
+    if (part.compare(0, name.size() + 1, name + "=") == 0)
+      return part.substr(name.size() + 1);
+    pos = end + 1;
+  }
+  return {};
+}
+
+QString param(const httplib::Request &req, const char *name) {
+  return req.get_param_value_count(name) == 1 ? fromStd(req.get_param_value(name)) : QString();
+}
+
+bool hasControl(const QString &s, bool allowLines) {
+  for (const QChar c : s) {
+    const auto u = c.unicode();
+    if (allowLines && (u == '\n' || u == '\r' || u == '\t'))
+      continue;
+    if (u < 0x20 || u == 0x7f || c.isNonCharacter() || (c.isSurrogate() && false))
+      return true;
+  }
+  return false;
+}
+
+struct Region {
+  int id = 0;
+  QString name;
+};
+
+std::vector<Region> readRegions(const fs::path &dataDir) {
+  std::vector<Region> out;
+  QFile f(QString::fromStdString((dataDir / "regions.xml").string()));
+  if (!f.open(QIODevice::ReadOnly))
+    return out;
+  QXmlStreamReader r(&f);
+  Region cur;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.isStartElement() && r.name() == u"region") {
+      cur = {};
+    } else if (r.isStartElement() && r.name() == u"id") {
+      cur.id = r.readElementText().trimmed().toInt();
+    } else if (r.isStartElement() && r.name() == u"name") {
+      cur.name = r.readElementText().trimmed();
+    } else if (r.isEndElement() && r.name() == u"region" && cur.id > 0) {
+      out.push_back(cur);
+    }
+  }
+  return out;
+}
+
+// A region id as the data directory names it, or -1.
+int regionId(const QString &text) {
+  if (text.isEmpty() || text.size() > 9)
+    return -1;
+  for (const QChar c : text)
+    if (c < u'0' || c > u'9')
+      return -1;
+  return text.toInt();
+}
+
+// Degrees and decimal minutes of one bound text, for a form.
+struct Dmm {
+  QString deg, min, hemi;
+};
+Dmm toDmm(const QString &bound, bool latitude) {
+  const double v = boundDegrees(bound);
+  if (std::isnan(v))
+    return {QString(), QString(), latitude ? QStringLiteral("N") : QStringLiteral("W")};
+  const double a = std::fabs(v);
+  int deg = int(a);
+  double min = std::round((a - deg) * 60 * 1000) / 1000;
+  if (min >= 60) {
+    ++deg;
+    min = 0;
+  }
+  return {QString::number(deg), QString::number(min, 'f', 3),
+          latitude ? (v < 0 ? QStringLiteral("S") : QStringLiteral("N"))
+                   : (v < 0 ? QStringLiteral("W") : QStringLiteral("E"))};
+}
+
+// The hot bite's fields as a form holds them.
+struct BiteForm {
+  QString label, fp, species, category, date, latDeg, latMin, latHemi, lonDeg, lonMin, lonHemi, note;
+  QMap<QString, QString> errors; // field -> what is wrong with it
+  QString formError;
+};
+
+BiteForm formOf(const HotBite &b, int label) {
+  BiteForm f;
+  f.label = QString::number(label);
+  f.fp = b.fingerprint();
+  f.species = b.species;
+  f.category = b.category;
+  const QDate d = QDate::fromString(b.date, QStringLiteral("MM/dd/yyyy"));
+  f.date = d.isValid() ? d.toString(Qt::ISODate) : b.date;
+  const Dmm lat = toDmm(b.latitude, true), lon = toDmm(b.longitude, false);
+  f.latDeg = lat.deg;
+  f.latMin = lat.min;
+  f.latHemi = lat.hemi;
+  f.lonDeg = lon.deg;
+  f.lonMin = lon.min;
+  f.lonHemi = lon.hemi;
+  f.note = b.note;
+  return f;
+}
+
+BiteForm formOf(const httplib::Request &req) {
+  BiteForm f;
+  f.label = param(req, "label");
+  f.fp = param(req, "fp");
+  f.species = param(req, "species");
+  f.category = param(req, "category");
+  f.date = param(req, "date");
+  f.latDeg = param(req, "lat_deg");
+  f.latMin = param(req, "lat_min");
+  f.latHemi = param(req, "lat_hemi");
+  f.lonDeg = param(req, "lon_deg");
+  f.lonMin = param(req, "lon_min");
+  f.lonHemi = param(req, "lon_hemi");
+  f.note = param(req, "note");
+  return f;
+}
+
+void checkName(BiteForm &f, const QString &field, const QString &value, const QString &what) {
+  const QString t = value.trimmed();
+  if (t.isEmpty())
+    f.errors[field] = QStringLiteral("Give the %1.").arg(what);
+  else if (t.size() > MaxNameChars)
+    f.errors[field] = QStringLiteral("At most %1 characters.").arg(MaxNameChars);
+  else if (hasControl(t, false))
+    f.errors[field] = QStringLiteral("No control characters, please.");
+}
+
+// Decimal degrees from degrees and decimal minutes, or NaN with the reason in f.
+double position(BiteForm &f, const QString &field, const QString &deg, const QString &min, const QString &hemi,
+                bool latitude) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const int maxDeg = latitude ? 90 : 180;
+  bool okDeg = false, okMin = false;
+  const int d = deg.trimmed().size() <= 3 ? deg.trimmed().toInt(&okDeg) : 0;
+  QString minText = min.trimmed();
+  minText.replace(u',', u'.');
+  const double m = minText.size() <= 10 ? minText.toDouble(&okMin) : 0;
+  const bool okHemi = latitude ? (hemi == u"N" || hemi == u"S") : (hemi == u"E" || hemi == u"W");
+  if (!okDeg || d < 0 || d > maxDeg || !okMin || !(m >= 0 && m < 60) || !okHemi) {
+    f.errors[field] = latitude ? QStringLiteral("Give degrees (0 to 90), minutes (0 to 59.999) and N or S.")
+                               : QStringLiteral("Give degrees (0 to 180), minutes (0 to 59.999) and E or W.");
+    return nan;
+  }
+  const double v = d + m / 60;
+  if (v > maxDeg) {
+    f.errors[field] = QStringLiteral("At most %1 degrees.").arg(maxDeg);
+    return nan;
+  }
+  return hemi == u"S" || hemi == u"W" ? -v : v;
+}
+
+// The hot bite a valid form describes; empty errors when it is valid.
+HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
+  HotBite b;
+  checkName(f, QStringLiteral("species"), f.species, QStringLiteral("species"));
+  checkName(f, QStringLiteral("category"), f.category, QStringLiteral("category"));
+  const QDate d = f.date.size() == 10 ? QDate::fromString(f.date, Qt::ISODate) : QDate();
+  if (!d.isValid())
+    f.errors[QStringLiteral("date")] = QStringLiteral("Give a date such as 2025-06-15.");
+  else if (d > today.addDays(1) || d < QDate(2000, 1, 1))
+    f.errors[QStringLiteral("date")] = QStringLiteral("The date must lie between 2000-01-01 and tomorrow.");
+  const double lat = position(f, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
+  const double lon = position(f, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
+  if (!std::isnan(lat) && !std::isnan(lon) && !bounds.contains(lat, lon))
+    f.errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
+                                          .arg(boundText(bounds.south, true), boundText(bounds.north, true),
+                                               boundText(bounds.west, false), boundText(bounds.east, false));
+  if (f.note.trimmed().isEmpty())
+    f.errors[QStringLiteral("note")] = QStringLiteral("Write what was caught.");
+  else if (f.note.size() > MaxNoteChars)
+    f.errors[QStringLiteral("note")] = QStringLiteral("At most %1 characters.").arg(MaxNoteChars);
+  else if (hasControl(f.note, true))
+    f.errors[QStringLiteral("note")] = QStringLiteral("No control characters, please.");
+  if (!f.errors.isEmpty())
+    return b;
+  b.species = f.species.trimmed();
+  b.category = f.category.trimmed();
+  b.date = d.toString(QStringLiteral("MM/dd/yyyy"));
+  const qint64 age = d.daysTo(today);
+  b.icon = age <= 0   ? QStringLiteral("Day1")
+           : age == 1 ? QStringLiteral("Day2")
+           : age == 2 ? QStringLiteral("Day3")
+                      : QStringLiteral("Day45");
+  b.latitude = boundText(lat, true);
+  b.longitude = boundText(lon, false);
+  b.note = f.note; // as given; reduced to safe rich text only on its way to the app
+  return b;
+}
+
+} // namespace
+
+struct AdminSite::Impl {
+  AdminOptions options;
+  Sessions sessions;
+  std::mutex auditMutex;
+
+  explicit Impl(AdminOptions o) : options(std::move(o)), sessions(options.clock, options.idleSeconds) {}
+
+  void audit(const std::string &user, const std::string &what) {
+    const std::string line = utcNow() + " user=" + auditValue(fromStd(user)) + ' ' + what;
+    std::lock_guard lock(auditMutex);
+    std::ofstream out(options.dataDir / "audit.log", std::ios::app | std::ios::binary);
+    out << line << '\n';
+    if (options.auditLog)
+      options.auditLog(line);
+  }
+
+  static void security(httplib::Response &res) {
+    res.set_header("Cache-Control", "no-store");
+    res.set_header("X-Content-Type-Options", "nosniff");
+    res.set_header("X-Frame-Options", "DENY");
+    res.set_header("Referrer-Policy", "same-origin");
+    res.set_header("Content-Security-Policy", "default-src 'none'; img-src 'self'; style-src 'self'; "
+                                              "script-src 'self'; form-action 'self'; frame-ancestors 'none'");
+  }
+
+  void html(httplib::Response &res, int status, const QString &title, const QString &body, const Sessions::Session *s) {
+    QString page = QStringLiteral("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+                                  "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                                  "<title>") +
+                   escaped(title) +
+                   QStringLiteral(" · Chart publishing</title><link rel=\"stylesheet\" href=\"/admin/admin.css\">"
+                                  "<script src=\"/admin/map.js\" defer></script></head><body>"
+                                  "<header><a class=\"brand\" href=\"/admin/\">Chart publishing</a>");
+    if (s)
+      page += QStringLiteral("<form class=\"signout\" method=\"post\" action=\"/admin/signout\">"
+                             "<span>Signed in as <b>%1</b></span>%2<button type=\"submit\">Sign out</button></form>")
+                  .arg(escaped(fromStd(s->user)), csrfField(*s));
+    page += QStringLiteral("</header><main>") + body + QStringLiteral("</main></body></html>\n");
+    security(res);
+    res.status = status;
+    res.set_content(toStd(page), HtmlType);
+  }
+
+  static QString csrfField(const Sessions::Session &s) {
+    return QStringLiteral("<input type=\"hidden\" name=\"csrf\" value=\"%1\">").arg(fromStd(s.csrf));
+  }
+
+  void redirect(httplib::Response &res, const std::string &to) {
+    security(res);
+    res.status = 303;
+    res.set_header("Location", to);
+    res.set_content("", HtmlType);
+  }
+
+  void refuse(httplib::Response &res, int status, const QString &message, const Sessions::Session *s) {
+    html(res, status, QStringLiteral("Not allowed"),
+         QStringLiteral("<section class=\"card\"><h1>Not allowed</h1><p class=\"error\">%1</p>"
+                        "<p><a href=\"/admin/signin\">Sign in</a></p></section>")
+             .arg(escaped(message)),
+         s);
+  }
+
+  std::string cookie(const httplib::Request &req, const std::string &value, bool clear) {
+    std::string c = std::string(CookieName) + '=' + value + "; Path=/admin; HttpOnly; SameSite=Strict";
+    if (clear)
+      c += "; Max-Age=0";
+    if (options.secureCookies || req.get_header_value("X-Forwarded-Proto") == "https")
+      c += "; Secure";
+    return c;
+  }
+
+  void signInPage(httplib::Response &res, int status, const QString &user, const QString &error) {
+    html(res, status, QStringLiteral("Sign in"),
+         QStringLiteral("<section class=\"card narrow\"><h1>Sign in</h1>%1"
+                        "<form method=\"post\" action=\"/admin/signin\">"
+                        "<label>User name<input name=\"user\" autocomplete=\"username\" maxlength=\"64\" "
+                        "value=\"%2\" required autofocus></label>"
+                        "<label>Password<input name=\"pass\" type=\"password\" autocomplete=\"current-password\" "
+                        "maxlength=\"4096\" required></label>"
+                        "<button type=\"submit\">Sign in</button></form></section>")
+             .arg(error.isEmpty() ? QString() : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(error)),
+                  escaped(user)),
+         nullptr);
+  }
+
+  void signIn(const httplib::Request &req, httplib::Response &res, LoginAdmission admission) {
+    const QString user = param(req, "user");
+    switch (admission) {
+    case LoginAdmission::Check: break;
+    case LoginAdmission::Refused:
+      return signInPage(res, 429, user, QStringLiteral("Too many failed logins. Please wait a minute and try again."));
+    case LoginAdmission::Busy:
+    case LoginAdmission::NotLogin:
+      return signInPage(res, 503, user, QStringLiteral("The server is busy. Please try again in a moment."));
+    }
+    const std::string name = toStd(user);
+    const bool ok = verifyUser(options.dataDir, name, req.get_param_value("pass"));
+    options.limiter->end(req.remote_addr, !ok);
+    if (!ok) {
+      audit(name, "action=signin.failed");
+      return signInPage(res, 403, user, QStringLiteral("Invalid username or password."));
+    }
+    if (!isOperator(options.dataDir, name)) {
+      audit(name, "action=signin.refused");
+      return signInPage(res, 403, user, QStringLiteral("This account may not publish. Ask an operator."));
+    }
+    const auto s = sessions.create(name);
+    audit(name, "action=signin");
+    res.set_header("Set-Cookie", cookie(req, s.id, false));
+    redirect(res, "/admin/");
+  }
+
+  void regionsPage(httplib::Response &res, const Sessions::Session &s) {
+    QString list;
+    for (const Region &r : readRegions(options.dataDir))
+      list += QStringLiteral("<li><a href=\"/admin/region?id=%1\">%2</a></li>").arg(r.id).arg(escaped(r.name));
+    html(res, 200, QStringLiteral("Regions"),
+         QStringLiteral("<section class=\"card\"><h1>Regions</h1><p>Choose a region to publish hot bites.</p>"
+                        "<ul class=\"regions\">%1</ul></section>")
+             .arg(list.isEmpty() ? QStringLiteral("<li>No regions.</li>") : list),
+         &s);
+  }
+
+  fs::path mapFile(int id) const { return options.dataDir / "regions" / std::to_string(id) / "mapdata.xml"; }
+
+  bool loadRegion(int id, MapData *m) {
+    QFile f(QString::fromStdString(mapFile(id).string()));
+    return id >= 0 && f.open(QIODevice::ReadOnly) && readMapData(f.readAll(), m);
+  }
+
+  static QString fieldError(const BiteForm &f, const char *field) {
+    const QString e = f.errors.value(QLatin1StringView(field));
+    return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
+  }
+
+  static QString option(const QString &value, const QString &current) {
+    return QStringLiteral("<option%1>%2</option>")
+        .arg(value == current ? QStringLiteral(" selected") : QString(), value);
+  }
+
+  QString biteForm(int id, const MapData &m, const BiteForm &f, const Sessions::Session &s) {
+    const bool editing = !f.label.isEmpty();
+    QString img;
+    if (!m.baseMap.isEmpty())
+      img = QStringLiteral("<figure class=\"map\"><img id=\"basemap\" src=\"/chart/%1\" alt=\"Base map of %2\" "
+                           "data-north=\"%3\" data-south=\"%4\" data-west=\"%5\" data-east=\"%6\">"
+                           "<span id=\"pin\" hidden></span><figcaption>Click the map to set the position."
+                           "</figcaption></figure>")
+                .arg(escaped(m.baseMap), escaped(m.name))
+                .arg(m.bounds.north, 0, 'f', 6)
+                .arg(m.bounds.south, 0, 'f', 6)
+                .arg(m.bounds.west, 0, 'f', 6)
+                .arg(m.bounds.east, 0, 'f', 6);
+    return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
+                          "<div class=\"split\"><form method=\"post\" action=\"/admin/hotbite/save\" class=\"fields\">"
+                          "%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
+                          "<input type=\"hidden\" name=\"label\" value=\"%5\"><input type=\"hidden\" name=\"fp\" "
+                          "value=\"%6\">")
+               .arg(editing ? QStringLiteral("Edit hot bite %1").arg(escaped(f.label)) : QStringLiteral("New hot bite"),
+                    f.formError.isEmpty() ? QString()
+                                          : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
+                    csrfField(s), QString::number(id), escaped(f.label), escaped(f.fp)) +
+           QStringLiteral("<label>Species<input name=\"species\" maxlength=\"%1\" value=\"%2\">%3</label>"
+                          "<label>Category<input name=\"category\" maxlength=\"%1\" value=\"%4\">%5</label>"
+                          "<label>Date<input name=\"date\" type=\"date\" value=\"%6\">%7</label>")
+               .arg(QString::number(MaxNameChars), escaped(f.species), fieldError(f, "species"), escaped(f.category),
+                    fieldError(f, "category"), escaped(f.date), fieldError(f, "date")) +
+           QStringLiteral("<fieldset><legend>Latitude</legend><input name=\"lat_deg\" inputmode=\"numeric\" "
+                          "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Latitude degrees\">°"
+                          "<input name=\"lat_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
+                          "aria-label=\"Latitude minutes\">′<select name=\"lat_hemi\" aria-label=\"North or south\">"
+                          "%3%4</select>%5</fieldset>")
+               .arg(escaped(f.latDeg), escaped(f.latMin), option(QStringLiteral("N"), f.latHemi),
+                    option(QStringLiteral("S"), f.latHemi), fieldError(f, "lat")) +
+           QStringLiteral("<fieldset><legend>Longitude</legend><input name=\"lon_deg\" inputmode=\"numeric\" "
+                          "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Longitude degrees\">°"
+                          "<input name=\"lon_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
+                          "aria-label=\"Longitude minutes\">′<select name=\"lon_hemi\" aria-label=\"East or west\">"
+                          "%3%4</select>%5</fieldset>")
+               .arg(escaped(f.lonDeg), escaped(f.lonMin), option(QStringLiteral("W"), f.lonHemi),
+                    option(QStringLiteral("E"), f.lonHemi), fieldError(f, "lon")) +
+           QStringLiteral("<label>Note<textarea name=\"note\" rows=\"5\" maxlength=\"%1\">%2</textarea>%3</label>"
+                          "<p class=\"hint\">Bold, italic, underline, paragraphs, line breaks and http links show "
+                          "in the app; any other markup shows as typed.</p>"
+                          "<div class=\"actions\"><button type=\"submit\">%4</button>%5</div></form>%6</div>"
+                          "</section>")
+               .arg(QString::number(MaxNoteChars), escaped(f.note), fieldError(f, "note"),
+                    editing ? QStringLiteral("Save changes") : QStringLiteral("Publish hot bite"),
+                    editing ? QStringLiteral("<a href=\"/admin/region?id=%1\">Cancel</a>").arg(id) : QString(), img);
+  }
+
+  void regionPage(httplib::Response &res, int status, int id, const MapData &m, const BiteForm &form,
+                  const QString &notice, const Sessions::Session &s) {
+    QString rows;
+    for (std::size_t i = 0; i < m.bites.size(); ++i) {
+      const HotBite &b = m.bites[i];
+      const int label = int(i) + 1;
+      rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td>%4</td><td class=\"pos\">%5<br>%6</td>"
+                             "<td class=\"note\">%7</td><td class=\"row-actions\">")
+                  .arg(QString::number(label), escaped(b.species), escaped(b.category), escaped(b.date),
+                       escaped(b.latitude), escaped(b.longitude), escaped(b.note)) +
+              QStringLiteral("<a href=\"/admin/region?id=%1&amp;edit=%2#form\">Edit</a>"
+                             "<form method=\"post\" action=\"/admin/hotbite/delete\">%3"
+                             "<input type=\"hidden\" name=\"region\" value=\"%1\"><input type=\"hidden\" "
+                             "name=\"label\" value=\"%2\"><input type=\"hidden\" name=\"fp\" value=\"%4\">"
+                             "<button type=\"submit\" class=\"danger\">Delete</button></form></td></tr>")
+                  .arg(QString::number(id), QString::number(label), csrfField(s), b.fingerprint());
+    }
+    const QString table =
+        rows.isEmpty() ? QStringLiteral("<p>No hot bites yet.</p>")
+                       : QStringLiteral("<table><thead><tr><th>#</th><th>Species</th><th>Category</th><th>Date</th>"
+                                        "<th>Position</th><th>Note</th><th></th></tr></thead><tbody>%1</tbody></table>")
+                             .arg(rows);
+    html(res, status, m.name,
+         QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1</p>%2%3"
+                        "<section class=\"card\"><h1>Hot bites of %1</h1>%4</section>")
+             .arg(escaped(m.name),
+                  notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
+                  biteForm(id, m, form, s), table),
+         &s);
+  }
+
+  void showRegion(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "id"));
+    MapData m;
+    if (!loadRegion(id, &m))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    BiteForm form;
+    form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
+    form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    form.date = QDate::currentDate().toString(Qt::ISODate);
+    const int edit = regionId(param(req, "edit"));
+    if (edit >= 1 && std::size_t(edit) <= m.bites.size())
+      form = formOf(m.bites[std::size_t(edit) - 1], edit);
+    static const QMap<QString, QString> notices = {{QStringLiteral("added"), QStringLiteral("Hot bite published.")},
+                                                   {QStringLiteral("saved"), QStringLiteral("Changes published.")},
+                                                   {QStringLiteral("deleted"), QStringLiteral("Hot bite deleted.")}};
+    regionPage(res, 200, id, m, form, notices.value(param(req, "done")), s);
+  }
+
+  // The item of that label, when it is still the one the form showed.
+  static int matchingLabel(const MapData &m, const QString &label, const QString &fp) {
+    const int n = regionId(label);
+    if (n < 1 || std::size_t(n) > m.bites.size() || m.bites[std::size_t(n) - 1].fingerprint() != fp)
+      return -1;
+    return n;
+  }
+
+  void saveBite(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData current;
+    if (!loadRegion(id, &current))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    BiteForm form = formOf(req);
+    const bool editing = !form.label.isEmpty();
+    int label = 0;
+    QString why;
+    const bool ok = editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          const HotBite b = validate(form, m.bounds, QDate::currentDate());
+          if (!form.errors.isEmpty()) {
+            *reason = QStringLiteral("Please mend the fields marked below.");
+            return false;
+          }
+          if (editing) {
+            label = matchingLabel(m, form.label, form.fp);
+            if (label < 0) {
+              *reason = QStringLiteral("This hot bite was changed or deleted since the form was shown; nothing was "
+                                       "saved. Reload the list and try again.");
+              return false;
+            }
+            m.bites[std::size_t(label) - 1] = b;
+          } else {
+            m.bites.push_back(b);
+            label = int(m.bites.size());
+          }
+          return true;
+        },
+        &why);
+    if (!ok) {
+      form.formError = why;
+      loadRegion(id, &current);
+      return regionPage(res, form.errors.isEmpty() ? 409 : 400, id, current, form, QString(), s);
+    }
+    audit(s.user, std::string("action=") + (editing ? "hotbite.edit" : "hotbite.add") +
+                      " region=" + std::to_string(id) + " item=" + std::to_string(label) +
+                      " species=" + auditValue(form.species.trimmed()));
+    redirect(res, "/admin/region?id=" + std::to_string(id) + "&done=" + (editing ? "saved" : "added"));
+  }
+
+  void deleteBite(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData current;
+    if (!loadRegion(id, &current))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    const QString label = param(req, "label"), fp = param(req, "fp");
+    QString species, why;
+    const bool ok = editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          const int n = matchingLabel(m, label, fp);
+          if (n < 0) {
+            *reason = QStringLiteral("This hot bite was changed or deleted since the list was shown; nothing was "
+                                     "deleted.");
+            return false;
+          }
+          species = m.bites[std::size_t(n) - 1].species;
+          m.bites.erase(m.bites.begin() + (n - 1));
+          return true;
+        },
+        &why);
+    if (!ok) {
+      BiteForm form;
+      form.formError = why;
+      loadRegion(id, &current);
+      return regionPage(res, 409, id, current, form, QString(), s);
+    }
+    audit(s.user, "action=hotbite.delete region=" + std::to_string(id) + " item=" + toStd(label) +
+                      " species=" + auditValue(species));
+    redirect(res, "/admin/region?id=" + std::to_string(id) + "&done=deleted");
+  }
+};
+
+AdminSite::AdminSite(AdminOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
+AdminSite::~AdminSite() = default;
+
+bool AdminSite::isAdminPath(const std::string &path) { return path == "/admin" || path.rfind("/admin/", 0) == 0; }
+
+bool AdminSite::isSignIn(const std::string &method, const std::string &path) {
+  return method == "POST" && path == "/admin/signin";
+}
+
+void AdminSite::serve(const httplib::Request &req, httplib::Response &res, LoginAdmission admission) {
+  const std::string &path = req.path;
+  const bool post = req.method == "POST";
+  if (path == "/admin/admin.css" || path == "/admin/map.js") {
+    Impl::security(res);
+    res.set_header("Cache-Control", "max-age=300");
+    if (path == "/admin/admin.css")
+      res.set_content(assets::css(), "text/css; charset=utf-8");
+    else
+      res.set_content(assets::mapScript(), "text/javascript; charset=utf-8");
+    return;
+  }
+  if (path == "/admin/signin") {
+    if (post)
+      return d->signIn(req, res, admission);
+    return d->signInPage(res, 200, QString(), QString());
+  }
+  const auto session = d->sessions.find(cookieValue(req, CookieName));
+  if (!session) {
+    if (!post)
+      return d->redirect(res, "/admin/signin");
+    return d->refuse(res, 403, QStringLiteral("Please sign in first."), nullptr);
+  }
+  // The role is read again on every request: taking it away takes effect at once.
+  if (!isOperator(d->options.dataDir, session->user))
+    return d->refuse(res, 403, QStringLiteral("This account may not publish."), nullptr);
+  if (post &&
+      (req.get_param_value_count("csrf") != 1 || !Sessions::sameToken(req.get_param_value("csrf"), session->csrf)))
+    return d->refuse(res, 403, QStringLiteral("This form has expired. Reload the page and try again."), &*session);
+  if (post && path == "/admin/signout") {
+    d->sessions.end(session->id);
+    d->audit(session->user, "action=signout");
+    res.set_header("Set-Cookie", d->cookie(req, "", true));
+    return d->redirect(res, "/admin/signin");
+  }
+  if (!post && (path == "/admin" || path == "/admin/"))
+    return d->regionsPage(res, *session);
+  if (!post && path == "/admin/region")
+    return d->showRegion(req, res, *session);
+  if (post && path == "/admin/hotbite/save")
+    return d->saveBite(req, res, *session);
+  if (post && path == "/admin/hotbite/delete")
+    return d->deleteBite(req, res, *session);
+  d->html(res, 404, QStringLiteral("Not found"), QStringLiteral("<section class=\"card\"><h1>Not found</h1></section>"),
+          &*session);
+}
+
+} // namespace fishchart::service::admin

@@ -1,0 +1,84 @@
+#include "Html.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace fishchart::service::admin {
+
+QString escaped(const QString &text) {
+  QString out;
+  out.reserve(text.size() + 16);
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+    case '<': out += QStringLiteral("&lt;"); break;
+    case '>': out += QStringLiteral("&gt;"); break;
+    case '&': out += QStringLiteral("&amp;"); break;
+    case '"': out += QStringLiteral("&quot;"); break;
+    case '\'': out += QStringLiteral("&#39;"); break;
+    default: out += c;
+    }
+  }
+  return out;
+}
+
+QString safeHtml(const QString &text) {
+  static const QRegularExpression simpleTag(QStringLiteral("<(/?)(b|i|u|p|br)\\s*(/?)>"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression link(QStringLiteral("<a\\s+href\\s*=\\s*\"([^\"<>]{1,2000})\"\\s*>"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression linkEnd(QStringLiteral("</a\\s*>"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression entity(QStringLiteral("&(amp|lt|gt|quot|apos|nbsp|#[0-9]{1,6}|#x[0-9a-fA-F]{1,5});"));
+  QString out;
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const QChar c = text[i];
+    if (c == u'<') {
+      if (const auto m =
+              simpleTag.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+          m.hasMatch()) {
+        out += u'<' + m.captured(1) + m.captured(2).toLower() + m.captured(3) + u'>';
+        i += m.capturedLength(0);
+        continue;
+      }
+      if (const auto m =
+              link.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+          m.hasMatch()) {
+        // The address as the app will read it: entities in it decoded first.
+        QString href = m.captured(1);
+        href.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        const QUrl url(href.trimmed(), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty()) {
+          out += QStringLiteral("<a href=\"") + escaped(url.toString(QUrl::FullyEncoded)) + QStringLiteral("\">");
+          i += m.capturedLength(0);
+          continue;
+        }
+      }
+      if (const auto m =
+              linkEnd.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+          m.hasMatch()) {
+        out += QStringLiteral("</a>");
+        i += m.capturedLength(0);
+        continue;
+      }
+      out += QStringLiteral("&lt;");
+    } else if (c == u'&') {
+      if (const auto m =
+              entity.match(text, i, QRegularExpression::NormalMatch, QRegularExpression::AnchorAtOffsetMatchOption);
+          m.hasMatch()) {
+        out += m.captured(0);
+        i += m.capturedLength(0);
+        continue;
+      }
+      out += QStringLiteral("&amp;");
+    } else if (c == u'>') {
+      out += QStringLiteral("&gt;");
+    } else {
+      out += c;
+    }
+    ++i;
+  }
+  return out;
+}
+
+} // namespace fishchart::service::admin

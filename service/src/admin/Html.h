@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+namespace fishchart::service::admin {
+
+// Text shown in a page: every markup character escaped.
+QString escaped(const QString &text);
+
+// Text the app lays out as rich text, reduced to what it renders safely: b, i,
+// u, p and br without attributes, and links to http or https addresses. Any
+// other markup, and every stray "<" or "&", reaches the app as plain text.
+QString safeHtml(const QString &text);
+
+} // namespace fishchart::service::admin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+namespace fishchart::service::admin {
+
+// Signed-in operators. A session is a random id (the cookie) with a random
+// form token of its own; it ends after a stretch without requests, measured on
+// the clock it is given so tests can drive it.
+class Sessions {
+public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+  struct Session {
+    std::string id;
+    std::string user;
+    std::string csrf;
+  };
+
+  Sessions(Clock clock, int idleSeconds);
+
+  Session create(const std::string &user);
+  // The live session of that id, its idle time restarted; nothing when unknown or expired.
+  std::optional<Session> find(const std::string &id);
+  void end(const std::string &id);
+
+  // Compares in constant time.
+  static bool sameToken(const std::string &a, const std::string &b);
+
+private:
+  struct Entry {
+    Session session;
+    std::chrono::steady_clock::time_point lastSeen;
+  };
+  void prune(std::chrono::steady_clock::time_point now);
+
+  Clock clock_;
+  std::chrono::seconds idle_;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Entry> sessions_;
+};
+
+} // namespace fishchart::service::admin

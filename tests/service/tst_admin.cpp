@@ -1,0 +1,694 @@
+// The publishing pages under /admin/: sign-in, sessions, form tokens, roles,
+// hot bites, the text the app gets, and concurrent edits, against a real
+// server on 127.0.0.1 with a data directory of its own.
+#include "Running.h"
+#include "Support.h"
+#include "admin/Html.h"
+#include "fishchart/service/Users.h"
+
+#include <httplib.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr int IdleSeconds = 600;
+
+struct Form {
+  std::vector<std::pair<std::string, std::string>> fields;
+  Form &set(const std::string &k, const std::string &v) {
+    for (auto &f : fields)
+      if (f.first == k) {
+        f.second = v;
+        return *this;
+      }
+    fields.emplace_back(k, v);
+    return *this;
+  }
+  std::string body() const {
+    std::string out;
+    for (const auto &[k, v] : fields) {
+      if (!out.empty())
+        out += '&';
+      out += k + '=' + QUrl::toPercentEncoding(QString::fromStdString(v)).toStdString();
+    }
+    return out;
+  }
+};
+
+// A hot bite inside region 1 (N.32.30 to N.34.00, W.119.20 to W.117.00).
+Form validBite(const std::string &csrf) {
+  Form f;
+  f.set("csrf", csrf)
+      .set("region", "1")
+      .set("label", "")
+      .set("fp", "")
+      .set("species", "Opah")
+      .set("category", "Inshore")
+      .set("date", QDate::currentDate().toString(Qt::ISODate).toStdString())
+      .set("lat_deg", "33")
+      .set("lat_min", "12.500")
+      .set("lat_hemi", "N")
+      .set("lon_deg", "118")
+      .set("lon_min", "4.250")
+      .set("lon_hemi", "W")
+      .set("note", "Paddies five miles out; fish on the surface.");
+  return f;
+}
+
+QByteArray fileBytes(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAdmin : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir demo;
+  QString demoDir;
+  QTemporaryDir accounts; // users.txt made once: hashing is slow
+  std::atomic<std::int64_t> nowSeconds{1000};
+
+  struct Site {
+    QTemporaryDir dir;
+    QString data;
+    std::unique_ptr<Running> server;
+    std::mutex auditMutex;
+    std::vector<std::string> audit;
+    QString mapFile() const { return data + QStringLiteral("/regions/1/mapdata.xml"); }
+  };
+
+  std::unique_ptr<Site> site() {
+    auto s = std::make_unique<Site>();
+    s->data = copyOfDemoData(demoDir, s->dir.path());
+    for (const char *f : {"users.txt", "operators.txt"})
+      QFile::copy(accounts.path() + u'/' + QLatin1StringView(f), s->data + u'/' + QLatin1StringView(f));
+    Site *raw = s.get();
+    s->server = std::make_unique<Running>(s->data, [this, raw](ServerOptions &o) {
+      o.adminIdleSeconds = IdleSeconds;
+      o.adminClock = [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(nowSeconds.load())); };
+      o.auditLog = [raw](const std::string &line) {
+        std::lock_guard lock(raw->auditMutex);
+        raw->audit.push_back(line);
+      };
+    });
+    return s;
+  }
+
+  static httplib::Result post(httplib::Client &c, const std::string &path, const std::string &body,
+                              const std::string &cookie, const httplib::Headers &extra = {}) {
+    httplib::Headers h = extra;
+    if (!cookie.empty())
+      h.emplace("Cookie", cookie);
+    return c.Post(path, h, body, "application/x-www-form-urlencoded");
+  }
+  static httplib::Result get(httplib::Client &c, const std::string &path, const std::string &cookie) {
+    httplib::Headers h;
+    if (!cookie.empty())
+      h.emplace("Cookie", cookie);
+    return c.Get(path, h);
+  }
+
+  // The session cookie ("fcadmin=…") of a successful sign-in, else empty.
+  static std::string signIn(Running &s, const std::string &user, const std::string &pass,
+                            std::string *setCookie = nullptr, int *status = nullptr) {
+    auto c = s.client();
+    const auto res = post(c, "/admin/signin", Form().set("user", user).set("pass", pass).body(), {});
+    if (!res)
+      return {};
+    if (status)
+      *status = res->status;
+    const std::string sc = res->get_header_value("Set-Cookie");
+    if (setCookie)
+      *setCookie = sc;
+    if (res->status != 303 || sc.rfind("fcadmin=", 0) != 0)
+      return {};
+    return sc.substr(0, sc.find(';'));
+  }
+
+  static std::string csrfOf(const std::string &page) {
+    static const QRegularExpression re(QStringLiteral("name=\"csrf\" value=\"([0-9a-f]+)\""));
+    return re.match(QString::fromStdString(page)).captured(1).toStdString();
+  }
+
+  static std::string csrfFor(Running &s, const std::string &cookie) {
+    auto c = s.client();
+    const auto res = get(c, "/admin/region?id=1", cookie);
+    return res && res->status == 200 ? csrfOf(res->body) : std::string();
+  }
+
+  // The hot bites the app gets for region 1: species -> note, as served.
+  static QMap<QString, QString> servedBites(Running &s) {
+    auto c = s.client();
+    const auto res = c.Get(s.path("service/mapdata_service.php?regionid=1"));
+    QMap<QString, QString> out;
+    if (!res || res->status != 200)
+      return out;
+    const QDomDocument doc = parseXml(res->body);
+    for (const QDomElement &e :
+         kids(doc.documentElement().firstChildElement(QStringLiteral("hotbytes")), QStringLiteral("item")))
+      out.insert(e.attribute(QStringLiteral("species")), e.text());
+    return out;
+  }
+
+  static int servedCount(Running &s) {
+    auto c = s.client();
+    const auto res = c.Get(s.path("service/mapdata_service.php?regionid=1"));
+    if (!res || res->status != 200)
+      return -1;
+    return int(kids(parseXml(res->body).documentElement().firstChildElement(QStringLiteral("hotbytes")),
+                    QStringLiteral("item"))
+                   .size());
+  }
+
+private slots:
+  void initTestCase() {
+    QVERIFY(demo.isValid() && accounts.isValid());
+    demoDir = demo.path();
+    QString error;
+    QVERIFY2(makeSmallDemo(demoDir, 1, &error), qPrintable(error));
+    const std::string dir = accounts.path().toStdString();
+    std::string why;
+    QVERIFY2(fishchart::service::addUser(dir, "skipper", "Op-Secret-1", &why), why.c_str());
+    QVERIFY2(fishchart::service::addUser(dir, "deckhand", "Op-Secret-2", &why), why.c_str());
+    QVERIFY2(fishchart::service::addUser(dir, "angler", "Plain-Secret", &why), why.c_str());
+    QFile ops(accounts.path() + QStringLiteral("/operators.txt"));
+    QVERIFY(ops.open(QIODevice::WriteOnly));
+    ops.write("skipper\ndeckhand\n");
+  }
+
+  void signIn_data() {
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("pass");
+    QTest::addColumn<bool>("viaHttps");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("session");
+    QTest::newRow("operator") << "skipper"
+                              << "Op-Secret-1" << false << 303 << true;
+    QTest::newRow("operator behind an HTTPS proxy") << "skipper"
+                                                    << "Op-Secret-1" << true << 303 << true;
+    QTest::newRow("wrong password") << "skipper"
+                                    << "Op-Secret-2" << false << 403 << false;
+    QTest::newRow("unknown user") << "nobody"
+                                  << "Op-Secret-1" << false << 403 << false;
+    QTest::newRow("plain user, right password") << "angler"
+                                                << "Plain-Secret" << false << 403 << false;
+  }
+
+  void signIn() {
+    QFETCH(QString, user);
+    QFETCH(QString, pass);
+    QFETCH(bool, viaHttps);
+    QFETCH(int, status);
+    QFETCH(bool, session);
+    auto s = site();
+    QVERIFY(s->server->started);
+    auto c = s->server->client();
+    httplib::Headers extra;
+    if (viaHttps)
+      extra.emplace("X-Forwarded-Proto", "https");
+    const auto res = post(c, "/admin/signin",
+                          Form().set("user", user.toStdString()).set("pass", pass.toStdString()).body(), {}, extra);
+    QVERIFY(res);
+    QCOMPARE(res->status, status);
+    const QString cookie = QString::fromStdString(res->get_header_value("Set-Cookie"));
+    QCOMPARE(!cookie.isEmpty(), session);
+    if (session) {
+      QVERIFY2(cookie.contains(QStringLiteral("; HttpOnly")), qPrintable(cookie));
+      QVERIFY2(cookie.contains(QStringLiteral("; SameSite=Strict")), qPrintable(cookie));
+      QCOMPARE(cookie.contains(QStringLiteral("; Secure")), viaHttps);
+      QCOMPARE(QString::fromStdString(res->get_header_value("Location")), QStringLiteral("/admin/"));
+      const auto page = get(c, "/admin/", cookie.section(u';', 0, 0).toStdString());
+      QVERIFY(page);
+      QCOMPARE(page->status, 200);
+      QVERIFY(page->body.find("Southern California Bight") != std::string::npos);
+    }
+    // Every attempt is audited, and no line holds a password.
+    std::lock_guard lock(s->auditMutex);
+    QCOMPARE(s->audit.size(), std::size_t(1));
+    for (const std::string &line : s->audit) {
+      QVERIFY2(line.find(pass.toStdString()) == std::string::npos, line.c_str());
+      QVERIFY2(line.find("user=\"" + user.toStdString() + "\"") != std::string::npos, line.c_str());
+    }
+  }
+
+  // The pages share the app's login limits: failures on either count for both.
+  void signInLimits() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    for (int i = 0; i < 5; ++i) {
+      int status = 0;
+      QVERIFY(signIn(*s->server, "skipper", "guess", nullptr, &status).empty());
+      QCOMPARE(status, 403);
+    }
+    int status = 0;
+    QVERIFY(signIn(*s->server, "skipper", "Op-Secret-1", nullptr, &status).empty());
+    QCOMPARE(status, 429);
+    auto c = s->server->client();
+    const auto app = c.Get(s->server->path("service/login.php?user=skipper&pass=Op-Secret-1"));
+    QVERIFY(app);
+    QVERIFY2(app->body.find("Too many failed logins") != std::string::npos, app->body.c_str());
+  }
+
+  // Signed out, or signed in without the operator role (taken away after sign-in): nothing changes.
+  void withoutRole_data() {
+    QTest::addColumn<QString>("who");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("status");
+    for (const char *who : {"signed out", "role taken away"}) {
+      const int page = QString::fromLatin1(who) == u"signed out" ? 303 : 403;
+      QTest::addRow("%s, regions", who) << who << "GET"
+                                        << "/admin/" << page;
+      QTest::addRow("%s, region page", who) << who << "GET"
+                                            << "/admin/region?id=1" << page;
+      QTest::addRow("%s, unknown page", who) << who << "GET"
+                                             << "/admin/nothing" << page;
+      QTest::addRow("%s, publish", who) << who << "POST"
+                                        << "/admin/hotbite/save" << 403;
+      QTest::addRow("%s, delete", who) << who << "POST"
+                                       << "/admin/hotbite/delete" << 403;
+    }
+  }
+
+  void withoutRole() {
+    QFETCH(QString, who);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    QFETCH(int, status);
+    auto s = site();
+    QVERIFY(s->server->started);
+    std::string cookie, csrf;
+    if (who == u"role taken away") {
+      cookie = signIn(*s->server, "deckhand", "Op-Secret-2");
+      QVERIFY(!cookie.empty());
+      csrf = csrfFor(*s->server, cookie);
+      QVERIFY(!csrf.empty());
+      QFile ops(s->data + QStringLiteral("/operators.txt"));
+      QVERIFY(ops.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ops.write("skipper\n");
+    }
+    const QByteArray before = fileBytes(s->mapFile());
+    Form f = validBite(csrf);
+    f.set("label", "1").set("fp", "x");
+    auto c = s->server->client();
+    const auto res =
+        method == u"GET" ? get(c, path.toStdString(), cookie) : post(c, path.toStdString(), f.body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, status);
+    if (status == 303)
+      QCOMPARE(QString::fromStdString(res->get_header_value("Location")), QStringLiteral("/admin/signin"));
+    QVERIFY(res->body.find("Southern California") == std::string::npos);
+    QCOMPARE(fileBytes(s->mapFile()), before);
+  }
+
+  void formToken_data() {
+    QTest::addColumn<QString>("token"); // "own", "other", "none", or a literal
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("own session's token") << "own" << true;
+    QTest::newRow("no token") << "none" << false;
+    QTest::newRow("empty token") << "" << false;
+    QTest::newRow("another session's token") << "other" << false;
+    QTest::newRow("made-up token") << QString(64, u'a') << false;
+    QTest::newRow("two tokens") << "twice" << false;
+  }
+
+  void formToken() {
+    QFETCH(QString, token);
+    QFETCH(bool, accepted);
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string mine = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string theirs = signIn(*s->server, "deckhand", "Op-Secret-2");
+    QVERIFY(!mine.empty() && !theirs.empty() && mine != theirs);
+    const std::string own = csrfFor(*s->server, mine), other = csrfFor(*s->server, theirs);
+    QVERIFY(!own.empty() && !other.empty() && own != other);
+    Form f = validBite(token == u"own" ? own : token == u"other" ? other : token.toStdString());
+    if (token == u"none")
+      f.fields.erase(f.fields.begin());
+    if (token == u"twice")
+      f.fields.emplace_back("csrf", own);
+    const QByteArray before = fileBytes(s->mapFile());
+    auto c = s->server->client();
+    const auto res = post(c, "/admin/hotbite/save", f.body(), mine);
+    QVERIFY(res);
+    QCOMPARE(res->status, accepted ? 303 : 403);
+    QCOMPARE(fileBytes(s->mapFile()) != before, accepted);
+    QCOMPARE(servedBites(*s->server).contains(QStringLiteral("Opah")), accepted);
+    // Signing out needs the token as well.
+    const auto out = post(c, "/admin/signout", Form().set("csrf", accepted ? own : other).body(), mine);
+    QVERIFY(out);
+    QCOMPARE(out->status, accepted ? 303 : 403);
+    const auto after = get(c, "/admin/", mine);
+    QVERIFY(after);
+    QCOMPARE(after->status, accepted ? 303 : 200);
+  }
+
+  // A session lasts while it is used; a stretch of the idle time without requests ends it.
+  void sessionExpiry() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    QVERIFY(!cookie.empty());
+    auto c = s->server->client();
+    for (int i = 0; i < 3; ++i) {
+      nowSeconds += IdleSeconds - 1;
+      const auto res = get(c, "/admin/", cookie);
+      QVERIFY(res);
+      QCOMPARE(res->status, 200);
+    }
+    const std::string csrf = csrfFor(*s->server, cookie);
+    nowSeconds += IdleSeconds;
+    const auto page = get(c, "/admin/", cookie);
+    QVERIFY(page);
+    QCOMPARE(page->status, 303);
+    const QByteArray before = fileBytes(s->mapFile());
+    const auto res = post(c, "/admin/hotbite/save", validBite(csrf).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 403);
+    QCOMPARE(fileBytes(s->mapFile()), before);
+  }
+
+  void validation_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("errorOf"); // the field the error is shown beside
+    QTest::addColumn<QString>("message");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QTest::newRow("empty species") << "species"
+                                   << "  "
+                                   << "species"
+                                   << "Give the species.";
+    QTest::newRow("species too long") << "species" << QString(61, u'x') << "species"
+                                      << "At most 60 characters.";
+    QTest::newRow("control character in species") << "species"
+                                                  << "Yellow\ttail"
+                                                  << "species"
+                                                  << "No control characters";
+    QTest::newRow("empty category") << "category"
+                                    << ""
+                                    << "category"
+                                    << "Give the category.";
+    QTest::newRow("no such day") << "date"
+                                 << "2025-02-30"
+                                 << "date"
+                                 << "Give a date such as";
+    QTest::newRow("not a date") << "date"
+                                << "yesterday"
+                                << "date"
+                                << "Give a date such as";
+    QTest::newRow("US date") << "date"
+                             << "06/15/2025"
+                             << "date"
+                             << "Give a date such as";
+    QTest::newRow("the future") << "date" << QDate::currentDate().addDays(3).toString(Qt::ISODate) << "date"
+                                << "between 2000-01-01 and tomorrow";
+    QTest::newRow("north of the region") << "lat_deg"
+                                         << "35"
+                                         << "lat"
+                                         << "outside the region";
+    QTest::newRow("east of the region") << "lon_deg"
+                                        << "116"
+                                        << "lat"
+                                        << "outside the region";
+    QTest::newRow("other hemisphere") << "lat_hemi"
+                                      << "S"
+                                      << "lat"
+                                      << "outside the region";
+    QTest::newRow("sixty minutes") << "lat_min"
+                                   << "60"
+                                   << "lat"
+                                   << "minutes (0 to 59.999)";
+    QTest::newRow("negative minutes") << "lon_min"
+                                      << "-1"
+                                      << "lon"
+                                      << "minutes (0 to 59.999)";
+    QTest::newRow("degrees not a number") << "lat_deg"
+                                          << "3x"
+                                          << "lat"
+                                          << "Give degrees";
+    QTest::newRow("no hemisphere") << "lon_hemi"
+                                   << ""
+                                   << "lon"
+                                   << "E or W";
+    QTest::newRow("empty note") << "note"
+                                << " \n "
+                                << "note"
+                                << "Write what was caught.";
+    QTest::newRow("note too long") << "note" << QString(2001, u'n') << "note"
+                                   << "At most 2000 characters.";
+    QTest::newRow("control character in note") << "note" << QStringLiteral("bell \a") << "note"
+                                               << "No control characters";
+    Q_UNUSED(today);
+  }
+
+  void validation() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, errorOf);
+    QFETCH(QString, message);
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    const QByteArray before = fileBytes(s->mapFile());
+    auto c = s->server->client();
+    const auto res =
+        post(c, "/admin/hotbite/save", validBite(csrf).set(field.toStdString(), value.toStdString()).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 400);
+    QCOMPARE(fileBytes(s->mapFile()), before);
+    // The message stands beside its field (inside the field's label or fieldset), and the page keeps what was typed.
+    const QString page = QString::fromStdString(res->body);
+    const QString name = errorOf == u"lat" || errorOf == u"lon" ? errorOf + QStringLiteral("_deg") : errorOf;
+    const qsizetype at = page.indexOf(QStringLiteral("name=\"%1\"").arg(name));
+    QVERIFY(at > 0);
+    const qsizetype end = page.indexOf(
+        errorOf == u"lat" || errorOf == u"lon" ? QStringLiteral("</fieldset>") : QStringLiteral("</label>"), at);
+    const QString beside = page.mid(at, end - at);
+    QVERIFY2(beside.contains(QStringLiteral("field-error")) && beside.contains(message), qPrintable(beside));
+    QCOMPARE(page.count(QStringLiteral("class=\"field-error\"")), 1);
+    QVERIFY(page.contains(QStringLiteral("value=\"Opah\"")) || field == u"species");
+  }
+
+  void publishEditDelete() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    const int before = servedCount(*s->server);
+    QVERIFY(before > 0);
+    auto c = s->server->client();
+
+    auto res = post(c, "/admin/hotbite/save", validBite(csrf).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    QCOMPARE(QString::fromStdString(res->get_header_value("Location")),
+             QStringLiteral("/admin/region?id=1&done=added"));
+    // As the app gets it: the position to the second, the date as the documents write it.
+    auto doc = parseXml(c.Get(s->server->path("service/mapdata_service.php?regionid=1"))->body);
+    auto items = kids(doc.documentElement().firstChildElement(QStringLiteral("hotbytes")), QStringLiteral("item"));
+    QCOMPARE(int(items.size()), before + 1);
+    const QDomElement added = items.last();
+    QCOMPARE(added.attribute(QStringLiteral("label")), QString::number(before + 1));
+    QCOMPARE(added.attribute(QStringLiteral("species")), QStringLiteral("Opah"));
+    QCOMPARE(added.attribute(QStringLiteral("latitude")), QStringLiteral("N.33.12.30"));
+    QCOMPARE(added.attribute(QStringLiteral("longitude")), QStringLiteral("W.118.04.15"));
+    QCOMPARE(added.attribute(QStringLiteral("date")), QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    QCOMPARE(added.attribute(QStringLiteral("icon")), QStringLiteral("Day1"));
+    QCOMPARE(added.text(), QStringLiteral("Paddies five miles out; fish on the surface."));
+
+    // The edit form holds the item as stored, with its fingerprint.
+    const std::string label = std::to_string(before + 1);
+    res = get(c, "/admin/region?id=1&edit=" + label, cookie);
+    QVERIFY(res);
+    static const QRegularExpression fpRe(QStringLiteral("name=\"label\" value=\"%1\"><input type=\"hidden\" "
+                                                        "name=\"fp\" value=\"([0-9a-f]+)\"")
+                                             .arg(before + 1));
+    const std::string fp = fpRe.match(QString::fromStdString(res->body)).captured(1).toStdString();
+    QVERIFY(!fp.empty());
+    QVERIFY(res->body.find("value=\"12.500\"") != std::string::npos);
+
+    res = post(
+        c, "/admin/hotbite/save",
+        validBite(csrf).set("label", label).set("fp", fp).set("species", "Louvar").set("date", "2024-12-01").body(),
+        cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    auto served = servedBites(*s->server);
+    QVERIFY(served.contains(QStringLiteral("Louvar")));
+    QVERIFY(!served.contains(QStringLiteral("Opah")));
+    QCOMPARE(servedCount(*s->server), before + 1);
+
+    // A form of the item before that edit changes nothing.
+    const QByteArray edited = fileBytes(s->mapFile());
+    res = post(c, "/admin/hotbite/delete",
+               Form().set("csrf", csrf).set("region", "1").set("label", label).set("fp", fp).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 409);
+    QCOMPARE(fileBytes(s->mapFile()), edited);
+
+    res = get(c, "/admin/region?id=1&edit=" + label, cookie);
+    const std::string fp2 = fpRe.match(QString::fromStdString(res->body)).captured(1).toStdString();
+    QVERIFY(!fp2.empty() && fp2 != fp);
+    res = post(c, "/admin/hotbite/delete",
+               Form().set("csrf", csrf).set("region", "1").set("label", label).set("fp", fp2).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    doc = parseXml(c.Get(s->server->path("service/mapdata_service.php?regionid=1"))->body);
+    items = kids(doc.documentElement().firstChildElement(QStringLiteral("hotbytes")), QStringLiteral("item"));
+    QCOMPARE(int(items.size()), before);
+    QVERIFY(!servedBites(*s->server).contains(QStringLiteral("Louvar")));
+    // The rest of the document is as it was.
+    for (const char *e : {"map", "buoys", "bathymetry", "sstlayers", "sunmoon"})
+      QVERIFY2(!doc.documentElement().firstChildElement(QLatin1StringView(e)).isNull(), e);
+
+    std::lock_guard lock(s->auditMutex);
+    QStringList actions;
+    for (const std::string &line : s->audit) {
+      QVERIFY2(line.find("Op-Secret") == std::string::npos, line.c_str());
+      const auto m = QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ user=\"skipper\" "
+                                                       "action=(\\S+)"))
+                         .match(QString::fromStdString(line));
+      QVERIFY2(m.hasMatch(), line.c_str());
+      actions << m.captured(1);
+    }
+    QCOMPARE(actions, QStringList({"signin", "hotbite.add", "hotbite.edit", "hotbite.delete"}));
+    QCOMPARE(fileBytes(s->data + QStringLiteral("/audit.log")).count('\n'), 4);
+  }
+
+  void hostileNote() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    const QString note = QStringLiteral("<b>Big</b> fish <script>alert(1)</script> <img src=x onerror=alert(2)> "
+                                        "<a href=\"javascript:alert(3)\">tap</a> <a href=\"https://example.org/r\">"
+                                        "report</a> & more");
+    auto c = s->server->client();
+    const auto res = post(c, "/admin/hotbite/save", validBite(csrf).set("note", note.toStdString()).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    // Stored as given.
+    QString storedNote;
+    for (const QDomElement &e : kids(parseXml(fileBytes(s->mapFile()).toStdString())
+                                         .documentElement()
+                                         .firstChildElement(QStringLiteral("hotbytes")),
+                                     QStringLiteral("item")))
+      if (e.attribute(QStringLiteral("species")) == u"Opah")
+        storedNote = e.text();
+    QCOMPARE(storedNote, note);
+    // Shown escaped in the page.
+    const auto page = get(c, "/admin/region?id=1", cookie);
+    QVERIFY(page);
+    QVERIFY(page->body.find("<script>alert") == std::string::npos);
+    QVERIFY(page->body.find("<img src=x") == std::string::npos);
+    QVERIFY(page->body.find("href=\"javascript:") == std::string::npos);
+    QVERIFY(page->body.find("&lt;script&gt;alert(1)&lt;/script&gt;") != std::string::npos);
+    // The app gets only the markup it renders safely.
+    const QString served = servedBites(*s->server).value(QStringLiteral("Opah"));
+    QCOMPARE(served, QStringLiteral("<b>Big</b> fish &lt;script&gt;alert(1)&lt;/script&gt; &lt;img src=x "
+                                    "onerror=alert(2)&gt; &lt;a href=\"javascript:alert(3)\"&gt;tap</a> "
+                                    "<a href=\"https://example.org/r\">report</a> &amp; more"));
+  }
+
+  void safeHtml_data() {
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("out");
+    QTest::newRow("plain text") << "Limits by 9 am; water 64.2 F."
+                                << "Limits by 9 am; water 64.2 F.";
+    QTest::newRow("kept tags") << "<B>a</B><i>b</i><u>c</u><p>d</p><br><br/>"
+                               << "<b>a</b><i>b</i><u>c</u><p>d</p><br><br/>";
+    QTest::newRow("tag with attributes") << "<b onclick=x>a</b>"
+                                         << "&lt;b onclick=x&gt;a</b>";
+    QTest::newRow("script") << "<script>x()</script>"
+                            << "&lt;script&gt;x()&lt;/script&gt;";
+    QTest::newRow("img onerror") << "<img src=x onerror=y>"
+                                 << "&lt;img src=x onerror=y&gt;";
+    QTest::newRow("javascript link") << "<a href=\"javascript:x()\">t</a>"
+                                     << "&lt;a href=\"javascript:x()\"&gt;t</a>";
+    QTest::newRow("data link") << "<a href=\"data:text/html,x\">t</a>"
+                               << "&lt;a href=\"data:text/html,x\"&gt;t</a>";
+    QTest::newRow("spaced scheme") << "<a href=\" JaVaScRiPt:x\">t</a>"
+                                   << "&lt;a href=\" JaVaScRiPt:x\"&gt;t</a>";
+    QTest::newRow("entity-hidden scheme") << "<a href=\"jav&#x61;script:x\">t</a>"
+                                          << "&lt;a href=\"jav&#x61;script:x\"&gt;t</a>";
+    QTest::newRow("web link") << "<a href=\"https://example.org/a?b=1&amp;c=2\">t</a>"
+                              << "<a href=\"https://example.org/a?b=1&amp;c=2\">t</a>";
+    QTest::newRow("link with more attributes") << "<a href=\"https://e.org/\" onclick=\"x\">t</a>"
+                                               << "&lt;a href=\"https://e.org/\" onclick=\"x\"&gt;t</a>";
+    QTest::newRow("entities") << "a &amp; b &lt; &#60; &copy; & c"
+                              << "a &amp; b &lt; &#60; &amp;copy; &amp; c";
+    QTest::newRow("stray brackets") << "3 < 4 > 2 <"
+                                    << "3 &lt; 4 &gt; 2 &lt;";
+    QTest::newRow("comment") << "<!-- x -->"
+                             << "&lt;!-- x --&gt;";
+    QTest::newRow("style") << "<style>*{}</style>"
+                           << "&lt;style&gt;*{}&lt;/style&gt;";
+  }
+
+  void safeHtml() {
+    QFETCH(QString, in);
+    QFETCH(QString, out);
+    QCOMPARE(fishchart::service::admin::safeHtml(in), out);
+  }
+
+  // Operators publishing into one region at once: every bite kept, the document never torn.
+  void concurrentEdits() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    const int before = servedCount(*s->server);
+    constexpr int Writers = 6, EachWrites = 4;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, reads{0}, failed{0};
+    std::thread reader([&] {
+      auto c = s->server->client();
+      while (!done) {
+        const auto res = c.Get(s->server->path("service/mapdata_service.php?regionid=1"));
+        QString error;
+        if (!res || res->status != 200 || (parseXml(res->body, &error), !error.isEmpty()))
+          ++torn;
+        ++reads;
+      }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < Writers; ++w)
+      writers.emplace_back([&, w] {
+        auto c = s->server->client();
+        for (int i = 0; i < EachWrites; ++i) {
+          const auto res = post(
+              c, "/admin/hotbite/save",
+              validBite(csrf).set("species", "Fish " + std::to_string(w) + "-" + std::to_string(i)).body(), cookie);
+          if (!res || res->status != 303)
+            ++failed;
+        }
+      });
+    for (auto &t : writers)
+      t.join();
+    done = true;
+    reader.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(torn.load(), 0);
+    QVERIFY(reads.load() > 0);
+    const auto served = servedBites(*s->server);
+    QCOMPARE(servedCount(*s->server), before + Writers * EachWrites);
+    for (int w = 0; w < Writers; ++w)
+      for (int i = 0; i < EachWrites; ++i)
+        QVERIFY(served.contains(QStringLiteral("Fish %1-%2").arg(w).arg(i)));
+  }
+};
+
+QTEST_GUILESS_MAIN(TestAdmin)
+#include "tst_admin.moc"
