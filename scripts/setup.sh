@@ -10,14 +10,16 @@ PACKAGES="cmake ninja-build g++ pkg-config
   gpsd gpsd-clients
   gpsbabel poppler-utils openssl
   xtide-data libtcd-dev
-  libnetcdf-dev libhdf5-dev netcdf-bin gmt-gshhg-low"
+  libnetcdf-dev libhdf5-dev netcdf-bin gmt-gshhg-low
+  chromium"
 
 missing=""
 for p in $PACKAGES; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
-# The Signal K test peer is an npm package (installed by the test setup under
-# the build folder); Node.js from Debian unless one is installed already.
+# The Signal K test peer and the browser driver of the publishing pages' test
+# are npm packages (installed by the test setup under the build folder);
+# Node.js from Debian unless one is installed already.
 command -v npm >/dev/null 2>&1 || missing="$missing nodejs npm"
 [ -z "$missing" ] && exit 0
 
