@@ -108,6 +108,13 @@ async function main() {
     assert.ok(doc.includes("&amp;lt;script&amp;gt;alert(1)"), "the script tag reaches the app as text");
     assert.ok(!/&lt;(script|img)/.test(doc), "no script or img element reaches the app");
 
+    // The buoys of the region, from the hot bites' page.
+    await Promise.all([page.waitForURL(/\/admin\/buoys\?id=1$/), page.click(".crumbs >> text=Buoys")]);
+    assert.ok((await page.locator("tbody tr").count()) > 0, "the demo's buoys are listed");
+    await page.click("tbody tr >> nth=0 >> text=Edit");
+    assert.ok((await page.inputValue("[name=name]")).length > 0);
+    await page.screenshot({ path: path.join(shots, "admin-buoys.png") });
+
     // A field that is wrong: the message beside it, nothing written.
     await page.goto(origin + "/admin/region?id=1");
     await page.fill("[name=species]", "");

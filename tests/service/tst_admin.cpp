@@ -61,6 +61,30 @@ Form validBite(const std::string &csrf) {
   return f;
 }
 
+// A buoy inside region 1.
+Form validBuoy(const std::string &csrf) {
+  Form f;
+  f.set("csrf", csrf)
+      .set("region", "1")
+      .set("label", "")
+      .set("fp", "")
+      .set("name", "46999 Test Bank")
+      .set("lat_deg", "33")
+      .set("lat_min", "30")
+      .set("lat_hemi", "N")
+      .set("lon_deg", "118")
+      .set("lon_min", "30")
+      .set("lon_hemi", "W")
+      .set("tooltip", "Moored buoy 46999<br/>Water 61 F")
+      .set("report", "<b>Wind:</b> W 12 kt")
+      .set("link", "pages/R1/buoy_46999.html");
+  return f;
+}
+
+QList<QDomElement> buoyItems(const std::string &body) {
+  return kids(parseXml(body).documentElement().firstChildElement(QStringLiteral("buoys")), QStringLiteral("item"));
+}
+
 QByteArray fileBytes(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -564,6 +588,166 @@ private slots:
     }
     QCOMPARE(actions, QStringList({"signin", "hotbite.add", "hotbite.edit", "hotbite.delete"}));
     QCOMPARE(fileBytes(s->data + QStringLiteral("/audit.log")).count('\n'), 4);
+  }
+
+  void buoyValidation_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("errorOf");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty name") << "name"
+                                << ""
+                                << "name"
+                                << "Give the name.";
+    QTest::newRow("name too long") << "name" << QString(61, u'b') << "name"
+                                   << "At most 60 characters.";
+    QTest::newRow("outside the region") << "lat_deg"
+                                        << "31"
+                                        << "lat"
+                                        << "outside the region";
+    QTest::newRow("bad minutes") << "lon_min"
+                                 << "x"
+                                 << "lon"
+                                 << "minutes (0 to 59.999)";
+    QTest::newRow("empty card text") << "tooltip"
+                                     << " "
+                                     << "tooltip"
+                                     << "Write the text.";
+    QTest::newRow("card text too long") << "tooltip" << QString(501, u't') << "tooltip"
+                                        << "At most 500 characters.";
+    QTest::newRow("report too long") << "report" << QString(2001, u'r') << "report"
+                                     << "At most 2000 characters.";
+    QTest::newRow("control character in report") << "report" << QStringLiteral("a\x01") << "report"
+                                                 << "No control characters";
+    QTest::newRow("javascript page") << "link"
+                                     << "javascript:alert(1)"
+                                     << "link"
+                                     << "Give an http or https address";
+    QTest::newRow("data page") << "link"
+                               << "data:text/html,x"
+                               << "link"
+                               << "Give an http or https address";
+    QTest::newRow("page above the folder") << "link"
+                                           << "pages/../../users.txt"
+                                           << "link"
+                                           << "Give an http or https address";
+    QTest::newRow("absolute path") << "link"
+                                   << "/etc/passwd"
+                                   << "link"
+                                   << "Give an http or https address";
+    QTest::newRow("page too long") << "link" << QString(301, u'p') << "link"
+                                   << "At most 300 characters.";
+  }
+
+  void buoyValidation() {
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, errorOf);
+    QFETCH(QString, message);
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    const QByteArray before = fileBytes(s->mapFile());
+    auto c = s->server->client();
+    const auto res =
+        post(c, "/admin/buoy/save", validBuoy(csrf).set(field.toStdString(), value.toStdString()).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 400);
+    QCOMPARE(fileBytes(s->mapFile()), before);
+    const QString page = QString::fromStdString(res->body);
+    const bool fieldset = errorOf == u"lat" || errorOf == u"lon";
+    const qsizetype at =
+        page.indexOf(QStringLiteral("name=\"%1\"").arg(fieldset ? errorOf + QStringLiteral("_deg") : errorOf));
+    QVERIFY(at > 0);
+    const qsizetype end = page.indexOf(fieldset ? QStringLiteral("</fieldset>") : QStringLiteral("</label>"), at);
+    const QString beside = page.mid(at, end - at);
+    QVERIFY2(beside.contains(QStringLiteral("field-error")) && beside.contains(message), qPrintable(beside));
+    QCOMPARE(page.count(QStringLiteral("class=\"field-error\"")), 1);
+  }
+
+  void buoyPublishEditDelete() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    auto c = s->server->client();
+    const std::string mapPath = s->server->path("service/mapdata_service.php?regionid=1");
+    // The demo's own buoy texts lie inside what the app is given: they reach it unchanged.
+    const auto stored = kids(
+        parseXml(fileBytes(s->mapFile()).toStdString()).documentElement().firstChildElement(QStringLiteral("buoys")),
+        QStringLiteral("item"));
+    auto served = buoyItems(c.Get(mapPath)->body);
+    QVERIFY(!stored.isEmpty());
+    QCOMPARE(served.size(), stored.size());
+    for (qsizetype i = 0; i < stored.size(); ++i)
+      for (const char *part : {"tooltip", "report"})
+        QCOMPARE(childText(served[i], QLatin1StringView(part)), childText(stored[i], QLatin1StringView(part)));
+    const qsizetype before = served.size();
+
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = csrfFor(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    auto res = post(c, "/admin/buoy/save",
+                    validBuoy(csrf).set("tooltip", "Buoy <script>alert(1)</script><br/>ok").body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    served = buoyItems(c.Get(mapPath)->body);
+    QCOMPARE(served.size(), before + 1);
+    const QDomElement added = served.last();
+    QCOMPARE(added.attribute(QStringLiteral("number")), QString::number(before + 1));
+    QCOMPARE(added.attribute(QStringLiteral("label")), QStringLiteral("46999 Test Bank"));
+    QCOMPARE(added.attribute(QStringLiteral("latitude")), QStringLiteral("N.33.30.00"));
+    QCOMPARE(added.attribute(QStringLiteral("longitude")), QStringLiteral("W.118.30.00"));
+    QCOMPARE(added.attribute(QStringLiteral("icon")), QStringLiteral("YellowRound"));
+    QCOMPARE(childText(added, QStringLiteral("tooltip")),
+             QStringLiteral("Buoy &lt;script&gt;alert(1)&lt;/script&gt;<br/>ok"));
+    QCOMPARE(childText(added, QStringLiteral("report")), QStringLiteral("<b>Wind:</b> W 12 kt"));
+    QCOMPARE(childText(added, QStringLiteral("link")),
+             QString::fromStdString(s->server->server->publicUrl()) + QStringLiteral("pages/R1/buoy_46999.html"));
+
+    const std::string number = std::to_string(before + 1);
+    res = get(c, "/admin/buoys?id=1&edit=" + number, cookie);
+    QVERIFY(res);
+    static const QRegularExpression fpRe(QStringLiteral("name=\"label\" value=\"(\\d+)\"><input type=\"hidden\" "
+                                                        "name=\"fp\" value=\"([0-9a-f]+)\""));
+    const auto m = fpRe.match(QString::fromStdString(res->body));
+    QCOMPARE(m.captured(1).toStdString(), number);
+    const std::string fp = m.captured(2).toStdString();
+    QVERIFY(!fp.empty());
+    QVERIFY(res->body.find("Buoy &lt;script&gt;") != std::string::npos);
+    QVERIFY(res->body.find("<script>alert") == std::string::npos);
+    res = post(c, "/admin/buoy/save",
+               validBuoy(csrf).set("label", number).set("fp", fp).set("name", "46999 Renamed").set("link", "").body(),
+               cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    served = buoyItems(c.Get(mapPath)->body);
+    QCOMPARE(served.size(), before + 1);
+    QCOMPARE(served.last().attribute(QStringLiteral("label")), QStringLiteral("46999 Renamed"));
+    QCOMPARE(childText(served.last(), QStringLiteral("link")), QString());
+
+    // The fingerprint of before the edit no longer deletes anything.
+    res = post(c, "/admin/buoy/delete",
+               Form().set("csrf", csrf).set("region", "1").set("label", number).set("fp", fp).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 409);
+    QCOMPARE(buoyItems(c.Get(mapPath)->body).size(), before + 1);
+    res = get(c, "/admin/buoys?id=1&edit=" + number, cookie);
+    const std::string fp2 = fpRe.match(QString::fromStdString(res->body)).captured(2).toStdString();
+    res = post(c, "/admin/buoy/delete",
+               Form().set("csrf", csrf).set("region", "1").set("label", number).set("fp", fp2).body(), cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    served = buoyItems(c.Get(mapPath)->body);
+    QCOMPARE(served.size(), before);
+    for (qsizetype i = 0; i < stored.size(); ++i)
+      QCOMPARE(served[i].attribute(QStringLiteral("label")), stored[i].attribute(QStringLiteral("label")));
+
+    std::lock_guard lock(s->auditMutex);
+    QStringList actions;
+    for (const std::string &line : s->audit)
+      actions << QRegularExpression(QStringLiteral("action=(\\S+)")).match(QString::fromStdString(line)).captured(1);
+    QCOMPARE(actions, QStringList({"signin", "buoy.add", "buoy.edit", "buoy.delete"}));
   }
 
   void hostileNote() {

@@ -12,7 +12,8 @@
 #include <QDate>
 #include <QFile>
 #include <QMap>
-#include <QUrlQuery>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -187,19 +188,19 @@ BiteForm formOf(const httplib::Request &req) {
   return f;
 }
 
-void checkName(BiteForm &f, const QString &field, const QString &value, const QString &what) {
+void checkName(QMap<QString, QString> &errors, const QString &field, const QString &value, const QString &what) {
   const QString t = value.trimmed();
   if (t.isEmpty())
-    f.errors[field] = QStringLiteral("Give the %1.").arg(what);
+    errors[field] = QStringLiteral("Give the %1.").arg(what);
   else if (t.size() > MaxNameChars)
-    f.errors[field] = QStringLiteral("At most %1 characters.").arg(MaxNameChars);
+    errors[field] = QStringLiteral("At most %1 characters.").arg(MaxNameChars);
   else if (hasControl(t, false))
-    f.errors[field] = QStringLiteral("No control characters, please.");
+    errors[field] = QStringLiteral("No control characters, please.");
 }
 
 // Decimal degrees from degrees and decimal minutes, or NaN with the reason in f.
-double position(BiteForm &f, const QString &field, const QString &deg, const QString &min, const QString &hemi,
-                bool latitude) {
+double position(QMap<QString, QString> &errors, const QString &field, const QString &deg, const QString &min,
+                const QString &hemi, bool latitude) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const int maxDeg = latitude ? 90 : 180;
   bool okDeg = false, okMin = false;
@@ -209,13 +210,13 @@ double position(BiteForm &f, const QString &field, const QString &deg, const QSt
   const double m = minText.size() <= 10 ? minText.toDouble(&okMin) : 0;
   const bool okHemi = latitude ? (hemi == u"N" || hemi == u"S") : (hemi == u"E" || hemi == u"W");
   if (!okDeg || d < 0 || d > maxDeg || !okMin || !(m >= 0 && m < 60) || !okHemi) {
-    f.errors[field] = latitude ? QStringLiteral("Give degrees (0 to 90), minutes (0 to 59.999) and N or S.")
-                               : QStringLiteral("Give degrees (0 to 180), minutes (0 to 59.999) and E or W.");
+    errors[field] = latitude ? QStringLiteral("Give degrees (0 to 90), minutes (0 to 59.999) and N or S.")
+                             : QStringLiteral("Give degrees (0 to 180), minutes (0 to 59.999) and E or W.");
     return nan;
   }
   const double v = d + m / 60;
   if (v > maxDeg) {
-    f.errors[field] = QStringLiteral("At most %1 degrees.").arg(maxDeg);
+    errors[field] = QStringLiteral("At most %1 degrees.").arg(maxDeg);
     return nan;
   }
   return hemi == u"S" || hemi == u"W" ? -v : v;
@@ -224,15 +225,15 @@ double position(BiteForm &f, const QString &field, const QString &deg, const QSt
 // The hot bite a valid form describes; empty errors when it is valid.
 HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
   HotBite b;
-  checkName(f, QStringLiteral("species"), f.species, QStringLiteral("species"));
-  checkName(f, QStringLiteral("category"), f.category, QStringLiteral("category"));
+  checkName(f.errors, QStringLiteral("species"), f.species, QStringLiteral("species"));
+  checkName(f.errors, QStringLiteral("category"), f.category, QStringLiteral("category"));
   const QDate d = f.date.size() == 10 ? QDate::fromString(f.date, Qt::ISODate) : QDate();
   if (!d.isValid())
     f.errors[QStringLiteral("date")] = QStringLiteral("Give a date such as 2025-06-15.");
   else if (d > today.addDays(1) || d < QDate(2000, 1, 1))
     f.errors[QStringLiteral("date")] = QStringLiteral("The date must lie between 2000-01-01 and tomorrow.");
-  const double lat = position(f, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
-  const double lon = position(f, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
+  const double lat = position(f.errors, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
+  const double lon = position(f.errors, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
   if (!std::isnan(lat) && !std::isnan(lon) && !bounds.contains(lat, lon))
     f.errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
                                           .arg(boundText(bounds.south, true), boundText(bounds.north, true),
@@ -257,6 +258,141 @@ HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
   b.longitude = boundText(lon, false);
   b.note = f.note; // as given; reduced to safe rich text only on its way to the app
   return b;
+}
+
+constexpr int MaxTooltipChars = 500;
+constexpr int MaxLinkChars = 300;
+
+struct BuoyForm {
+  QString label, fp, name, latDeg, latMin, latHemi, lonDeg, lonMin, lonHemi, tooltip, report, link;
+  QMap<QString, QString> errors;
+  QString formError;
+};
+
+BuoyForm formOf(const Buoy &b, int number) {
+  BuoyForm f;
+  f.label = QString::number(number);
+  f.fp = b.fingerprint();
+  f.name = b.label;
+  const Dmm lat = toDmm(b.latitude, true), lon = toDmm(b.longitude, false);
+  f.latDeg = lat.deg;
+  f.latMin = lat.min;
+  f.latHemi = lat.hemi;
+  f.lonDeg = lon.deg;
+  f.lonMin = lon.min;
+  f.lonHemi = lon.hemi;
+  f.tooltip = b.tooltip;
+  f.report = b.report;
+  f.link = b.link;
+  return f;
+}
+
+BuoyForm buoyFormOf(const httplib::Request &req) {
+  BuoyForm f;
+  f.label = param(req, "label");
+  f.fp = param(req, "fp");
+  f.name = param(req, "name");
+  f.latDeg = param(req, "lat_deg");
+  f.latMin = param(req, "lat_min");
+  f.latHemi = param(req, "lat_hemi");
+  f.lonDeg = param(req, "lon_deg");
+  f.lonMin = param(req, "lon_min");
+  f.lonHemi = param(req, "lon_hemi");
+  f.tooltip = param(req, "tooltip");
+  f.report = param(req, "report");
+  f.link = param(req, "link");
+  return f;
+}
+
+// Empty, an http or https address, or a plain path under the public folder.
+bool validLink(const QString &link) {
+  if (link.isEmpty())
+    return true;
+  const QUrl url(link, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (scheme == u"http" || scheme == u"https")
+    return url.isValid() && !url.host().isEmpty();
+  static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_./-]*$"));
+  return plain.match(link).hasMatch() && !link.contains(QStringLiteral("..")) && !link.contains(QStringLiteral("//"));
+}
+
+void checkText(QMap<QString, QString> &errors, const QString &field, const QString &text, int max, bool required) {
+  if (required && text.trimmed().isEmpty())
+    errors[field] = QStringLiteral("Write the text.");
+  else if (text.size() > max)
+    errors[field] = QStringLiteral("At most %1 characters.").arg(max);
+  else if (hasControl(text, true))
+    errors[field] = QStringLiteral("No control characters, please.");
+}
+
+Buoy validate(BuoyForm &f, const RegionBounds &bounds, const QString &icon) {
+  Buoy b;
+  checkName(f.errors, QStringLiteral("name"), f.name, QStringLiteral("name"));
+  const double lat = position(f.errors, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
+  const double lon = position(f.errors, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
+  if (!std::isnan(lat) && !std::isnan(lon) && !bounds.contains(lat, lon))
+    f.errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
+                                          .arg(boundText(bounds.south, true), boundText(bounds.north, true),
+                                               boundText(bounds.west, false), boundText(bounds.east, false));
+  checkText(f.errors, QStringLiteral("tooltip"), f.tooltip, MaxTooltipChars, true);
+  checkText(f.errors, QStringLiteral("report"), f.report, MaxNoteChars, false);
+  const QString link = f.link.trimmed();
+  if (link.size() > MaxLinkChars)
+    f.errors[QStringLiteral("link")] = QStringLiteral("At most %1 characters.").arg(MaxLinkChars);
+  else if (!validLink(link))
+    f.errors[QStringLiteral("link")] =
+        QStringLiteral("Give an http or https address, or a path under the public folder (pages/R1/buoy.html).");
+  if (!f.errors.isEmpty())
+    return b;
+  b.label = f.name.trimmed();
+  b.latitude = boundText(lat, true);
+  b.longitude = boundText(lon, false);
+  b.icon = icon.isEmpty() ? QStringLiteral("YellowRound") : icon;
+  b.tooltip = f.tooltip;
+  b.report = f.report;
+  b.link = link;
+  return b;
+}
+
+QString errorOf(const QMap<QString, QString> &errors, const char *field) {
+  const QString e = errors.value(QLatin1StringView(field));
+  return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
+}
+
+QString selectOption(const QString &value, const QString &current) {
+  return QStringLiteral("<option%1>%2</option>").arg(value == current ? QStringLiteral(" selected") : QString(), value);
+}
+
+QString positionFields(const QString &latDeg, const QString &latMin, const QString &latHemi, const QString &lonDeg,
+                       const QString &lonMin, const QString &lonHemi, const QMap<QString, QString> &errors) {
+  return QStringLiteral("<fieldset><legend>Latitude</legend><input name=\"lat_deg\" inputmode=\"numeric\" "
+                        "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Latitude degrees\">°"
+                        "<input name=\"lat_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
+                        "aria-label=\"Latitude minutes\">′<select name=\"lat_hemi\" aria-label=\"North or south\">"
+                        "%3%4</select>%5</fieldset>")
+             .arg(escaped(latDeg), escaped(latMin), selectOption(QStringLiteral("N"), latHemi),
+                  selectOption(QStringLiteral("S"), latHemi), errorOf(errors, "lat")) +
+         QStringLiteral("<fieldset><legend>Longitude</legend><input name=\"lon_deg\" inputmode=\"numeric\" "
+                        "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Longitude degrees\">°"
+                        "<input name=\"lon_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
+                        "aria-label=\"Longitude minutes\">′<select name=\"lon_hemi\" aria-label=\"East or west\">"
+                        "%3%4</select>%5</fieldset>")
+             .arg(escaped(lonDeg), escaped(lonMin), selectOption(QStringLiteral("W"), lonHemi),
+                  selectOption(QStringLiteral("E"), lonHemi), errorOf(errors, "lon"));
+}
+
+QString mapFigure(const MapData &m) {
+  if (m.baseMap.isEmpty())
+    return {};
+  return QStringLiteral("<figure class=\"map\"><img id=\"basemap\" src=\"/chart/%1\" alt=\"Base map of %2\" "
+                        "data-north=\"%3\" data-south=\"%4\" data-west=\"%5\" data-east=\"%6\">"
+                        "<span id=\"pin\" hidden></span><figcaption>Click the map to set the position."
+                        "</figcaption></figure>")
+      .arg(escaped(m.baseMap), escaped(m.name))
+      .arg(m.bounds.north, 0, 'f', 6)
+      .arg(m.bounds.south, 0, 'f', 6)
+      .arg(m.bounds.west, 0, 'f', 6)
+      .arg(m.bounds.east, 0, 'f', 6);
 }
 
 } // namespace
@@ -475,11 +611,12 @@ struct AdminSite::Impl {
                                         "<th>Position</th><th>Note</th><th></th></tr></thead><tbody>%1</tbody></table>")
                              .arg(rows);
     html(res, status, m.name,
-         QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1</p>%2%3"
+         QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1 › Hot bites · <a "
+                        "href=\"/admin/buoys?id=%5\">Buoys</a></p>%2%3"
                         "<section class=\"card\"><h1>Hot bites of %1</h1>%4</section>")
              .arg(escaped(m.name),
                   notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
-                  biteForm(id, m, form, s), table),
+                  biteForm(id, m, form, s), table, QString::number(id)),
          &s);
   }
 
@@ -586,6 +723,172 @@ struct AdminSite::Impl {
                       " species=" + auditValue(species));
     redirect(res, "/admin/region?id=" + std::to_string(id) + "&done=deleted");
   }
+
+  QString buoyForm(int id, const MapData &m, const BuoyForm &f, const Sessions::Session &s) {
+    const bool editing = !f.label.isEmpty();
+    return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
+                          "<div class=\"split\"><form method=\"post\" action=\"/admin/buoy/save\" class=\"fields\">"
+                          "%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
+                          "<input type=\"hidden\" name=\"label\" value=\"%5\"><input type=\"hidden\" name=\"fp\" "
+                          "value=\"%6\">")
+               .arg(editing ? QStringLiteral("Edit buoy %1").arg(escaped(f.label)) : QStringLiteral("New buoy"),
+                    f.formError.isEmpty() ? QString()
+                                          : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
+                    csrfField(s), QString::number(id), escaped(f.label), escaped(f.fp)) +
+           QStringLiteral("<label>Name<input name=\"name\" maxlength=\"%1\" value=\"%2\">%3</label>")
+               .arg(QString::number(MaxNameChars), escaped(f.name), errorOf(f.errors, "name")) +
+           positionFields(f.latDeg, f.latMin, f.latHemi, f.lonDeg, f.lonMin, f.lonHemi, f.errors) +
+           QStringLiteral("<label>Card text<textarea name=\"tooltip\" rows=\"3\" maxlength=\"%1\">%2</textarea>%3"
+                          "</label><label>Report<textarea name=\"report\" rows=\"5\" maxlength=\"%4\">%5</textarea>"
+                          "%6</label><label>Page<input name=\"link\" maxlength=\"%7\" value=\"%8\" "
+                          "placeholder=\"pages/R1/buoy_46025.html\">%9</label>")
+               .arg(QString::number(MaxTooltipChars), escaped(f.tooltip), errorOf(f.errors, "tooltip"),
+                    QString::number(MaxNoteChars), escaped(f.report), errorOf(f.errors, "report"),
+                    QString::number(MaxLinkChars), escaped(f.link), errorOf(f.errors, "link")) +
+           QStringLiteral("<p class=\"hint\">Bold, italic, underline, paragraphs, line breaks and http links show "
+                          "in the app; any other markup shows as typed.</p>"
+                          "<div class=\"actions\"><button type=\"submit\">%1</button>%2</div></form>%3</div>"
+                          "</section>")
+               .arg(editing ? QStringLiteral("Save changes") : QStringLiteral("Publish buoy"),
+                    editing ? QStringLiteral("<a href=\"/admin/buoys?id=%1\">Cancel</a>").arg(id) : QString(),
+                    mapFigure(m));
+  }
+
+  void buoysPage(httplib::Response &res, int status, int id, const MapData &m, const BuoyForm &form,
+                 const QString &notice, const Sessions::Session &s) {
+    QString rows;
+    for (std::size_t i = 0; i < m.buoys.size(); ++i) {
+      const Buoy &b = m.buoys[i];
+      const int number = int(i) + 1;
+      rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td class=\"pos\">%3<br>%4</td><td class=\"note\">%5</td>"
+                             "<td class=\"note\">%6</td><td class=\"row-actions\">")
+                  .arg(QString::number(number), escaped(b.label), escaped(b.latitude), escaped(b.longitude),
+                       escaped(b.tooltip), escaped(b.link)) +
+              QStringLiteral("<a href=\"/admin/buoys?id=%1&amp;edit=%2#form\">Edit</a>"
+                             "<form method=\"post\" action=\"/admin/buoy/delete\">%3"
+                             "<input type=\"hidden\" name=\"region\" value=\"%1\"><input type=\"hidden\" "
+                             "name=\"label\" value=\"%2\"><input type=\"hidden\" name=\"fp\" value=\"%4\">"
+                             "<button type=\"submit\" class=\"danger\">Delete</button></form></td></tr>")
+                  .arg(QString::number(id), QString::number(number), csrfField(s), b.fingerprint());
+    }
+    const QString table = rows.isEmpty()
+                              ? QStringLiteral("<p>No buoys yet.</p>")
+                              : QStringLiteral("<table><thead><tr><th>#</th><th>Name</th><th>Position</th><th>Card</th>"
+                                               "<th>Page</th><th></th></tr></thead><tbody>%1</tbody></table>")
+                                    .arg(rows);
+    html(res, status, m.name,
+         QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1 › <a href=\"/admin/region?id=%5\">"
+                        "Hot bites</a> · Buoys</p>%2%3<section class=\"card\"><h1>Buoys of %1</h1>%4</section>")
+             .arg(escaped(m.name),
+                  notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
+                  buoyForm(id, m, form, s), table, QString::number(id)),
+         &s);
+  }
+
+  void showBuoys(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "id"));
+    MapData m;
+    if (!loadRegion(id, &m))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    BuoyForm form;
+    form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
+    form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    const int edit = regionId(param(req, "edit"));
+    if (edit >= 1 && std::size_t(edit) <= m.buoys.size())
+      form = formOf(m.buoys[std::size_t(edit) - 1], edit);
+    static const QMap<QString, QString> notices = {{QStringLiteral("added"), QStringLiteral("Buoy published.")},
+                                                   {QStringLiteral("saved"), QStringLiteral("Changes published.")},
+                                                   {QStringLiteral("deleted"), QStringLiteral("Buoy deleted.")}};
+    buoysPage(res, 200, id, m, form, notices.value(param(req, "done")), s);
+  }
+
+  static int matchingBuoy(const MapData &m, const QString &label, const QString &fp) {
+    const int n = regionId(label);
+    if (n < 1 || std::size_t(n) > m.buoys.size() || m.buoys[std::size_t(n) - 1].fingerprint() != fp)
+      return -1;
+    return n;
+  }
+
+  void saveBuoy(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData current;
+    if (!loadRegion(id, &current))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    BuoyForm form = buoyFormOf(req);
+    const bool editing = !form.label.isEmpty();
+    int number = 0;
+    QString why;
+    const bool ok = editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          if (editing) {
+            number = matchingBuoy(m, form.label, form.fp);
+            if (number < 0) {
+              validate(form, m.bounds, QString());
+              *reason = form.errors.isEmpty()
+                            ? QStringLiteral("This buoy was changed or deleted since the form was shown; nothing was "
+                                             "saved. Reload the list and try again.")
+                            : QStringLiteral("Please mend the fields marked below.");
+              return false;
+            }
+          }
+          const Buoy b = validate(form, m.bounds, editing ? m.buoys[std::size_t(number) - 1].icon : QString());
+          if (!form.errors.isEmpty()) {
+            *reason = QStringLiteral("Please mend the fields marked below.");
+            return false;
+          }
+          if (editing) {
+            m.buoys[std::size_t(number) - 1] = b;
+          } else {
+            m.buoys.push_back(b);
+            number = int(m.buoys.size());
+          }
+          return true;
+        },
+        &why);
+    if (!ok) {
+      form.formError = why;
+      loadRegion(id, &current);
+      return buoysPage(res, form.errors.isEmpty() ? 409 : 400, id, current, form, QString(), s);
+    }
+    audit(s.user, std::string("action=") + (editing ? "buoy.edit" : "buoy.add") + " region=" + std::to_string(id) +
+                      " item=" + std::to_string(number) + " name=" + auditValue(form.name.trimmed()));
+    redirect(res, "/admin/buoys?id=" + std::to_string(id) + "&done=" + (editing ? "saved" : "added"));
+  }
+
+  void deleteBuoy(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData current;
+    if (!loadRegion(id, &current))
+      return html(res, 404, QStringLiteral("Not found"),
+                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+    const QString label = param(req, "label"), fp = param(req, "fp");
+    QString name, why;
+    const bool ok = editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          const int n = matchingBuoy(m, label, fp);
+          if (n < 0) {
+            *reason = QStringLiteral("This buoy was changed or deleted since the list was shown; nothing was deleted.");
+            return false;
+          }
+          name = m.buoys[std::size_t(n) - 1].label;
+          m.buoys.erase(m.buoys.begin() + (n - 1));
+          return true;
+        },
+        &why);
+    if (!ok) {
+      BuoyForm form;
+      form.formError = why;
+      loadRegion(id, &current);
+      return buoysPage(res, 409, id, current, form, QString(), s);
+    }
+    audit(s.user,
+          "action=buoy.delete region=" + std::to_string(id) + " item=" + toStd(label) + " name=" + auditValue(name));
+    redirect(res, "/admin/buoys?id=" + std::to_string(id) + "&done=deleted");
+  }
 };
 
 AdminSite::AdminSite(AdminOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
@@ -640,6 +943,12 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
     return d->saveBite(req, res, *session);
   if (post && path == "/admin/hotbite/delete")
     return d->deleteBite(req, res, *session);
+  if (!post && path == "/admin/buoys")
+    return d->showBuoys(req, res, *session);
+  if (post && path == "/admin/buoy/save")
+    return d->saveBuoy(req, res, *session);
+  if (post && path == "/admin/buoy/delete")
+    return d->deleteBuoy(req, res, *session);
   d->html(res, 404, QStringLiteral("Not found"), QStringLiteral("<section class=\"card\"><h1>Not found</h1></section>"),
           &*session);
 }

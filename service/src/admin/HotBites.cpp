@@ -33,6 +33,54 @@ void writeBite(QXmlStreamWriter &w, const HotBite &b, int label) {
   w.writeEndElement();
 }
 
+void writeBuoy(QXmlStreamWriter &w, const Buoy &b, int number) {
+  w.writeStartElement(QStringLiteral("item"));
+  w.writeAttribute(QStringLiteral("number"), QString::number(number));
+  w.writeAttribute(QStringLiteral("label"), b.label);
+  w.writeAttribute(QStringLiteral("latitude"), b.latitude);
+  w.writeAttribute(QStringLiteral("longitude"), b.longitude);
+  w.writeAttribute(QStringLiteral("icon"), b.icon);
+  w.writeTextElement(QStringLiteral("tooltip"), b.tooltip);
+  w.writeTextElement(QStringLiteral("report"), b.report);
+  w.writeTextElement(QStringLiteral("link"), b.link);
+  w.writeEndElement();
+}
+
+// The document with the items of one section replaced (the section added when it is missing).
+bool withSection(const QByteArray &doc, QStringView section, const std::function<void(QXmlStreamWriter &)> &items,
+                 QByteArray *out) {
+  QXmlStreamReader r(doc);
+  QByteArray result;
+  QXmlStreamWriter w(&result);
+  bool written = false;
+  int depth = 0;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.hasError())
+      break;
+    if (r.isStartElement() && ++depth == 2 && r.name() == section && !written) {
+      w.writeCurrentToken(r);
+      r.skipCurrentElement();
+      --depth;
+      items(w);
+      written = true;
+      w.writeEndElement();
+      continue;
+    }
+    if (r.isEndElement() && depth-- == 1 && !written) {
+      w.writeStartElement(section.toString());
+      items(w);
+      written = true;
+      w.writeEndElement();
+    }
+    w.writeCurrentToken(r);
+  }
+  if (r.hasError() || !written)
+    return false;
+  *out = result;
+  return true;
+}
+
 std::mutex &regionLock(const std::filesystem::path &file) {
   static std::mutex tableMutex;
   static std::map<std::string, std::unique_ptr<std::mutex>> locks;
@@ -44,6 +92,11 @@ std::mutex &regionLock(const std::filesystem::path &file) {
 }
 
 } // namespace
+
+QString Buoy::fingerprint() const {
+  const QString all = QStringList{label, latitude, longitude, icon, tooltip, report, link}.join(QChar(0));
+  return QString::fromLatin1(QCryptographicHash::hash(all.toUtf8(), QCryptographicHash::Sha256).toHex().left(24));
+}
 
 QString HotBite::fingerprint() const {
   const QString all = QStringList{species, category, icon, date, latitude, longitude, note}.join(QChar(0));
@@ -85,7 +138,7 @@ bool readMapData(const QByteArray &doc, MapData *out) {
   QXmlStreamReader r(doc);
   MapData m;
   QString startLat, endLat, startLong, endLong;
-  bool inMap = false, inHotBites = false;
+  bool inMap = false, inHotBites = false, inBuoys = false;
   while (!r.atEnd()) {
     r.readNext();
     if (r.isEndElement()) {
@@ -93,6 +146,8 @@ bool readMapData(const QByteArray &doc, MapData *out) {
         inMap = false;
       else if (r.name() == u"hotbytes")
         inHotBites = false;
+      else if (r.name() == u"buoys")
+        inBuoys = false;
       continue;
     }
     if (!r.isStartElement())
@@ -102,6 +157,26 @@ bool readMapData(const QByteArray &doc, MapData *out) {
       inMap = true;
     } else if (name == u"hotbytes") {
       inHotBites = true;
+    } else if (name == u"buoys") {
+      inBuoys = true;
+    } else if (inBuoys && name == u"item") {
+      const auto a = r.attributes();
+      Buoy b;
+      b.label = a.value(QStringLiteral("label")).toString();
+      b.latitude = a.value(QStringLiteral("latitude")).toString();
+      b.longitude = a.value(QStringLiteral("longitude")).toString();
+      b.icon = a.value(QStringLiteral("icon")).toString();
+      while (r.readNextStartElement()) {
+        if (r.name() == u"tooltip")
+          b.tooltip = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (r.name() == u"report")
+          b.report = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (r.name() == u"link")
+          b.link = r.readElementText().trimmed();
+        else
+          r.skipCurrentElement();
+      }
+      m.buoys.push_back(b);
     } else if (inHotBites && name == u"item") {
       const auto a = r.attributes();
       HotBite b;
@@ -142,65 +217,53 @@ bool readMapData(const QByteArray &doc, MapData *out) {
 }
 
 bool withHotBites(const QByteArray &doc, const std::vector<HotBite> &bites, QByteArray *out) {
-  QXmlStreamReader r(doc);
-  QByteArray result;
-  QXmlStreamWriter w(&result);
-  bool written = false;
-  auto writeAll = [&] {
-    for (std::size_t i = 0; i < bites.size(); ++i)
-      writeBite(w, bites[i], int(i) + 1);
-    written = true;
-  };
-  while (!r.atEnd()) {
-    r.readNext();
-    if (r.hasError())
-      break;
-    if (r.isStartElement() && r.name() == u"hotbytes" && !written) {
-      w.writeCurrentToken(r);
-      r.skipCurrentElement();
-      writeAll();
-      w.writeEndElement();
-      continue;
-    }
-    if (r.isEndElement() && r.name() == u"mapdata" && !written) { // a document without hot bites yet
-      w.writeStartElement(QStringLiteral("hotbytes"));
-      writeAll();
-      w.writeEndElement();
-    }
-    w.writeCurrentToken(r);
-  }
-  if (r.hasError() || !written)
-    return false;
-  *out = result;
-  return true;
+  return withSection(
+      doc, u"hotbytes",
+      [&](QXmlStreamWriter &w) {
+        for (std::size_t i = 0; i < bites.size(); ++i)
+          writeBite(w, bites[i], int(i) + 1);
+      },
+      out);
+}
+
+bool withBuoys(const QByteArray &doc, const std::vector<Buoy> &buoys, QByteArray *out) {
+  return withSection(
+      doc, u"buoys",
+      [&](QXmlStreamWriter &w) {
+        for (std::size_t i = 0; i < buoys.size(); ++i)
+          writeBuoy(w, buoys[i], int(i) + 1);
+      },
+      out);
 }
 
 bool withSafeNotes(const QByteArray &doc, QByteArray *out) {
   QXmlStreamReader r(doc);
   QByteArray result;
   QXmlStreamWriter w(&result);
-  int depth = 0, hotBitesDepth = -1;
+  // Depth 2 is a section of the document, 3 its items, 4 their parts.
+  int depth = 0;
+  QString section;
   while (!r.atEnd()) {
     r.readNext();
     if (r.hasError())
       break;
     if (r.isStartElement()) {
       ++depth;
-      if (r.name() == u"hotbytes" && hotBitesDepth < 0)
-        hotBitesDepth = depth;
-      if (hotBitesDepth > 0 && depth == hotBitesDepth + 1 && r.name() == u"item") {
+      if (depth == 2)
+        section = r.name().toString();
+      const bool note = depth == 3 && section == u"hotbytes" && r.name() == u"item";
+      const bool buoyText = depth == 4 && section == u"buoys" && (r.name() == u"tooltip" || r.name() == u"report");
+      if (note || buoyText) {
         w.writeCurrentToken(r);
-        const QString note = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
         if (r.hasError())
           break;
-        w.writeCharacters(safeHtml(note));
+        w.writeCharacters(safeHtml(text));
         w.writeEndElement();
         --depth;
         continue;
       }
     } else if (r.isEndElement()) {
-      if (depth == hotBitesDepth)
-        hotBitesDepth = -1;
       --depth;
     }
     w.writeCurrentToken(r);
@@ -229,8 +292,8 @@ bool editMapData(const std::filesystem::path &file, const std::function<bool(Map
   }
   if (!change(m, why))
     return false;
-  QByteArray next;
-  if (!withHotBites(doc, m.bites, &next)) {
+  QByteArray withBites, next;
+  if (!withHotBites(doc, m.bites, &withBites) || !withBuoys(withBites, m.buoys, &next)) {
     *why = QStringLiteral("The region's document is damaged.");
     return false;
   }

@@ -16,6 +16,13 @@ struct HotBite {
   QString fingerprint() const; // tells whether an item changed since a form showed it
 };
 
+// One buoy of the region: its name, position, the card's text and the report's (rich text), and
+// the address of its page (relative to the public folder, or http/https).
+struct Buoy {
+  QString label, latitude, longitude, icon, tooltip, report, link;
+  QString fingerprint() const;
+};
+
 // The region's frame in decimal degrees (west and south negative).
 struct RegionBounds {
   double north = 0, south = 0, west = 0, east = 0;
@@ -34,13 +41,15 @@ struct MapData {
   QString baseMap; // the base map image's address under the public folder
   int width = 0, height = 0;
   std::vector<HotBite> bites;
+  std::vector<Buoy> buoys;
 };
 
 // False when the document is not well formed.
 bool readMapData(const QByteArray &doc, MapData *out);
 // The document with its hot bites replaced; everything else as it was.
 bool withHotBites(const QByteArray &doc, const std::vector<HotBite> &bites, QByteArray *out);
-// The document as the app gets it: hot-bite notes reduced to the rich text it renders safely.
+bool withBuoys(const QByteArray &doc, const std::vector<Buoy> &buoys, QByteArray *out);
+// The document as the app gets it: hot-bite notes and buoy texts reduced to the rich text it renders safely.
 bool withSafeNotes(const QByteArray &doc, QByteArray *out);
 
 // Reads, changes and rewrites one region's map-data document under a lock of
