@@ -140,6 +140,68 @@ bool addUser(const std::filesystem::path &dataDir, const std::string &name, cons
   return true;
 }
 
+std::vector<std::string> userNames(const std::filesystem::path &dataDir) {
+  std::vector<std::string> out;
+  for (const auto &e : readEntries(usersFile(dataDir)))
+    out.push_back(e.name);
+  return out;
+}
+
+std::filesystem::path disabledFile(const std::filesystem::path &dataDir) { return dataDir / "disabled.txt"; }
+
+namespace {
+
+std::vector<std::string> readNames(const std::filesystem::path &file) {
+  std::vector<std::string> names;
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r')
+      line.pop_back();
+    if (!line.empty())
+      names.push_back(line);
+  }
+  return names;
+}
+
+} // namespace
+
+bool isDisabled(const std::filesystem::path &dataDir, const std::string &name) {
+  for (const auto &n : readNames(disabledFile(dataDir)))
+    if (n == name)
+      return true;
+  return false;
+}
+
+bool setListed(const std::filesystem::path &file, const std::string &name, bool listed, std::string *error) {
+  static std::mutex listMutex;
+  std::lock_guard lock(listMutex);
+  auto names = readNames(file);
+  std::erase(names, name);
+  if (listed)
+    names.push_back(name);
+  const auto tmp = std::filesystem::path(file).concat(".tmp");
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    for (const auto &n : names)
+      out << n << '\n';
+    out.flush();
+    if (!out) {
+      if (error)
+        *error = "cannot write " + tmp.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(tmp, file, ec);
+  if (ec) {
+    if (error)
+      *error = "cannot replace " + file.string() + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
 bool verifyUser(const std::filesystem::path &dataDir, const std::string &name, const std::string &password) {
   if (!initSodium())
     return false;
@@ -148,7 +210,7 @@ bool verifyUser(const std::filesystem::path &dataDir, const std::string &name, c
   const auto entries = readEntries(usersFile(dataDir));
   for (const auto &e : entries)
     if (e.name == name)
-      return checkHash(e.hash, password);
+      return checkHash(e.hash, password) && !isDisabled(dataDir, name);
   checkHash(dummyHash(), password);
   return false;
 }

@@ -750,6 +750,123 @@ private slots:
     QCOMPARE(actions, QStringList({"signin", "buoy.add", "buoy.edit", "buoy.delete"}));
   }
 
+  static bool appLogin(Running &s, const std::string &user, const std::string &pass) {
+    auto c = s.client();
+    const auto res = c.Post(s.path("service/login.php"), Form().set("user", user).set("pass", pass).body(),
+                            "application/x-www-form-urlencoded");
+    return res && res->body.find("<status>success</status>") != std::string::npos;
+  }
+
+  void users() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    Running &srv = *s->server;
+    const std::string cookie = signIn(srv, "skipper", "Op-Secret-1");
+    auto c = srv.client();
+    auto page = get(c, "/admin/users", cookie);
+    QVERIFY(page);
+    QCOMPARE(page->status, 200);
+    const std::string csrf = csrfOf(page->body);
+    QVERIFY(!csrf.empty());
+    auto change = [&](const char *what, Form f) {
+      const auto res = post(c, std::string("/admin/users/") + what, f.set("csrf", csrf).body(), cookie);
+      return res ? res->status : -1;
+    };
+
+    QCOMPARE(change("add", Form().set("name", "mate").set("password", "Mate-Pass-1").set("operator", "1")), 303);
+    QVERIFY(appLogin(srv, "mate", "Mate-Pass-1"));
+    QVERIFY(!signIn(srv, "mate", "Mate-Pass-1").empty());
+
+    QCOMPARE(change("password", Form().set("name", "mate").set("password", "Mate-Pass-2")), 303);
+    QVERIFY(!appLogin(srv, "mate", "Mate-Pass-1"));
+    QVERIFY(appLogin(srv, "mate", "Mate-Pass-2"));
+
+    QCOMPARE(change("role", Form().set("name", "mate").set("operator", "0")), 303);
+    int status = 0;
+    QVERIFY(signIn(srv, "mate", "Mate-Pass-2", nullptr, &status).empty());
+    QCOMPARE(status, 403);
+    QVERIFY(appLogin(srv, "mate", "Mate-Pass-2")); // a plain user still uses the app
+
+    QCOMPARE(change("status", Form().set("name", "mate").set("disabled", "1")), 303);
+    QVERIFY(!appLogin(srv, "mate", "Mate-Pass-2"));
+    QCOMPARE(change("status", Form().set("name", "mate").set("disabled", "0")), 303);
+    QVERIFY(appLogin(srv, "mate", "Mate-Pass-2"));
+
+    // Nobody locks themselves out; nobody unknown is changed.
+    QCOMPARE(change("role", Form().set("name", "skipper").set("operator", "0")), 403);
+    QCOMPARE(change("status", Form().set("name", "skipper").set("disabled", "1")), 403);
+    QCOMPARE(change("status", Form().set("name", "nobody").set("disabled", "1")), 404);
+    QVERIFY(!signIn(srv, "skipper", "Op-Secret-1").empty());
+
+    std::lock_guard lock(s->auditMutex);
+    QStringList actions;
+    for (const std::string &line : s->audit) {
+      QVERIFY2(line.find("Pass-") == std::string::npos && line.find("Op-Secret") == std::string::npos, line.c_str());
+      actions << QRegularExpression(QStringLiteral("action=(\\S+)")).match(QString::fromStdString(line)).captured(1);
+    }
+    actions.removeAll(QStringLiteral("signin"));
+    actions.removeAll(QStringLiteral("signin.refused"));
+    QCOMPARE(actions, QStringList({"user.add", "user.password", "user.role", "user.disable", "user.enable"}));
+  }
+
+  void userValidation_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("errorOf");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty name") << ""
+                                << "Long-Enough"
+                                << "name"
+                                << "1 to 64 characters";
+    QTest::newRow("colon") << "a:b"
+                           << "Long-Enough"
+                           << "name"
+                           << "no colon";
+    QTest::newRow("name too long") << QString(65, u'n') << "Long-Enough"
+                                   << "name"
+                                   << "1 to 64 characters";
+    QTest::newRow("leading blank") << " mate"
+                                   << "Long-Enough"
+                                   << "name"
+                                   << "no blank at either end";
+    QTest::newRow("taken") << "angler"
+                           << "Long-Enough"
+                           << "name"
+                           << "This name is taken.";
+    QTest::newRow("short password") << "mate"
+                                    << "short"
+                                    << "password"
+                                    << "At least 8 characters.";
+    QTest::newRow("password too long") << "mate" << QString(4097, u'p') << "password"
+                                       << "At most 4096 bytes.";
+  }
+
+  void userValidation() {
+    QFETCH(QString, name);
+    QFETCH(QString, password);
+    QFETCH(QString, errorOf);
+    QFETCH(QString, message);
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    auto c = s->server->client();
+    const std::string csrf = csrfOf(get(c, "/admin/users", cookie)->body);
+    QVERIFY(!csrf.empty());
+    const QByteArray users = fileBytes(s->data + QStringLiteral("/users.txt"));
+    const auto res =
+        post(c, "/admin/users/add",
+             Form().set("csrf", csrf).set("name", name.toStdString()).set("password", password.toStdString()).body(),
+             cookie);
+    QVERIFY(res);
+    QCOMPARE(res->status, 400);
+    QCOMPARE(fileBytes(s->data + QStringLiteral("/users.txt")), users);
+    const QString page = QString::fromStdString(res->body);
+    const qsizetype at = page.indexOf(QStringLiteral("name=\"%1\"").arg(errorOf));
+    const QString beside = page.mid(at, page.indexOf(QStringLiteral("</label>"), at) - at);
+    QVERIFY2(beside.contains(QStringLiteral("field-error")) && beside.contains(message), qPrintable(beside));
+    QVERIFY(!page.contains(password)); // a password is never shown again
+  }
+
   void hostileNote() {
     auto s = site();
     QVERIFY(s->server->started);

@@ -15,6 +15,10 @@ h1{font-size:1.35em;margin:0 0 .6em}h2{font-size:1.15em;margin:0 0 .8em}
 .card{background:#fff;border:1px solid #d5dde3;border-radius:6px;padding:1.2em 1.4em;margin:0 0 1.2em}
 .card.narrow{max-width:380px;margin:3em auto}
 .crumbs{margin:0 0 .8em;color:#566}.crumbs a{color:#0f5f8c}
+form.narrow-form{max-width:420px}
+label.check{font-weight:400;display:flex;gap:.5em;align-items:center}
+label.check input{display:inline;width:auto;margin:0}
+td.row-actions input[type=password]{width:11em;margin-left:.6em}
 label{display:block;margin:0 0 .8em;font-weight:600}
 label input,label textarea{display:block;width:100%;margin-top:.25em;font-weight:400}
 input,textarea,select,button{font:inherit;padding:.4em .55em;border:1px solid #b7c4cd;border-radius:4px;background:#fff}
@@ -43,6 +47,10 @@ td.pos{white-space:nowrap;font-variant-numeric:tabular-nums}
 td.row-actions{white-space:nowrap}td.row-actions form{display:inline;margin-left:.6em}
 ul.regions{padding-left:1.2em}ul.regions li{margin:.3em 0}
 a{color:#0f5f8c}
+form.narrow-form{max-width:420px}
+label.check{font-weight:400;display:flex;gap:.5em;align-items:center}
+label.check input{display:inline;width:auto;margin:0}
+td.row-actions input[type=password]{width:11em;margin-left:.6em}
 )css";
   return text;
 }

@@ -514,7 +514,8 @@ struct AdminSite::Impl {
     for (const Region &r : readRegions(options.dataDir))
       list += QStringLiteral("<li><a href=\"/admin/region?id=%1\">%2</a></li>").arg(r.id).arg(escaped(r.name));
     html(res, 200, QStringLiteral("Regions"),
-         QStringLiteral("<section class=\"card\"><h1>Regions</h1><p>Choose a region to publish hot bites.</p>"
+         QStringLiteral("<section class=\"card\"><h1>Regions</h1><p>Choose a region to publish hot bites and buoys, or "
+                        "manage the <a href=\"/admin/users\">users</a>.</p>"
                         "<ul class=\"regions\">%1</ul></section>")
              .arg(list.isEmpty() ? QStringLiteral("<li>No regions.</li>") : list),
          &s);
@@ -889,6 +890,152 @@ struct AdminSite::Impl {
           "action=buoy.delete region=" + std::to_string(id) + " item=" + toStd(label) + " name=" + auditValue(name));
     redirect(res, "/admin/buoys?id=" + std::to_string(id) + "&done=deleted");
   }
+
+  struct UserForm {
+    QString name, password;
+    bool operatorRole = false;
+    QMap<QString, QString> errors;
+    QString formError;
+  };
+
+  static void checkPassword(QMap<QString, QString> &errors, const std::string &password) {
+    if (password.size() < 8)
+      errors[QStringLiteral("password")] = QStringLiteral("At least 8 characters.");
+    else if (password.size() > 4096)
+      errors[QStringLiteral("password")] = QStringLiteral("At most 4096 bytes.");
+  }
+
+  void usersPage(httplib::Response &res, int status, const UserForm &form, const QString &notice,
+                 const Sessions::Session &s) {
+    QString rows;
+    for (const std::string &n : userNames(options.dataDir)) {
+      const QString name = escaped(fromStd(n));
+      const bool op = isOperator(options.dataDir, n), off = isDisabled(options.dataDir, n);
+      const bool self = n == s.user;
+      auto action = [&](const char *path, const char *field, const char *value, const QString &label, const char *cls) {
+        return QStringLiteral("<form method=\"post\" action=\"/admin/users/%1\">%2<input type=\"hidden\" "
+                              "name=\"name\" value=\"%3\"><input type=\"hidden\" name=\"%4\" value=\"%5\">"
+                              "<button type=\"submit\"%6>%7</button></form>")
+            .arg(QLatin1StringView(path), csrfField(s), name, QLatin1StringView(field), QLatin1StringView(value),
+                 *cls ? QStringLiteral(" class=\"%1\"").arg(QLatin1StringView(cls)) : QString(), label);
+      };
+      rows += QStringLiteral("<tr><td>%1</td><td>%2</td><td>%3</td><td class=\"row-actions\">")
+                  .arg(name, op ? QStringLiteral("operator") : QStringLiteral("user"),
+                       off ? QStringLiteral("disabled") : QStringLiteral("active"));
+      if (!self) {
+        rows += action("role", "operator", op ? "0" : "1",
+                       op ? QStringLiteral("Make plain user") : QStringLiteral("Make operator"), "");
+        rows += action("status", "disabled", off ? "0" : "1",
+                       off ? QStringLiteral("Enable") : QStringLiteral("Disable"), off ? "" : "danger");
+      }
+      rows += QStringLiteral("<form method=\"post\" action=\"/admin/users/password\">%1<input type=\"hidden\" "
+                             "name=\"name\" value=\"%2\"><input type=\"password\" name=\"password\" "
+                             "autocomplete=\"new-password\" maxlength=\"4096\" placeholder=\"New password\" "
+                             "aria-label=\"New password for %2\"><button type=\"submit\">Reset password</button>"
+                             "</form></td></tr>")
+                  .arg(csrfField(s), name);
+    }
+    html(res, status, QStringLiteral("Users"),
+         QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> · Users</p>%1"
+                        "<section class=\"card\"><h2>New user</h2>%2<form method=\"post\" action=\"/admin/users/add\" "
+                        "class=\"fields narrow-form\">%3<label>User name<input name=\"name\" maxlength=\"64\" "
+                        "value=\"%4\" autocomplete=\"off\">%5</label><label>Password<input name=\"password\" "
+                        "type=\"password\" maxlength=\"4096\" autocomplete=\"new-password\">%6</label>"
+                        "<label class=\"check\"><input type=\"checkbox\" name=\"operator\" value=\"1\"%7> May publish "
+                        "(operator)</label><div class=\"actions\"><button type=\"submit\">Add user</button></div>"
+                        "</form></section><section class=\"card\"><h1>Users</h1><table><thead><tr><th>Name</th>"
+                        "<th>Role</th><th>Status</th><th></th></tr></thead><tbody>%8</tbody></table></section>")
+             .arg(notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
+                  form.formError.isEmpty() ? QString()
+                                           : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(form.formError)),
+                  csrfField(s), escaped(form.name), errorOf(form.errors, "name"), errorOf(form.errors, "password"),
+                  form.operatorRole ? QStringLiteral(" checked") : QString(), rows),
+         &s);
+  }
+
+  void showUsers(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    static const QMap<QString, QString> notices = {{QStringLiteral("added"), QStringLiteral("User added.")},
+                                                   {QStringLiteral("password"), QStringLiteral("Password reset.")},
+                                                   {QStringLiteral("role"), QStringLiteral("Role changed.")},
+                                                   {QStringLiteral("status"), QStringLiteral("Status changed.")}};
+    usersPage(res, 200, UserForm{}, notices.value(param(req, "done")), s);
+  }
+
+  bool knownUser(const std::string &name) {
+    for (const auto &n : userNames(options.dataDir))
+      if (n == name)
+        return true;
+    return false;
+  }
+
+  void changeUser(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s,
+                  const std::string &what) {
+    UserForm form;
+    const std::string name = req.get_param_value_count("name") == 1 ? req.get_param_value("name") : std::string();
+    const std::string password = req.get_param_value("password");
+    form.name = fromStd(name);
+    form.operatorRole = req.get_param_value("operator") == "1";
+    std::string why;
+    auto fail = [&](int status) { return usersPage(res, status, form, QString(), s); };
+    if (what == "add") {
+      if (!validUserName(name))
+        form.errors[QStringLiteral("name")] =
+            QStringLiteral("1 to 64 characters, no colon, no control characters, no blank at either end.");
+      else if (knownUser(name))
+        form.errors[QStringLiteral("name")] = QStringLiteral("This name is taken.");
+      checkPassword(form.errors, password);
+      if (!form.errors.isEmpty()) {
+        form.formError = QStringLiteral("Please mend the fields marked below.");
+        return fail(400);
+      }
+      if (!addUser(options.dataDir, name, password, &why) ||
+          !setListed(operatorsFile(options.dataDir), name, form.operatorRole, &why)) {
+        form.formError = fromStd(why);
+        return fail(500);
+      }
+      audit(s.user, "action=user.add name=" + auditValue(form.name) + " operator=" + (form.operatorRole ? "1" : "0"));
+      return redirect(res, "/admin/users?done=added");
+    }
+    form.name.clear();
+    form.operatorRole = false;
+    if (!knownUser(name)) {
+      form.formError = QStringLiteral("No such user.");
+      return fail(404);
+    }
+    if (what == "password") {
+      QMap<QString, QString> errors;
+      checkPassword(errors, password);
+      if (!errors.isEmpty()) {
+        form.formError = QStringLiteral("The new password for %1: %2").arg(fromStd(name), errors.first());
+        return fail(400);
+      }
+      if (!addUser(options.dataDir, name, password, &why)) {
+        form.formError = fromStd(why);
+        return fail(500);
+      }
+      audit(s.user, "action=user.password name=" + auditValue(fromStd(name)));
+      return redirect(res, "/admin/users?done=password");
+    }
+    // Nobody takes away their own way in.
+    if (name == s.user) {
+      form.formError = QStringLiteral("You cannot change your own role or disable yourself.");
+      return fail(403);
+    }
+    const std::string flag = req.get_param_value(what == "role" ? "operator" : "disabled");
+    if (flag != "0" && flag != "1") {
+      form.formError = QStringLiteral("Bad request.");
+      return fail(400);
+    }
+    const fs::path file = what == "role" ? operatorsFile(options.dataDir) : disabledFile(options.dataDir);
+    if (!setListed(file, name, flag == "1", &why)) {
+      form.formError = fromStd(why);
+      return fail(500);
+    }
+    audit(s.user, what == "role" ? "action=user.role name=" + auditValue(fromStd(name)) + " operator=" + flag
+                                 : std::string(flag == "1" ? "action=user.disable" : "action=user.enable") +
+                                       " name=" + auditValue(fromStd(name)));
+    redirect(res, "/admin/users?done=" + what);
+  }
 };
 
 AdminSite::AdminSite(AdminOptions options) : d(std::make_unique<Impl>(std::move(options))) {}
@@ -943,6 +1090,11 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
     return d->saveBite(req, res, *session);
   if (post && path == "/admin/hotbite/delete")
     return d->deleteBite(req, res, *session);
+  if (!post && path == "/admin/users")
+    return d->showUsers(req, res, *session);
+  if (post && (path == "/admin/users/add" || path == "/admin/users/password" || path == "/admin/users/role" ||
+               path == "/admin/users/status"))
+    return d->changeUser(req, res, *session, path.substr(std::string("/admin/users/").size()));
   if (!post && path == "/admin/buoys")
     return d->showBuoys(req, res, *session);
   if (post && path == "/admin/buoy/save")

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fishchart::service {
 
@@ -21,7 +22,17 @@ bool addUser(const std::filesystem::path &dataDir, const std::string &name, cons
 // against); later checks then all cost the same. Checks call it themselves.
 void preparePasswordChecks();
 
-// True when the file holds the user with that password.
+// The names of the users file, in its order.
+std::vector<std::string> userNames(const std::filesystem::path &dataDir);
+
+// The disabled users' file: one name a line. A disabled user's password is
+// still checked (so timing tells nothing) but never accepted.
+std::filesystem::path disabledFile(const std::filesystem::path &dataDir);
+bool isDisabled(const std::filesystem::path &dataDir, const std::string &name);
+// Adds the name to, or takes it out of, a one-name-a-line file, replacing it atomically.
+bool setListed(const std::filesystem::path &file, const std::string &name, bool listed, std::string *error);
+
+// True when the file holds the user with that password and the user is not disabled.
 bool verifyUser(const std::filesystem::path &dataDir, const std::string &name, const std::string &password);
 
 } // namespace fishchart::service
