@@ -1,4 +1,4 @@
-// fishchart-service --data DIR --listen HOST:PORT [--public-url URL]
+// fishchart-service --data DIR --listen HOST:PORT [--public-url URL] [--secure-cookies]
 // fishchart-service --data DIR adduser NAME   (password on standard input)
 
 #include "fishchart/service/Server.h"
@@ -13,7 +13,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: fishchart-service --data DIR --listen HOST:PORT [--public-url URL]\n"
+  std::cerr << "usage: fishchart-service --data DIR --listen HOST:PORT [--public-url URL] [--secure-cookies]\n"
                "       fishchart-service --data DIR adduser NAME   (reads the password from standard input)\n";
   return 2;
 }
@@ -22,6 +22,7 @@ int usage() {
 
 int main(int argc, char **argv) {
   std::string data, listen, publicUrl, addUser;
+  bool secureCookies = false; // the publishing pages are reached over HTTPS
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&](std::string *to) {
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
     } else if (a == "--public-url") {
       if (!value(&publicUrl))
         return usage();
+    } else if (a == "--secure-cookies") {
+      secureCookies = true;
     } else if (a == "adduser") {
       if (!value(&addUser))
         return usage();
@@ -82,6 +85,7 @@ int main(int argc, char **argv) {
   if (options.port < 0 || options.port > 65535)
     return usage();
   options.publicUrl = publicUrl;
+  options.secureCookies = secureCookies;
   static std::mutex logMutex;
   options.accessLog = [](const std::string &line) {
     std::lock_guard lock(logMutex);

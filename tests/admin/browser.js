@@ -128,6 +128,12 @@ async function main() {
     assert.strictEqual(await page.locator(".field-error").count(), 2);
     await page.locator("#form").screenshot({ path: path.join(shots, "admin-hotbite-errors.png") });
 
+    // The users: the operator and the demo's plain user.
+    await page.goto(origin + "/admin/users");
+    const users = await page.locator("tbody tr td:first-child").allTextContents();
+    assert.deepStrictEqual(users.sort(), ["demo", "skipper"]);
+    await page.screenshot({ path: path.join(shots, "admin-users.png") });
+
     await Promise.all([page.waitForURL(/\/admin\/signin$/), page.click("text=Sign out")]);
     await page.goto(origin + "/admin/region?id=1");
     assert.strictEqual(new URL(page.url()).pathname, "/admin/signin");
