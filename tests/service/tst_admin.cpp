@@ -140,11 +140,28 @@ class TestAdmin : public QObject {
     return c.Get(path, h);
   }
 
+  // The sign-in form's cookie ("fcadmin_signin=…") and token.
+  struct SignInForm {
+    std::string cookie, csrf;
+  };
+  static SignInForm signInForm(httplib::Client &c) {
+    SignInForm f;
+    const auto res = c.Get("/admin/signin");
+    if (!res)
+      return f;
+    const std::string sc = res->get_header_value("Set-Cookie");
+    f.cookie = sc.substr(0, sc.find(';'));
+    f.csrf = csrfOf(res->body);
+    return f;
+  }
+
   // The session cookie ("fcadmin=…") of a successful sign-in, else empty.
   static std::string signIn(Running &s, const std::string &user, const std::string &pass,
                             std::string *setCookie = nullptr, int *status = nullptr) {
     auto c = s.client();
-    const auto res = post(c, "/admin/signin", Form().set("user", user).set("pass", pass).body(), {});
+    const SignInForm form = signInForm(c);
+    const auto res =
+        post(c, "/admin/signin", Form().set("csrf", form.csrf).set("user", user).set("pass", pass).body(), form.cookie);
     if (!res)
       return {};
     if (status)
@@ -238,12 +255,16 @@ private slots:
     httplib::Headers extra;
     if (viaHttps)
       extra.emplace("X-Forwarded-Proto", "https");
-    const auto res = post(c, "/admin/signin",
-                          Form().set("user", user.toStdString()).set("pass", pass.toStdString()).body(), {}, extra);
+    const SignInForm form = signInForm(c);
+    QVERIFY(!form.csrf.empty() && form.cookie.rfind("fcadmin_signin=", 0) == 0);
+    const auto res =
+        post(c, "/admin/signin",
+             Form().set("csrf", form.csrf).set("user", user.toStdString()).set("pass", pass.toStdString()).body(),
+             form.cookie, extra);
     QVERIFY(res);
     QCOMPARE(res->status, status);
     const QString cookie = QString::fromStdString(res->get_header_value("Set-Cookie"));
-    QCOMPARE(!cookie.isEmpty(), session);
+    QCOMPARE(cookie.startsWith(QStringLiteral("fcadmin=")), session);
     if (session) {
       QVERIFY2(cookie.contains(QStringLiteral("; HttpOnly")), qPrintable(cookie));
       QVERIFY2(cookie.contains(QStringLiteral("; SameSite=Strict")), qPrintable(cookie));
@@ -261,6 +282,42 @@ private slots:
       QVERIFY2(line.find(pass.toStdString()) == std::string::npos, line.c_str());
       QVERIFY2(line.find("user=\"" + user.toStdString() + "\"") != std::string::npos, line.c_str());
     }
+  }
+
+  // A sign-in form posted from elsewhere carries no token of this browser: nobody is signed in,
+  // and no password is tried (so it never counts against the login limit).
+  void signInToken_data() {
+    QTest::addColumn<QString>("token"); // "own", "none", "other", or a literal
+    QTest::addColumn<bool>("withCookie");
+    QTest::newRow("no token, no cookie") << "none" << false;
+    QTest::newRow("cookie, no token") << "none" << true;
+    QTest::newRow("token, no cookie") << "own" << false;
+    QTest::newRow("another form's token") << "other" << true;
+    QTest::newRow("made-up token") << QString(64, u'0') << true;
+  }
+
+  void signInToken() {
+    QFETCH(QString, token);
+    QFETCH(bool, withCookie);
+    auto s = site();
+    QVERIFY(s->server->started);
+    auto c = s->server->client();
+    for (int i = 0; i < 6; ++i) { // past the limit of five failures
+      const SignInForm mine = signInForm(c), other = signInForm(c);
+      QVERIFY(!mine.csrf.empty() && mine.csrf != other.csrf);
+      Form f;
+      if (token != u"none")
+        f.set("csrf", token == u"own" ? mine.csrf : token == u"other" ? other.csrf : token.toStdString());
+      const auto res = post(c, "/admin/signin", f.set("user", "skipper").set("pass", "Op-Secret-1").body(),
+                            withCookie ? mine.cookie : "");
+      QVERIFY(res);
+      QCOMPARE(res->status, 403);
+      QVERIFY(res->body.find("This form has expired.") != std::string::npos);
+      QVERIFY(res->get_header_value("Set-Cookie").rfind("fcadmin=", 0) != 0);
+    }
+    QVERIFY(!signIn(*s->server, "skipper", "Op-Secret-1").empty());
+    std::lock_guard lock(s->auditMutex);
+    QCOMPARE(s->audit.size(), std::size_t(1)); // the sign-in that had its token
   }
 
   // The pages share the app's login limits: failures on either count for both.

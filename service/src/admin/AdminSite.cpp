@@ -29,6 +29,8 @@ namespace {
 
 constexpr const char *HtmlType = "text/html; charset=utf-8";
 constexpr const char *CookieName = "fcadmin";
+// The sign-in form's own token: a form posted from elsewhere cannot sign anyone in.
+constexpr const char *SignInCookieName = "fcadmin_signin";
 constexpr int MaxNameChars = 60;
 constexpr int MaxNoteChars = 2000;
 
@@ -82,7 +84,7 @@ bool hasControl(const QString &s, bool allowLines) {
     const auto u = c.unicode();
     if (allowLines && (u == '\n' || u == '\r' || u == '\t'))
       continue;
-    if (u < 0x20 || u == 0x7f || c.isNonCharacter() || (c.isSurrogate() && false))
+    if (u < 0x20 || u == 0x7f || c.isNonCharacter())
       return true;
   }
   return false;
@@ -468,40 +470,54 @@ struct AdminSite::Impl {
     return c;
   }
 
-  void signInPage(httplib::Response &res, int status, const QString &user, const QString &error) {
+  void signInPage(const httplib::Request &req, httplib::Response &res, int status, const QString &user,
+                  const QString &error) {
+    const std::string token = Sessions::randomToken();
+    std::string c = std::string(SignInCookieName) + '=' + token + "; Path=/admin/signin; HttpOnly; SameSite=Strict";
+    if (options.secureCookies || req.get_header_value("X-Forwarded-Proto") == "https")
+      c += "; Secure";
     html(res, status, QStringLiteral("Sign in"),
          QStringLiteral("<section class=\"card narrow\"><h1>Sign in</h1>%1"
                         "<form method=\"post\" action=\"/admin/signin\">"
+                        "<input type=\"hidden\" name=\"csrf\" value=\"%3\">"
                         "<label>User name<input name=\"user\" autocomplete=\"username\" maxlength=\"64\" "
                         "value=\"%2\" required autofocus></label>"
                         "<label>Password<input name=\"pass\" type=\"password\" autocomplete=\"current-password\" "
                         "maxlength=\"4096\" required></label>"
                         "<button type=\"submit\">Sign in</button></form></section>")
              .arg(error.isEmpty() ? QString() : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(error)),
-                  escaped(user)),
+                  escaped(user), fromStd(token)),
          nullptr);
+    res.set_header("Set-Cookie", c);
   }
 
   void signIn(const httplib::Request &req, httplib::Response &res, LoginAdmission admission) {
     const QString user = param(req, "user");
+    if (req.get_param_value_count("csrf") != 1 ||
+        !Sessions::sameToken(req.get_param_value("csrf"), cookieValue(req, SignInCookieName))) {
+      if (admission == LoginAdmission::Check)
+        options.limiter->end(req.remote_addr, false); // no password was tried
+      return signInPage(req, res, 403, user, QStringLiteral("This form has expired. Please sign in again."));
+    }
     switch (admission) {
     case LoginAdmission::Check: break;
     case LoginAdmission::Refused:
-      return signInPage(res, 429, user, QStringLiteral("Too many failed logins. Please wait a minute and try again."));
+      return signInPage(req, res, 429, user,
+                        QStringLiteral("Too many failed logins. Please wait a minute and try again."));
     case LoginAdmission::Busy:
     case LoginAdmission::NotLogin:
-      return signInPage(res, 503, user, QStringLiteral("The server is busy. Please try again in a moment."));
+      return signInPage(req, res, 503, user, QStringLiteral("The server is busy. Please try again in a moment."));
     }
     const std::string name = toStd(user);
     const bool ok = verifyUser(options.dataDir, name, req.get_param_value("pass"));
     options.limiter->end(req.remote_addr, !ok);
     if (!ok) {
       audit(name, "action=signin.failed");
-      return signInPage(res, 403, user, QStringLiteral("Invalid username or password."));
+      return signInPage(req, res, 403, user, QStringLiteral("Invalid username or password."));
     }
     if (!isOperator(options.dataDir, name)) {
       audit(name, "action=signin.refused");
-      return signInPage(res, 403, user, QStringLiteral("This account may not publish. Ask an operator."));
+      return signInPage(req, res, 403, user, QStringLiteral("This account may not publish. Ask an operator."));
     }
     const auto s = sessions.create(name);
     audit(name, "action=signin");
@@ -1062,7 +1078,7 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
   if (path == "/admin/signin") {
     if (post)
       return d->signIn(req, res, admission);
-    return d->signInPage(res, 200, QString(), QString());
+    return d->signInPage(req, res, 200, QString(), QString());
   }
   const auto session = d->sessions.find(cookieValue(req, CookieName));
   if (!session) {

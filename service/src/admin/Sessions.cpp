@@ -4,17 +4,13 @@
 
 namespace fishchart::service::admin {
 
-namespace {
-
-std::string randomToken() {
+std::string Sessions::randomToken() {
   unsigned char raw[32];
   randombytes_buf(raw, sizeof raw);
   char hex[sizeof raw * 2 + 1];
   sodium_bin2hex(hex, sizeof hex, raw, sizeof raw);
   return hex;
 }
-
-} // namespace
 
 Sessions::Sessions(Clock clock, int idleSeconds) : clock_(std::move(clock)), idle_(idleSeconds) {
   if (!clock_)

@@ -28,6 +28,8 @@ public:
   std::optional<Session> find(const std::string &id);
   void end(const std::string &id);
 
+  // 256 random bits as hex.
+  static std::string randomToken();
   // Compares in constant time.
   static bool sameToken(const std::string &a, const std::string &b);
 
