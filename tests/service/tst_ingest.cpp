@@ -332,6 +332,36 @@ private slots:
     QCOMPARE(read(dir + QStringLiteral("/tidedata.xml")), written);
   }
 
+  // The hot bites and buoys operators publish live in the same document: a later run keeps them
+  // as they stand.
+  void publishedItemsSurviveARun() {
+    QVERIFY(writeRegion(data, regionJson(48)));
+    QVERIFY(writeFiles(files, Day));
+    QVERIFY(runIngest(options(Day)).ok());
+    const QString doc = data + QStringLiteral("/regions/%1/mapdata.xml").arg(RegionId);
+    QFile f(doc);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    QVERIFY(text.contains("<hotbytes/>") && text.contains("<buoys/>"));
+    text.replace("<hotbytes/>",
+                 "<hotbytes><item label=\"1\" species=\"Yellowtail\"><note>Boils &amp; birds</note></item></hotbytes>");
+    text.replace("<buoys/>", "<buoys><item id=\"46086\" name=\"San Clemente Basin\"/></buoys>");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size());
+    f.close();
+
+    QVERIFY(writeFiles(files, Day.addDays(1)));
+    QVERIFY(runIngest(options(Day.addDays(1))).ok());
+    const QDomElement root = loadDoc(doc);
+    QCOMPARE(dates("sstlayers").size(), 2);
+    const QDomElement bite =
+        root.firstChildElement(QStringLiteral("hotbytes")).firstChildElement(QStringLiteral("item"));
+    QCOMPARE(bite.attribute(QStringLiteral("species")), QStringLiteral("Yellowtail"));
+    QCOMPARE(childText(bite, QStringLiteral("note")), QStringLiteral("Boils & birds"));
+    QCOMPARE(kids(root.firstChildElement(QStringLiteral("buoys")), QStringLiteral("item")).size(), 1);
+    QVERIFY(!QFile::exists(doc + QStringLiteral(".lock")));
+  }
+
   // Nine daily runs keep the last seven days; the older images go.
   void keepsSevenDays() {
     QVERIFY(writeRegion(data, regionJson(48)));

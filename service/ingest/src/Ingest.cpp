@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -299,8 +300,14 @@ void RegionRun::run() {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const DatedImage &d) { return dropped.contains(d.path); }),
                list.end());
   }
-  if (!writeAtomically(docPath, mapDocument(cfg, lists, opt.date)))
-    return fail(QStringLiteral("documents"), QStringLiteral("cannot write %1").arg(docPath));
+  {
+    // The admin pages edit the same document's hot bites and buoys from another process.
+    QLockFile lock(docPath + QStringLiteral(".lock"));
+    if (!lock.tryLock(30000))
+      return fail(QStringLiteral("documents"), QStringLiteral("%1 stays locked").arg(docPath));
+    if (!writeAtomically(docPath, mapDocument(cfg, lists, opt.date, readAll(docPath))))
+      return fail(QStringLiteral("documents"), QStringLiteral("cannot write %1").arg(docPath));
+  }
   for (const QString &p : dropped)
     if (!p.contains(u"..") && p.startsWith(imageDir + u'/'))
       QFile::remove(pub + p);

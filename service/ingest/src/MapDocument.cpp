@@ -21,6 +21,42 @@ QString degMin(double v, bool latitude) {
   return QStringLiteral("%1.%2.%3").arg(letter).arg(minutes / 60).arg(minutes % 60, 2, 10, QChar(u'0'));
 }
 
+// Writes `name`'s element of `previous` as it stands, or an empty one.
+void copySection(QXmlStreamWriter &w, const QByteArray &previous, const QString &name) {
+  QXmlStreamReader r(previous);
+  while (r.readNextStartElement()) {
+    if (r.name() != u"mapdata")
+      return w.writeEmptyElement(name);
+    while (r.readNextStartElement()) {
+      if (r.name() != name) {
+        r.skipCurrentElement();
+        continue;
+      }
+      QByteArray section;
+      QXmlStreamWriter copy(&section);
+      for (int depth = 0; !r.atEnd();) {
+        copy.writeCurrentToken(r);
+        if (r.isStartElement())
+          ++depth;
+        else if (r.isEndElement() && --depth == 0)
+          break;
+        r.readNext();
+      }
+      if (r.hasError())
+        break;
+      // Whole: replay it into the document.
+      QXmlStreamReader again(section);
+      while (!again.atEnd()) {
+        again.readNext();
+        if (!again.isStartDocument() && !again.isEndDocument())
+          w.writeCurrentToken(again);
+      }
+      return;
+    }
+  }
+  w.writeEmptyElement(name);
+}
+
 } // namespace
 
 QString boundText(double degrees, bool latitude) { return degMin(degrees, latitude); }
@@ -57,7 +93,7 @@ DatedLists readDatedLists(const QByteArray &document) {
   return out;
 }
 
-QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date) {
+QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date, const QByteArray &previous) {
   QByteArray out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
@@ -119,8 +155,8 @@ QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDat
   w.writeEndElement(); // layers
   w.writeEndElement(); // map
 
-  w.writeEmptyElement(QStringLiteral("hotbytes"));
-  w.writeEmptyElement(QStringLiteral("buoys"));
+  copySection(w, previous, QStringLiteral("hotbytes"));
+  copySection(w, previous, QStringLiteral("buoys"));
   w.writeStartElement(QStringLiteral("bathymetry"));
   for (const DepthLabel &l : region.depthLabels) {
     w.writeStartElement(QStringLiteral("item"));

@@ -27,7 +27,10 @@ using DatedLists = std::map<QString, std::vector<DatedImage>>;
 DatedLists readDatedLists(const QByteArray &document);
 
 // `date`'s sun and moon go into the sunmoon section, in the region's time zone (UTC without one).
-QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date);
+// The hot bites and buoys are the operators' (published through the admin pages): they are
+// taken over as they stand in `previous`, the region's current document.
+QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDate date,
+                       const QByteArray &previous = {});
 
 // "N.32.30" from decimal degrees of whole minutes.
 QString boundText(double degrees, bool latitude);

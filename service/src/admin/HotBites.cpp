@@ -3,6 +3,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLockFile>
 #include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
@@ -278,6 +279,12 @@ bool editMapData(const std::filesystem::path &file, const std::function<bool(Map
                  QString *why) {
   std::lock_guard lock(regionLock(file));
   const QString path = QString::fromStdString(file.string());
+  // The daily ingest rewrites the same document from another process.
+  QLockFile across(path + QStringLiteral(".lock"));
+  if (!across.tryLock(10000)) {
+    *why = QStringLiteral("The region's document is being updated; try again.");
+    return false;
+  }
   QFile in(path);
   if (!in.open(QIODevice::ReadOnly) || in.size() > MaxDocumentBytes) {
     *why = QStringLiteral("The region's document cannot be read.");
