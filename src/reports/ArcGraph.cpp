@@ -11,6 +11,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 using platform::DisplayObject;
 using platform::DocNumber;
 using platform::TextField;
@@ -23,6 +25,9 @@ constexpr qreal HEADING_X[] = {30, 215, 400};
 constexpr qreal HEADING_Y = 3;
 constexpr qreal HEADING_W = 180;
 constexpr qreal HEADING_H = 20;
+constexpr qreal LABEL_GAP = 2;
+constexpr qreal CAPTION_Y = ArcGraph::TOP + ArcGraph::HEIGHT + 2;
+constexpr quint32 NOW_COLOR = 0xD32F2F;
 
 // "05:30" (a further field ignored) as hours; none, with the reason, when it
 // is no time.
@@ -138,12 +143,10 @@ void ArcGraph::drawData(const QDomElement &root) {
     heading->setText(root.firstChildElement(QLatin1StringView(DAYS[i])).attribute(QStringLiteral("label")));
     m_headings << heading;
   }
+  // The days' readings as one sequence, so a turn at midnight is seen once;
+  // a missing day breaks it, as nothing is known across it.
+  QList<Reading> run;
   for (int i = 0; i < 3; ++i) {
-    if (i > 0) {
-      m_hcount = 6;
-      m_num = -1;
-    }
-    // A day missing from the document has no readings; the others still draw.
     QDomElement day = root.firstChildElement(QLatin1StringView(DAYS[i]));
     int count = 0;
     for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
@@ -155,13 +158,14 @@ void ArcGraph::drawData(const QDomElement &root) {
                                             .arg(i + 1)
                                             .arg(count)
                                             .arg(step);
-    bool any = false;
     int index = -1;
+    QList<Reading> readings;
     for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
          t = t.nextSiblingElement(QStringLiteral("time"))) {
       if (++index % std::max(1, step) != 0)
         continue;
       Reading r;
+      r.day = i;
       r.time = t.text();
       QString problem;
       const std::optional<double> value =
@@ -173,56 +177,88 @@ void ArcGraph::drawData(const QDomElement &root) {
       }
       r.value = *value;
       r.hours = *hours;
-      any = true;
       QPointF p = mapReading(i, r.hours, r.value);
       auto *dot = platform::Assets::create(QStringLiteral("GraphPoint"), m_dotLayer);
       dot->setPos(p);
       m_points << p;
-      if (r.hours <= m_hcount) {
-        ++m_num;
-        detect(r);
-      } else {
-        // Closes the window; only one window per reading, and it is not fed.
-        writeWindowLabel(i, int(m_hcount / 6));
-        resetWindow();
-      }
+      readings << r;
     }
-    // A day without readings has no last reading and gets no label.
-    if (!any)
-      continue;
-    if (m_isChanged || m_anyFed)
-      writeWindowLabel(i, int(m_hcount / 6));
-    resetWindow();
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const Reading &a, const Reading &b) { return a.hours < b.hours; });
+    if (i == 0)
+      m_firstDayRead = !readings.isEmpty();
+    if (readings.isEmpty()) {
+      labelTurns(run);
+      run.clear();
+    }
+    run << readings;
+  }
+  labelTurns(run);
+  drawCaption(root);
+  drawNow();
+}
+
+void ArcGraph::labelTurns(const QList<Reading> &run) {
+  // A run of equal heights is one turn, labelled at its middle reading.
+  for (qsizetype first = 0; first < run.size();) {
+    qsizetype last = first;
+    while (last + 1 < run.size() && run[last + 1].value == run[first].value)
+      ++last;
+    if (first > 0 && last + 1 < run.size()) {
+      const qreal before = run[first - 1].value, after = run[last + 1].value, here = run[first].value;
+      if (before < here && after < here)
+        writeTurnLabel(run[(first + last) / 2], true);
+      else if (before > here && after > here)
+        writeTurnLabel(run[(first + last) / 2], false);
+    }
+    first = last + 1;
   }
 }
 
-void ArcGraph::detect(const Reading &reading) {
-  m_anyFed = true;
-  if (m_num >= 0 && reading.value != m_past.value) {
-    int direction = m_past.value < reading.value ? 1 : -1;
-    if (m_semaphore != 0 && m_semaphore != direction) {
-      m_lastMax = m_past;
-      m_isChanged = true;
-    }
-    m_semaphore = direction;
-  }
-  m_past = reading;
-}
-
-void ArcGraph::resetWindow() {
-  m_isChanged = false;
-  m_num = -1;
-  m_semaphore = 0;
-  m_hcount += 6;
-}
-
-void ArcGraph::writeWindowLabel(int day, int window) {
-  const Reading &r = m_isChanged ? m_lastMax : m_past;
-  // No reading seen at all yet: nothing to tell.
-  if (r.time.isEmpty())
-    return;
+void ArcGraph::writeTurnLabel(const Reading &r, bool high) {
   QString text = timeText(r.time) + u'\n' + QString::number(r.value, 'g', QLocale::FloatingPointShortest);
-  QPointF pos(dayStart(day) + QUARTER_WIDTH * (window - 1) + 10, LABEL_Y);
-  addText(text, 9, false, pos.x(), pos.y())->setName(QStringLiteral("windowLabel"));
-  m_windowLabels << WindowLabel{day, window, text, pos};
+  TextField *field = addText(text, 9, false, 0, LABEL_Y);
+  field->setName(QStringLiteral("turnLabel"));
+  const QPointF at = mapReading(r.day, r.hours, r.value);
+  // Under its turn, inside the grid, and never over the label before it.
+  qreal x = std::clamp(at.x() - field->width() / 2, qreal(0), RIGHT - field->width());
+  if (!m_turnLabels.isEmpty()) {
+    const TurnLabel &before = m_turnLabels.last();
+    x = std::max(x, before.pos.x() + before.width + LABEL_GAP);
+  }
+  field->setX(x);
+  m_turnLabels << TurnLabel{r.day, high, text, at, field->pos(), field->width()};
+}
+
+void ArcGraph::drawCaption(const QDomElement &root) {
+  const QString units = root.attribute(QStringLiteral("units"));
+  const QString unit = units.isEmpty() || units == u"feet" ? QStringLiteral("ft") : units;
+  const QString station = root.attribute(QStringLiteral("station")).trimmed();
+  const QString text = (station.isEmpty() ? QString() : station + u", ") + u"heights in " + unit;
+  m_caption = addText(text, 9, true, LEFT, CAPTION_Y);
+  m_caption->setName(QStringLiteral("caption"));
+}
+
+QString ArcGraph::caption() const { return m_caption ? m_caption->text() : QString(); }
+
+void ArcGraph::drawNow() {
+  if (!m_firstDayRead)
+    return;
+  const QTime now = m_now.isValid() ? m_now : QTime::currentTime();
+  const qreal x = mapReading(0, now.msecsSinceStartOfDay() / 3600000.0, 0).x();
+  auto *line = new DisplayObject(this);
+  line->setName(QStringLiteral("nowLine"));
+  platform::Graphics &g = line->graphics();
+  g.lineStyle(1.5, NOW_COLOR);
+  g.moveTo(0, 22);
+  g.lineTo(0, 22 + 92);
+  line->setX(x);
+  auto *label = addText(QStringLiteral("now"), 9, true, 0, 22);
+  label->setName(QStringLiteral("nowLabel"));
+  TextFormat f = label->defaultTextFormat();
+  f.color = NOW_COLOR;
+  label->setDefaultTextFormat(f);
+  label->setText(QStringLiteral("now"));
+  label->setX(x + 2);
+  m_nowX = x;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -14,11 +15,14 @@ class TextField;
 }
 
 // The tide graph: three days side by side on a grid with a height scale from
-// -1 to +6 feet, one dot per reading, and under each quarter-day the time
-// and height of its high or low water. Drawn once when attached: the grid,
-// then the tide request's document, which it then clears. A day missing from
-// the document is left empty and the others are drawn; a window that closes
-// before any reading at all gets no label.
+// -1 to +6 feet, one dot per reading, and under every high and low water of
+// the readings its time and height. Drawn once when attached: the grid, then
+// the tide request's document, which it then clears. A day missing from the
+// document is left empty and the others are drawn; a turn is a reading (or a
+// run of equal ones) with lower readings on both sides, or higher on both,
+// so the first and last readings of the days shown are never turns. The
+// station and unit are named under the graph, and a line marks the time of
+// day on the first day (the document's days start today).
 //
 // Ownership: the tide request makes one per chart load (inst) and places it
 // in the welcome panel's chart container.
@@ -51,19 +55,28 @@ public:
   // Attaching draws from the tide request's document.
   void draw(const std::optional<QDomDocument> &document);
 
+  // The time of day the "now" line marks; the clock's time when not set.
+  void setNow(QTime now) { m_now = now; }
+
   // What was drawn, for tests and the dump.
-  struct WindowLabel {
+  struct TurnLabel {
     int day;
-    int window;
+    bool high;
     QString text;
-    QPointF pos;
+    QPointF at;  // the turn's reading on the graph
+    QPointF pos; // the label's top left
+    qreal width;
   };
   QList<QPointF> points() const { return m_points; }
-  QList<WindowLabel> windowLabels() const { return m_windowLabels; }
+  QList<TurnLabel> turnLabels() const { return m_turnLabels; }
   QStringList dayHeadings() const;
+  QString caption() const;
+  // The "now" line's x; none without readings on the first day.
+  std::optional<qreal> nowX() const { return m_nowX; }
 
 private:
   struct Reading {
+    int day = 0;
     QString time;
     qreal hours = 0;
     qreal value = 0;
@@ -71,9 +84,10 @@ private:
   void onAddedToStage_EH();
   void drawGrid();
   void drawData(const QDomElement &root);
-  void detect(const Reading &reading);
-  void writeWindowLabel(int day, int window);
-  void resetWindow();
+  void labelTurns(const QList<Reading> &run);
+  void writeTurnLabel(const Reading &reading, bool high);
+  void drawCaption(const QDomElement &root);
+  void drawNow();
   platform::TextField *addText(const QString &text, qreal size, bool bold, qreal x, qreal y);
 
   platform::DisplayObject *m_gridLayer;
@@ -81,15 +95,10 @@ private:
   platform::DisplayObject *m_labelLayer;
   QList<platform::TextField *> m_headings;
   QList<QPointF> m_points;
-  QList<WindowLabel> m_windowLabels;
+  QList<TurnLabel> m_turnLabels;
+  platform::TextField *m_caption = nullptr;
+  QTime m_now;
+  std::optional<qreal> m_nowX;
+  bool m_firstDayRead = false;
   bool m_drawn = false;
-
-  // The walk over the readings.
-  qreal m_hcount = 6;
-  int m_num = -1;
-  int m_semaphore = 0;
-  bool m_isChanged = false;
-  bool m_anyFed = false;
-  Reading m_past{QString(), 0, -3};
-  Reading m_lastMax;
 };

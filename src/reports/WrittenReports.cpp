@@ -28,8 +28,8 @@ constexpr qreal HOLDER_Y = 5;
 constexpr qreal TEXT_START_Y = 10;
 constexpr qreal TEXT_MARGIN = 20;
 constexpr qreal TEXT_EXTRA_HEIGHT = 10;
-// The next text starts this far above a picture's bottom.
-constexpr qreal PICTURE_OVERLAP = 20;
+// Below a picture, the gap that ends every text.
+constexpr qreal PICTURE_GAP = TEXT_EXTRA_HEIGHT;
 } // namespace
 
 WrittenReports::WrittenReports(DisplayObject *parent) : DisplayObject(parent) {
@@ -226,7 +226,7 @@ void WrittenReports::layOut(Tab &t) {
     if (natural > w - TEXT_MARGIN && natural > 0)
       picture->setScaleXY((w - TEXT_MARGIN) / natural);
     picture->setPos(0, y);
-    y += picture->height() - PICTURE_OVERLAP;
+    y += picture->height() + PICTURE_GAP;
   }
   t.laidOut = true;
   emit tabLaidOut(int(&t - m_tabs) + 1);

@@ -125,9 +125,9 @@ private slots:
     Global::setRunMode(Global::PC_MODE);
   }
 
-  // Text and pictures in the order of the markers; the next text starts 20
-  // above a picture's bottom; a picture that failed, or a marker without a
-  // picture of its own, takes no room.
+  // Text and pictures in the order of the markers; the text after a picture
+  // starts below it with the gap that ends every text (10); a picture that
+  // failed, or a marker without a picture of its own, takes no room.
   void layout_data() {
     QTest::addColumn<QString>("content");
     QTest::addColumn<QStringList>("images");
@@ -157,7 +157,7 @@ private slots:
     qreal y = 10;
     for (const Piece &p : got) {
       QCOMPARE(p.y, y);
-      y += p.what.startsWith(u"picture") ? p.height - 20 : p.height;
+      y += p.what.startsWith(u"picture") ? p.height + 10 : p.height;
     }
     QCOMPARE(view->textHolder(1)->pos(), QPointF(10, 5));
     // Every tab's content area starts at the view's left edge.

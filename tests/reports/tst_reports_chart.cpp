@@ -82,7 +82,7 @@ private slots:
     QCOMPARE(ArcGraph::inst->parentObject(), WelCome::inst->ChartContainer());
     QCOMPARE(ArcGraph::inst->points().size(), 72);
     QCOMPARE(ArcGraph::inst->dayHeadings(), QStringList({"Day 1", "Day 2", "Day 3"}));
-    QVERIFY(!ArcGraph::inst->windowLabels().isEmpty());
+    QVERIFY(!ArcGraph::inst->turnLabels().isEmpty());
     // The graph has cleared the request's document.
     QVERIFY(!TideDataRequest::inst->MapXml);
     QCOMPARE(f.server.requests(TIDE_PATH)[0].params.value("regionid"), u"4");

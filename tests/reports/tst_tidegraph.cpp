@@ -42,8 +42,6 @@ bool near(qreal a, qreal b) { return std::abs(a - b) < 0.001; }
 QString where(const QPointF &p) { return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y()); }
 } // namespace
 
-using Labels = QList<ArcGraph::WindowLabel>;
-
 class TideGraphTest : public QObject {
   Q_OBJECT
 private slots:
@@ -92,59 +90,101 @@ private slots:
              qPrintable(where(dots->childAt(0)->pos())));
   }
 
-  // The turning-point labels under the quarter days.
-  void windowLabels_data() {
+  // A label under every high and low, centred on its turn: a run of equal
+  // heights is one turn at its middle reading, a turn across midnight is
+  // labelled once, the first and last readings are never turns, and a
+  // missing day breaks the sequence.
+  void turnLabels_data() {
     QTest::addColumn<QList<Reading>>("readings");
-    QTest::addColumn<QStringList>("texts");
-    QTest::addColumn<QList<QPointF>>("positions");
-    // A rise to 05:00, then a fall: the peak labels the first window.
-    QTest::newRow("peak at 05:00") << QList<Reading>{{1, "00:00", "0.5"}, {1, "01:00", "1"},   {1, "02:00", "1.5"},
-                                                     {1, "03:00", "2"},   {1, "04:00", "2.5"}, {1, "05:00", "3"},
-                                                     {1, "06:00", "2.5"}, {1, "07:00", "2"}}
-                                   << QStringList{"05:00\n3", "06:00\n2.5"} << QList<QPointF>{{40, 112}, {85.833, 112}};
-    // 06:00 still belongs to the first window: it is the reading labelled.
-    QTest::newRow("06:00 in the first window")
-        << QList<Reading>{{1, "00:00", "1"}, {1, "06:00", "2.4"}, {1, "07:00", "1"}}
-        << QStringList{"06:00\n2.4", "06:00\n2.4"} << QList<QPointF>{{40, 112}, {85.833, 112}};
-    // The previous height starts at -3: two falling readings make the first a turning point.
-    QTest::newRow("first reading turns") << QList<Reading>{{1, "00:00", "4.0"}, {1, "01:00", "3.5"}}
-                                         << QStringList{"00:00\n4"} << QList<QPointF>{{40, 112}};
-    // 13:00 after 05:00 closes only the first window, 14:00 the second; a
-    // window without a turning point shows the last reading fed.
-    QTest::newRow("one window per reading")
-        << QList<Reading>{{1, "05:00", "-0.3"}, {1, "13:00", "2"}, {1, "14:00", "3"}}
-        << QStringList{"05:00\n-0.3", "05:00\n-0.3", "05:00\n-0.3"}
-        << QList<QPointF>{{40, 112}, {85.833, 112}, {131.667, 112}};
-    // A window that closes before any reading at all has nothing to show.
-    QTest::newRow("no reading before 06:00") << QList<Reading>{{1, "07:00", "1"}} << QStringList{} << QList<QPointF>{};
-    // Days carry the last turning point over; each day starts at its own x.
-    QTest::newRow("second day")
-        << QList<Reading>{{1, "00:00", "1"}, {1, "01:00", "2"}, {2, "00:00", "1"}, {2, "07:00", "0"}}
-        << QStringList{"01:00\n2", "00:00\n1", "00:00\n1"} << QList<QPointF>{{40, 112}, {223.333, 112}, {269.167, 112}};
+    QTest::addColumn<QStringList>("texts"); // "H" or "L", the day, the label
+    QTest::newRow("two highs an hour apart, a low between")
+        << QList<Reading>{{1, "17:00", "5"}, {1, "18:00", "6.04"}, {1, "18:30", "5.9"}, {1, "19:00", "6.32"},
+                          {1, "20:00", "6"}}
+        << QStringList{"H 0 18:00\n6.04", "L 0 18:30\n5.9", "H 0 19:00\n6.32"};
+    QTest::newRow("a high early in a quarter, another late in the same quarter")
+        << QList<Reading>{{1, "00:00", "1"}, {1, "01:00", "3.05"}, {1, "02:00", "2"}, {1, "05:00", "0.5"},
+                          {1, "05:30", "0.7"}}
+        << QStringList{"H 0 01:00\n3.05", "L 0 05:00\n0.5"};
+    QTest::newRow("plateau: its middle reading")
+        << QList<Reading>{{1, "00:00", "1"}, {1, "01:00", "2"}, {1, "02:00", "2"}, {1, "03:00", "2"},
+                          {1, "04:00", "1"}}
+        << QStringList{"H 0 02:00\n2"};
+    QTest::newRow("a low at midnight, across two days")
+        << QList<Reading>{{1, "23:00", "1"}, {1, "23:30", "0.5"}, {2, "00:00", "0.2"}, {2, "00:30", "0.6"}}
+        << QStringList{"L 1 00:00\n0.2"};
+    QTest::newRow("ends are not turns") << QList<Reading>{{1, "00:00", "4"}, {1, "01:00", "3.5"}, {3, "23:30", "2"}}
+                                        << QStringList{};
+    QTest::newRow("a missing day breaks the sequence")
+        << QList<Reading>{{1, "22:00", "1"}, {1, "23:00", "2"}, {3, "00:00", "1"}, {3, "01:00", "3"}}
+        << QStringList{};
+    QTest::newRow("readings out of order") << QList<Reading>{{1, "02:00", "1"}, {1, "00:00", "1"}, {1, "01:00", "2"}}
+                                           << QStringList{"H 0 01:00\n2"};
   }
-  void windowLabels() {
+  void turnLabels() {
     QFETCH(QList<Reading>, readings);
     QFETCH(QStringList, texts);
-    QFETCH(QList<QPointF>, positions);
     ArcGraph graph;
-    graph.draw(tides(readings));
+    QList<int> days{1, 2, 3};
+    if (std::none_of(readings.begin(), readings.end(), [](const Reading &r) { return r.day == 2; }))
+      days = {1, 3};
+    graph.draw(tides(readings, days));
     QStringList got;
-    for (const auto &l : graph.windowLabels())
-      got << l.text;
+    for (const auto &l : graph.turnLabels())
+      got << (l.high ? u"H " : u"L ") + QString::number(l.day) + u' ' + l.text;
     QCOMPARE(got, texts);
-    for (int i = 0; i < positions.size(); ++i) {
-      QPointF p = graph.windowLabels()[i].pos;
-      QVERIFY2(near(p.x(), positions[i].x()) && near(p.y(), positions[i].y()), qPrintable(where(p)));
-    }
-    // Each label is a text on the graph at its place.
+    // Each label is a text of the label style under its turn, clear of the one before.
     QList<platform::TextField *> fields;
     for (auto *o : graph.childByName(QStringLiteral("labels"))->children())
-      if (o->name() == u"windowLabel")
+      if (o->name() == u"turnLabel")
         fields << qobject_cast<platform::TextField *>(o);
     QCOMPARE(fields.size(), texts.size());
+    const QList<ArcGraph::TurnLabel> labels = graph.turnLabels();
     for (int i = 0; i < fields.size(); ++i) {
-      QCOMPARE(fields[i]->text(), texts[i]);
+      const ArcGraph::TurnLabel &l = labels[i];
+      QCOMPARE(fields[i]->text(), l.text);
       QCOMPARE(fields[i]->defaultTextFormat().size, 9.0);
+      QCOMPARE(fields[i]->y(), ArcGraph::LABEL_Y);
+      // Under its turn, unless moved aside by the label before it.
+      const bool movedAside = i > 0 && near(fields[i]->x(), fields[i - 1]->x() + fields[i - 1]->width() + 2);
+      if (!movedAside)
+        QVERIFY2(near(fields[i]->x() + fields[i]->width() / 2, l.at.x()), qPrintable(where(l.at)));
+      if (i > 0)
+        QVERIFY(fields[i - 1]->x() + fields[i - 1]->width() < fields[i]->x());
+    }
+  }
+
+  // Under the graph the station and the unit; the "now" line at the time of
+  // day on the first day, and none when the first day has no readings.
+  void captionAndNow_data() {
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QList<int>>("days");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("nowShown");
+    QTest::newRow("station in feet") << R"( station="San Diego, San Diego Bay" units="feet")" << QList<int>{1, 2, 3}
+                                     << "San Diego, San Diego Bay, heights in ft" << true;
+    QTest::newRow("no station, no unit") << "" << QList<int>{1, 2, 3} << "heights in ft" << true;
+    QTest::newRow("no first day") << R"( station="Pier")" << QList<int>{2, 3} << "Pier, heights in ft" << false;
+  }
+  void captionAndNow() {
+    QFETCH(QString, attributes);
+    QFETCH(QList<int>, days);
+    QFETCH(QString, caption);
+    QFETCH(bool, nowShown);
+    QList<Reading> readings;
+    for (int d : days)
+      readings << Reading{d, "00:00", "1"} << Reading{d, "12:00", "2"};
+    QDomDocument doc = tides(readings, days);
+    QString xml = doc.toString(-1).replace(QStringLiteral("<tides>"), u"<tides" + attributes + u'>');
+    QVERIFY(doc.setContent(xml));
+    ArcGraph graph;
+    graph.setNow(QTime(15, 30));
+    graph.draw(doc);
+    QCOMPARE(graph.caption(), caption);
+    QCOMPARE(graph.nowX().has_value(), nowShown);
+    QCOMPARE(graph.childByName(QStringLiteral("nowLine")) != nullptr, nowShown);
+    if (nowShown) {
+      QVERIFY(near(*graph.nowX(), ArcGraph::mapReading(0, 15.5, 0).x()));
+      QVERIFY(near(graph.childByName(QStringLiteral("nowLine"))->x(), *graph.nowX()));
     }
   }
 
@@ -196,9 +236,9 @@ private slots:
     }
   }
 
-  // A document the service predicts from a station: every quarter day that
-  // holds a high or low is labelled with its last one, at the minute and
-  // height the predictor prints; a turn just after a quarter's start too.
+  // A document the service predicts from a station: every high and low of
+  // the three days is labelled exactly once, at the minute and height the
+  // predictor prints, except a turn at the very first or last reading.
   void predictedDocument_data() {
     QTest::addColumn<QString>("station");
     QTest::addColumn<QDate>("date");
@@ -206,6 +246,7 @@ private slots:
     QTest::newRow("mixed, winter") << "9410170" << QDate(2025, 1, 1);
     QTest::newRow("diurnal") << "8729840" << QDate(2025, 1, 1);
     QTest::newRow("semidiurnal") << "8534720" << QDate(2020, 1, 1);
+    QTest::newRow("San Diego, the demo's December") << "9410170" << QDate(2026, 12, 23);
   }
   void predictedDocument() {
     QFETCH(QString, station);
@@ -220,33 +261,29 @@ private slots:
     QVERIFY(doc.setContent(tideDocument(*predictor, date)));
     ArcGraph graph;
     graph.draw(doc);
-    const Labels labels = graph.windowLabels();
-    int checked = 0;
+    QStringList want;
     for (int day = 0; day < 3; ++day) {
       const QDate d = date.addDays(day);
-      QStringList window[4];
-      for (const Predictor::Event &e :
-           predictor->events(QDateTime(d, QTime(0, 0), s->zone), QDateTime(d.addDays(1), QTime(0, 0), s->zone))) {
-        const QTime t = e.utc.addSecs(30).toTimeZone(s->zone).time();
-        const int minute = t.hour() * 60 + t.minute();
-        if (minute > 23 * 60 + 30)
-          continue; // the day's last reading: no reading after it shows the turn
-        const double shown = std::round(e.heightFt * 100) / 100;
-        window[minute == 0 ? 0 : (minute - 1) / 360] << t.toString(QStringLiteral("HH:mm")) + u'\n' +
-                                                            QString::number(shown, 'g', QLocale::FloatingPointShortest);
-      }
-      for (int w = 0; w < 4; ++w) {
-        if (window[w].isEmpty())
+      // The day's turns as the document and the command print them.
+      const QDateTime from(d, QTime(0, 0), s->zone), to(d.addDays(1), QTime(0, 0), s->zone);
+      for (const Predictor::Event &e : predictor->events(from.addSecs(-30), to.addSecs(-30))) {
+        const QDateTime local = e.utc.addSecs(30).toTimeZone(s->zone);
+        const int minute = local.time().hour() * 60 + local.time().minute();
+        // No reading before the first or after the last shows these as turns.
+        if ((day == 0 && minute == 0) || (day == 2 && minute > 23 * 60 + 30) || local.date() != d)
           continue;
-        const auto label = std::find_if(labels.begin(), labels.end(), [&](const ArcGraph::WindowLabel &l) {
-          return l.day == day && l.window == w + 1;
-        });
-        QVERIFY2(label != labels.end(), qPrintable(QStringLiteral("day %1 window %2").arg(day).arg(w + 1)));
-        QCOMPARE(label->text, window[w].last());
-        ++checked;
+        const double shown = std::round(e.heightFt * 100) / 100;
+        want << QStringLiteral("%1 %2\n%3")
+                    .arg(day)
+                    .arg(local.time().toString(QStringLiteral("HH:mm")))
+                    .arg(QString::number(shown, 'g', QLocale::FloatingPointShortest));
       }
     }
-    QVERIFY(checked >= 4);
+    QStringList got;
+    for (const auto &l : graph.turnLabels())
+      got << QString::number(l.day) + u' ' + l.text;
+    QCOMPARE(got, want);
+    QVERIFY(want.size() >= 4);
   }
 
   // A reading whose height or time is no usable number is left out with a
@@ -287,9 +324,9 @@ private slots:
     graph.draw(tides(withBad));
     QCOMPARE(graph.points(), expected.points());
     QStringList got, want;
-    for (const auto &l : graph.windowLabels())
+    for (const auto &l : graph.turnLabels())
       got << l.text;
-    for (const auto &l : expected.windowLabels())
+    for (const auto &l : expected.turnLabels())
       want << l.text;
     QCOMPARE(got, want);
     QCOMPARE(graph.childByName(QStringLiteral("dots"))->numChildren(), int(good.size()));

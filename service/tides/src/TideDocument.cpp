@@ -37,14 +37,8 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
     // Minute of the local day -> height; the events overwrite the grid where they fall on it.
     std::map<int, double> readings;
     std::vector<int> minutes;
-    for (int m = 0; m < 24 * 60; m += 30) {
+    for (int m = 0; m < 24 * 60; m += 30)
       minutes.push_back(m);
-      // The graph reads each quarter day on its own and leaves the first reading
-      // after a quarter's end out of the next one's turns: a reading a minute
-      // past the boundary takes that place, so a turn just after it is labelled.
-      if (m > 0 && m % (6 * 60) == 0)
-        minutes.push_back(m + 1);
-    }
     for (int m : minutes) {
       const QDateTime local(d, QTime(m / 60, m % 60), station.zone);
       const QDateTime back = local.toUTC().toTimeZone(station.zone);
@@ -62,21 +56,18 @@ QByteArray tideDocument(const Predictor &predictor, QDate date) {
       readings[turns.back()] = e.heightFt;
     }
     // The graph sees a turn only where the height changes: a half-hour reading
-    // beside a turn that shows the turn's own height would take its place, or
-    // hide it when the two lie in different quarters, and is left out.
+    // beside a turn that shows the turn's own height would make a run of equal
+    // heights labelled at its middle, not at the turn, and is left out.
     const auto isTurn = [&](int minute) { return std::find(turns.begin(), turns.end(), minute) != turns.end(); };
     for (int turn : turns) {
       const QString shown = QString::number(readings[turn], 'f', 2);
       std::vector<int> same;
-      // Walk out both ways over the quarter-day readings, which the graph does not weigh.
       for (int step : {-1, 1}) {
         auto it = readings.find(turn);
         while (true) {
           if (step < 0 ? it == readings.begin() : std::next(it) == readings.end())
             break;
           it = step < 0 ? std::prev(it) : std::next(it);
-          if (it->first % 30 != 0 && !isTurn(it->first))
-            continue;
           if (isTurn(it->first) || QString::number(it->second, 'f', 2) != shown)
             break;
           same.push_back(it->first);
