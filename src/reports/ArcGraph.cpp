@@ -26,7 +26,8 @@ constexpr qreal HEADING_Y = 3;
 constexpr qreal HEADING_W = 180;
 constexpr qreal HEADING_H = 20;
 constexpr qreal LABEL_GAP = 2;
-constexpr qreal CAPTION_Y = ArcGraph::TOP + ArcGraph::HEIGHT + 2;
+// Just under the +6 line, on a backing that keeps it readable over dots.
+constexpr qreal CAPTION_Y = 24;
 constexpr quint32 NOW_COLOR = 0xD32F2F;
 
 // "05:30" (a further field ignored) as hours; none, with the reason, when it
@@ -232,11 +233,24 @@ void ArcGraph::writeTurnLabel(const Reading &r, bool high) {
 
 void ArcGraph::drawCaption(const QDomElement &root) {
   const QString units = root.attribute(QStringLiteral("units"));
-  const QString unit = units.isEmpty() || units == u"feet" ? QStringLiteral("ft") : units;
+  const QString unit = units.isEmpty() || units == u"feet"    ? QStringLiteral("ft")
+                       : units == u"meters" || units == u"metres" ? QStringLiteral("m")
+                                                                  : units;
   const QString station = root.attribute(QStringLiteral("station")).trimmed();
-  const QString text = (station.isEmpty() ? QString() : station + u", ") + u"heights in " + unit;
-  m_caption = addText(text, 9, true, LEFT, CAPTION_Y);
+  // The scale's unit, under its lowest number.
+  addText(unit, 10, true, 8, LABEL_Y + 2)->setName(QStringLiteral("unit"));
+  if (station.isEmpty())
+    return;
+  auto *backing = new DisplayObject(m_labelLayer);
+  backing->setName(QStringLiteral("captionBacking"));
+  m_caption = addText(station, 9, true, LEFT + 4, CAPTION_Y);
   m_caption->setName(QStringLiteral("caption"));
+  platform::Graphics &g = backing->graphics();
+  g.beginFill(0xFFFFFF, 0.85);
+  g.drawRect(LEFT + 1, CAPTION_Y, m_caption->width() + 6, m_caption->height());
+  g.endFill();
+  // The scale's unit, under its lowest number.
+  addText(unit, 10, true, 8, LABEL_Y + 2)->setName(QStringLiteral("unit"));
 }
 
 QString ArcGraph::caption() const { return m_caption ? m_caption->text() : QString(); }
@@ -246,14 +260,15 @@ void ArcGraph::drawNow() {
     return;
   const QTime now = m_now.isValid() ? m_now : QTime::currentTime();
   const qreal x = mapReading(0, now.msecsSinceStartOfDay() / 3600000.0, 0).x();
-  auto *line = new DisplayObject(this);
+  // Under the dots and labels.
+  auto *line = new DisplayObject(m_gridLayer);
   line->setName(QStringLiteral("nowLine"));
   platform::Graphics &g = line->graphics();
   g.lineStyle(1.5, NOW_COLOR);
   g.moveTo(0, 22);
   g.lineTo(0, 22 + 92);
   line->setX(x);
-  auto *label = addText(QStringLiteral("now"), 9, true, 0, 22);
+  auto *label = addText(QStringLiteral("now"), 9, true, 0, CAPTION_Y + 14);
   label->setName(QStringLiteral("nowLabel"));
   TextFormat f = label->defaultTextFormat();
   f.color = NOW_COLOR;

@@ -153,22 +153,27 @@ private slots:
     }
   }
 
-  // Under the graph the station and the unit; the "now" line at the time of
-  // day on the first day, and none when the first day has no readings.
+  // The station on the graph and the unit under the scale; the "now" line at
+  // the time of day on the first day, and none when the first day has no readings.
   void captionAndNow_data() {
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<QList<int>>("days");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("unit");
     QTest::addColumn<bool>("nowShown");
     QTest::newRow("station in feet") << R"( station="San Diego, San Diego Bay" units="feet")" << QList<int>{1, 2, 3}
-                                     << "San Diego, San Diego Bay, heights in ft" << true;
-    QTest::newRow("no station, no unit") << "" << QList<int>{1, 2, 3} << "heights in ft" << true;
-    QTest::newRow("no first day") << R"( station="Pier")" << QList<int>{2, 3} << "Pier, heights in ft" << false;
+                                     << "San Diego, San Diego Bay"
+                                     << "ft" << true;
+    QTest::newRow("no station, no unit") << "" << QList<int>{1, 2, 3} << ""
+                                         << "ft" << true;
+    QTest::newRow("metres, no first day") << R"( station="Pier" units="meters")" << QList<int>{2, 3} << "Pier"
+                                          << "m" << false;
   }
   void captionAndNow() {
     QFETCH(QString, attributes);
     QFETCH(QList<int>, days);
     QFETCH(QString, caption);
+    QFETCH(QString, unit);
     QFETCH(bool, nowShown);
     QList<Reading> readings;
     for (int d : days)
@@ -180,11 +185,15 @@ private slots:
     graph.setNow(QTime(15, 30));
     graph.draw(doc);
     QCOMPARE(graph.caption(), caption);
+    auto *unitText = graph.childByName(QStringLiteral("labels"))->child<platform::TextField>(QStringLiteral("unit"));
+    QVERIFY(unitText);
+    QCOMPARE(unitText->text(), unit);
     QCOMPARE(graph.nowX().has_value(), nowShown);
-    QCOMPARE(graph.childByName(QStringLiteral("nowLine")) != nullptr, nowShown);
+    platform::DisplayObject *line = graph.childByName(QStringLiteral("grid"))->childByName(QStringLiteral("nowLine"));
+    QCOMPARE(line != nullptr, nowShown);
     if (nowShown) {
       QVERIFY(near(*graph.nowX(), ArcGraph::mapReading(0, 15.5, 0).x()));
-      QVERIFY(near(graph.childByName(QStringLiteral("nowLine"))->x(), *graph.nowX()));
+      QVERIFY(near(line->x(), *graph.nowX()));
     }
   }
 
