@@ -106,18 +106,25 @@ bool withFullAddresses(const QByteArray &stored, const QString &publicUrl, QByte
 
 bool animationReply(const QByteArray &index, const QString &type, int days, const QString &publicUrl, QByteArray *out) {
   QXmlStreamReader r(index);
-  std::vector<std::vector<QString>> frames; // per day, oldest day first
+  struct Frame {
+    QString address, date, time;
+  };
+  std::vector<std::vector<Frame>> frames; // per day, oldest day first
+  QString day;
   bool typeMatches = false;
   while (!r.atEnd()) {
     r.readNext();
     if (!r.isStartElement())
       continue;
-    if (r.name() == u"animation")
+    if (r.name() == u"animation") {
       typeMatches = r.attributes().value(QStringLiteral("type")) == type;
-    else if (r.name() == u"day")
+    } else if (r.name() == u"day") {
       frames.emplace_back();
-    else if (r.name() == u"frame" && !frames.empty())
-      frames.back().push_back(r.readElementText().trimmed());
+      day = r.attributes().value(QStringLiteral("date")).toString();
+    } else if (r.name() == u"frame" && !frames.empty()) {
+      const QString time = r.attributes().value(QStringLiteral("time")).toString();
+      frames.back().push_back({r.readElementText().trimmed(), day, time});
+    }
   }
   if (r.hasError() || !typeMatches)
     return false;
@@ -131,8 +138,16 @@ bool animationReply(const QByteArray &index, const QString &type, int days, cons
   w.writeStartElement(QStringLiteral("layers"));
   const std::size_t first = frames.size() > std::size_t(days) ? frames.size() - std::size_t(days) : 0;
   for (std::size_t d = first; d < frames.size(); ++d)
-    for (const auto &f : frames[d])
-      w.writeTextElement(QStringLiteral("layer"), fullAddress(f, publicUrl));
+    for (const Frame &f : frames[d]) {
+      // The frame's day and hour, where the index gives them, for the player to show.
+      w.writeStartElement(QStringLiteral("layer"));
+      if (!f.date.isEmpty())
+        w.writeAttribute(QStringLiteral("date"), f.date);
+      if (!f.time.isEmpty())
+        w.writeAttribute(QStringLiteral("time"), f.time);
+      w.writeCharacters(fullAddress(f.address, publicUrl));
+      w.writeEndElement();
+    }
   w.writeEndElement();
   w.writeEndElement();
   w.writeEndDocument();

@@ -13,7 +13,10 @@
 #include "platform/Clock.h"
 #include "platform/DisplayObject.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
+#include <QTime>
 #include <QtMath>
 
 #include <algorithm>
@@ -21,6 +24,19 @@
 
 using platform::Bitmap;
 using platform::DisplayObject;
+
+namespace {
+// "2026-12-21" and "06:00" as "Mon, Dec 21, 06:00"; a date that is none
+// gives nothing, a time that is none is left out.
+QString stampText(const QString &date, const QString &time) {
+  const QDate d = QDate::fromString(date.trimmed(), Qt::ISODate);
+  if (!d.isValid())
+    return {};
+  const QString day = QLocale::c().toString(d, QStringLiteral("ddd, MMM d"));
+  const QTime t = QTime::fromString(time.trimmed(), QStringLiteral("HH:mm"));
+  return t.isValid() ? day + u", " + t.toString(QStringLiteral("HH:mm")) : day;
+}
+} // namespace
 
 AnimationPlayer::AnimationPlayer(MapArea *map, DisplayObject *holder, QObject *parent) :
     QObject(parent), m_map(map), m_holder(holder), m_timer(new platform::Timer(this)) {
@@ -74,8 +90,10 @@ void AnimationPlayer::callAfterLoad() {
   int named = 0;
   for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
        e = e.nextSiblingElement(QStringLiteral("layer")))
-    if (++named <= MAX_FRAMES)
+    if (++named <= MAX_FRAMES) {
       m_addresses << e.text().trimmed();
+      m_stamps << stampText(e.attribute(QStringLiteral("date")), e.attribute(QStringLiteral("time")));
+    }
   if (named > MAX_FRAMES)
     DebugWindow::write(
         QStringLiteral("\nAnimationPlayer::callAfterLoad::%1 frames, the first %2 shown").arg(named).arg(MAX_FRAMES));
@@ -194,6 +212,8 @@ void AnimationPlayer::moveBar(double fraction) {
   emit changed();
 }
 
+QString AnimationPlayer::shownDateText() const { return m_shown >= 0 ? m_stamps.value(m_shown) : QString(); }
+
 QString AnimationPlayer::frameText() const {
   if (m_frames.empty())
     return {};
@@ -271,5 +291,6 @@ void AnimationPlayer::discardFrames() {
     delete f.data();
   m_frames.clear();
   m_addresses.clear();
+  m_stamps.clear();
   m_current = 0;
 }

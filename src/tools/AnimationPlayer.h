@@ -75,6 +75,9 @@ public:
   QString percentText() const { return m_percent; }
   // Where the loop is: "2 of 4", or the number of frames before the first.
   QString frameText() const;
+  // The date (and time, where it has one) of the frame on the chart: "Mon,
+  // Dec 21, 06:00"; empty before the first frame or for a frame without one.
+  QString shownDateText() const;
   // The position bar's fill, 0 … 1.
   double barFraction() const { return m_bar; }
   int frameCount() const { return int(m_frames.size()); }
@@ -105,6 +108,7 @@ private:
   platform::Timer *m_timer;
   QPointer<MapAreaVO> m_layer;
   QStringList m_addresses;
+  QStringList m_stamps; // per frame, as shownDateText() gives it
   // nullptr where a frame failed: it counts in the progress and is skipped.
   std::vector<QPointer<platform::Bitmap>> m_frames;
   std::vector<QPointer<platform::DisplayObject>> m_ownPictures;

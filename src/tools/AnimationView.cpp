@@ -19,7 +19,7 @@ using platform::TextField;
 
 namespace {
 // Under the chart's middle, clear of the zoom buttons and the layer list.
-constexpr QPointF PANEL_POS{88, 182};
+constexpr QPointF PANEL_POS{88, 164};
 constexpr int DAYS[] = {1, 3, 5, 7};
 } // namespace
 
@@ -154,6 +154,8 @@ void AnimationView::refresh() {
       knob->setX(track->x() + fraction * track->width());
   if (auto *t = child<TextField>(QStringLiteral("txtFrame")))
     t->setText(m_player ? m_player->frameText() : QString());
+  if (auto *t = child<TextField>(QStringLiteral("txtFrameDate")))
+    t->setText(m_player ? m_player->shownDateText() : QString());
 }
 
 void AnimationView::grabKnob(Bar bar, const PointerEvent &event) {

@@ -164,8 +164,25 @@ private slots:
     QCOMPARE(childText(rootEl, "status"), QStringLiteral("true"));
     const auto frames = kids(rootEl.firstChildElement("layers"), "layer");
     QCOMPARE(frames.size(), days * 2); // two frames a day in the small data set
-    // Newest last, and every frame can be fetched.
+    // Newest last, and every frame can be fetched; each says its day and hour.
     QVERIFY(frames.last().text().contains(QStringLiteral("20250615")));
+    QCOMPARE(frames.last().attribute(QStringLiteral("date")), QStringLiteral("2025-06-15"));
+    QCOMPARE(frames.first().attribute(QStringLiteral("date")),
+             QDate(2025, 6, 15).addDays(1 - days).toString(Qt::ISODate));
+    QStringList stamps;
+    for (const auto &f : frames) {
+      const QString stamp = f.attribute(QStringLiteral("date")) + u' ' + f.attribute(QStringLiteral("time"));
+      QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d$")).match(stamp).hasMatch(),
+               qPrintable(stamp));
+      QVERIFY2(f.text().contains(f.attribute(QStringLiteral("date")).remove(u'-') + u'_' +
+                                 f.attribute(QStringLiteral("time")).left(2)),
+               qPrintable(f.text()));
+      stamps << stamp;
+    }
+    QStringList sorted = stamps;
+    sorted.sort();
+    sorted.removeDuplicates();
+    QCOMPARE(stamps, sorted);
     for (const auto &f : frames) {
       const QString url = f.text();
       QVERIFY2(url.startsWith(QString::fromStdString(s.server->siteUrl())), qPrintable(url));

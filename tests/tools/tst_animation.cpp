@@ -21,7 +21,8 @@ struct AnimationFixture : ChartFixture {
   AnimationPlayer *player;
   QList<platform::Bitmap *> frames;
 
-  explicit AnimationFixture(int frameCount, QSize frameSize = QSize(32, 16)) {
+  // stamps: the attributes of each frame's layer element, where given.
+  explicit AnimationFixture(int frameCount, QSize frameSize = QSize(32, 16), const QStringList &stamps = {}) {
     platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
     server.route(QStringLiteral("/chart/"), Route("<html/>").type("text/html"));
     QString own = serve(QStringLiteral("/own.png"), png(64, 32, Qt::blue));
@@ -32,7 +33,7 @@ struct AnimationFixture : ChartFixture {
                   .arg(own));
     QString layers;
     for (int i = 0; i < frameCount; ++i)
-      layers += u"<layer>" +
+      layers += u"<layer" + stamps.value(i) + u'>' +
                 serve(QStringLiteral("/f%1.png").arg(i),
                       png(frameSize.width(), frameSize.height(), QColor(i * 60 % 256, 0, 0))) +
                 u"</layer>";
@@ -135,6 +136,7 @@ private slots:
   void stepButtonShowsTheNextFrame();
   void framesAreDecodedAtTheLayersSize();
   void framesAreCappedAndBudgeted();
+  void frameDateWhilePlayingAndStepped();
 };
 
 void AnimationTest::fourFramesCountAndLoop() {
@@ -435,6 +437,32 @@ void AnimationTest::stepButtonShowsTheNextFrame() {
   QCOMPARE(f.panelText("txtFrame"), QStringLiteral("1 of 3"));
   f.driver.wait(1000);
   QCOMPARE(f.visibleFrame(p), 0);
+}
+
+// The date of the frame on the chart, with its time where it has one; none
+// before the first frame and for a frame that carries no date.
+void AnimationTest::frameDateWhilePlayingAndStepped() {
+  AnimationFixture f(4, QSize(32, 16), {R"( date="2026-12-21" time="06:00")", R"( date="2026-12-21" time="18:00")",
+                         R"( date="2026-12-22")", QString()});
+  AnimationPlayer *p = f.openPanel();
+  QVERIFY(p);
+  QVERIFY(loadDone(f, p));
+  QCOMPARE(f.panelText("txtFrameDate"), QString());
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcPlay")));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 0);
+  QCOMPARE(f.panelText("txtFrameDate"), QStringLiteral("Mon, Dec 21, 06:00"));
+  f.driver.wait(250);
+  QCOMPARE(f.visibleFrame(p), 1);
+  QCOMPARE(f.panelText("txtFrameDate"), QStringLiteral("Mon, Dec 21, 18:00"));
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QCOMPARE(f.visibleFrame(p), 2);
+  QCOMPARE(f.panelText("txtFrameDate"), QStringLiteral("Tue, Dec 22"));
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QCOMPARE(f.visibleFrame(p), 3);
+  QCOMPARE(f.panelText("txtFrameDate"), QString());
+  QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcStep")));
+  QCOMPARE(f.panelText("txtFrameDate"), QStringLiteral("Mon, Dec 21, 06:00"));
 }
 
 FISHCHART_TEST_MAIN(AnimationTest)

@@ -683,8 +683,13 @@ QByteArray animationIndex(const Region &r, int family, QDate date, int framesPer
     const QDate d = date.addDays(-k);
     x.w.writeStartElement(QStringLiteral("day"));
     x.w.writeAttribute(QStringLiteral("date"), d.toString(Qt::ISODate));
-    for (int f = 0; f < framesPerDay; ++f)
-      x.w.writeTextElement(QStringLiteral("frame"), frameImage(r, family, d, f * 24 / framesPerDay));
+    for (int f = 0; f < framesPerDay; ++f) {
+      const int hour = f * 24 / framesPerDay;
+      x.w.writeStartElement(QStringLiteral("frame"));
+      x.w.writeAttribute(QStringLiteral("time"), QStringLiteral("%1:00").arg(hour, 2, 10, QChar(u'0')));
+      x.w.writeCharacters(frameImage(r, family, d, hour));
+      x.w.writeEndElement();
+    }
     x.w.writeEndElement();
   }
   x.w.writeEndElement();
