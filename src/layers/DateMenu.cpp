@@ -203,6 +203,13 @@ void DateMenu::dateDrawn(int family, DateVO *row, const QString &name) {
   }
 }
 
+DateVO *DateMenu::shownDate(const QString &layerName) const {
+  for (std::size_t i = 0; i < FAMILIES.size(); ++i)
+    if (layerName == QLatin1StringView(FAMILIES[i].layer))
+      return m_shown[i];
+  return nullptr;
+}
+
 void DateMenu::show() { toggle(); }
 
 void DateMenu::hide() { closePanel(); }

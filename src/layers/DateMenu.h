@@ -65,6 +65,8 @@ public:
   platform::DisplayObject *notice() const { return m_notice; }
   DateList *list(const QString &familyCode) const;
   DateVO *selectedDate() const { return m_selectedDate; }
+  // The date whose picture the chart layer shows (by its layer name), or none.
+  DateVO *shownDate(const QString &layerName) const;
   QString selectedFamily() const { return m_selectedFamily; }
   // The copy pass: files done (copied or skipped) and files listed.
   int storedCount() const { return m_storeDone; }

@@ -1,10 +1,15 @@
 #include "Print.h"
 
+#include "ToolsMenu.h"
 #include "TraceRouteReport.h"
 
 #include "chart/MapArea.h"
+#include "chart/MapAreaVO.h"
 #include "chart/MapHeader.h"
 #include "chart/ZoomMap.h"
+#include "layers/DateMenu.h"
+#include "layers/DateVO.h"
+#include "layers/RightMenu.h"
 #include "layers/TopHeader.h"
 #include "login/Region.h"
 #include "overlays/HotByteVO.h"
@@ -28,6 +33,17 @@ using platform::DisplayObject;
 using platform::TextField;
 
 namespace {
+// The legend that holds each layer's colour scale.
+struct LayerScale {
+  const char *layer;
+  const char *legend;
+};
+constexpr LayerScale SCALES[] = {
+    {"sstlayer", "mcSSTLegend"},
+    {"cfsstimage", "mcCFSSTLegend"},
+    {"chllayer", "mcCHLegend"},
+};
+
 // The hot-bite block's height: 10 + (N + 1) x H / 66, at least this.
 constexpr qreal HOT_BITE_MIN_HEIGHT = 250;
 constexpr qreal HOT_BITE_HALF_ROWS_DRAWN = 66;
@@ -54,6 +70,28 @@ void putPicture(DisplayObject *frame, const QImage &image, bool byHeight) {
   // Centred where the frame is taller than the picture.
   picture->setPos(box.topLeft() + QPointF(0, std::max(0.0, (box.height() - scale * image.height()) / 2)));
 }
+// A legend's bar and numbers, without its tab, its finger mark and its
+// greying, fitted into the frame.
+void putScale(DisplayObject *frame, DisplayObject *legend) {
+  if (!frame || !legend)
+    return;
+  QList<QPointer<DisplayObject>> hidden;
+  for (const char *name : {"btnX", "mcIndicator", "mcLegendDisable"})
+    if (DisplayObject *part = legend->childByName(QString::fromLatin1(name)); part && part->visibleFlag()) {
+      part->hide();
+      hidden << part;
+    }
+  QRectF area;
+  for (DisplayObject *part : legend->children())
+    if (part->visibleFlag())
+      area |= part->getBounds(legend);
+  const QImage image = legend->renderToImage(area, 3);
+  for (const QPointer<DisplayObject> &part : hidden)
+    if (part)
+      part->show();
+  putPicture(frame, image, true);
+}
+
 // Moves a part so that its top lies at a height in its parent.
 void placeTop(DisplayObject *part, qreal top) {
   if (part)
@@ -117,22 +155,44 @@ void Print::fillPages() {
         region = field->text();
   for (DisplayObject *page : {m_page1.get(), m_page2.get()})
     setText(page, QStringLiteral("txtRegion"), region);
-  setText(m_page1.get(), QStringLiteral("txtDate"), QDate::currentDate().toString(Qt::ISODate));
+  // The layer the chart shows, with the date of its picture; the day of
+  // printing only where no dated layer is shown.
+  MapAreaVO *shown = m_map ? m_map->getSelectedMapArea() : nullptr;
+  DateVO *date = shown && DateMenu::inst ? DateMenu::inst->shownDate(shown->Name) : nullptr;
+  setText(m_page1.get(), QStringLiteral("txtLayer"), shown ? shown->Title : QString());
+  setText(m_page1.get(), QStringLiteral("txtDate"),
+          date ? date->Label : shown ? QString() : QDate::currentDate().toString(Qt::ISODate));
+  if (shown && TopHeader::inst)
+    for (const LayerScale &s : SCALES)
+      if (shown->Name == QLatin1StringView(s.layer))
+        putScale(m_page1->childByName(QStringLiteral("mcScale")),
+                 TopHeader::inst->legend(QString::fromLatin1(s.legend)));
 
-  // Page 1: the chart screen without the legend drawer and the zoom buttons.
+  // Page 1: the chart alone, without the header, the menus, the legend
+  // drawer and the zoom buttons.
   if (auto *stage = platform::Stage::instance()) {
     QList<QPointer<DisplayObject>> hidden;
     for (DisplayObject *panel :
-         {static_cast<DisplayObject *>(TopHeader::inst), static_cast<DisplayObject *>(ZoomMap::inst)})
+         {static_cast<DisplayObject *>(TopHeader::inst), static_cast<DisplayObject *>(ZoomMap::inst),
+          static_cast<DisplayObject *>(MapHeader::inst), static_cast<DisplayObject *>(RightMenu::inst),
+          static_cast<DisplayObject *>(ToolsMenu::inst), static_cast<DisplayObject *>(TraceRouteReport::inst),
+          static_cast<DisplayObject *>(WelCome::inst)})
       if (panel && panel->visibleFlag()) {
         panel->hide();
         hidden << panel;
       }
-    const QImage shot = stage->root()->renderToImage(QRectF(0, 0, 480, 320), 3);
+    // The chart's window on the screen, where the chart screen is known.
+    QRectF window(0, 0, 480, 320);
+    if (m_map && m_map->screenRoot())
+      window = m_map->screenRoot()
+                   ->mapRectToItem(stage->root(), QRectF(QPointF(MapArea::LEFT_MARGIN, MapArea::TOP_MARGIN),
+                                                         MapArea::windowSize()))
+                   .intersected(window);
+    const QImage shot = stage->root()->renderToImage(window, 3);
     for (const QPointer<DisplayObject> &panel : hidden)
       if (panel)
         panel->show();
-    putPicture(m_page1->childByName(QStringLiteral("mcImage")), shot, false);
+    putPicture(m_page1->childByName(QStringLiteral("mcImage")), shot, true);
   }
 
   // Page 2: the summary.
