@@ -218,7 +218,7 @@ private slots:
     QVERIFY(near(dots.first().x(), 30));
     QVERIFY2(dots[dots.size() - 2].x() > 213, qPrintable(where(dots[dots.size() - 2])));
     QStringList day1;
-    for (const ArcGraph::WindowLabel &l : graph.windowLabels())
+    for (const ArcGraph::TurnLabel &l : graph.turnLabels())
       if (l.day == 0)
         day1 << l.text;
     QCOMPARE(day1, QStringList({"05:00\n5", "11:00\n1", "17:00\n5", "23:00\n1"}));
