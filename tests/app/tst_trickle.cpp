@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "TestHttpServer.h"
 
 #include <QCoreApplication>
@@ -85,5 +86,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestTrickle)
+FISHCHART_GUILESS_TEST_MAIN(TestTrickle)
 #include "tst_trickle.moc"

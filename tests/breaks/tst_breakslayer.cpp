@@ -327,5 +327,5 @@ void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
       qPrintable(said[0]));
 }
 
-QTEST_MAIN(BreaksLayerTest)
+FISHCHART_TEST_MAIN(BreaksLayerTest)
 #include "tst_breakslayer.moc"

@@ -119,5 +119,5 @@ void BreaksStoreTest::missingImageHasNoFronts() {
   QCOMPARE(store.computed(), 0);
 }
 
-QTEST_GUILESS_MAIN(BreaksStoreTest)
+FISHCHART_GUILESS_TEST_MAIN(BreaksStoreTest)
 #include "tst_breaksstore.moc"

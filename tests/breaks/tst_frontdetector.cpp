@@ -221,5 +221,5 @@ void FrontDetectorTest::gapEdgesAreNoFront() {
   QVERIFY(onLine >= 200);
 }
 
-QTEST_GUILESS_MAIN(FrontDetectorTest)
+FISHCHART_GUILESS_TEST_MAIN(FrontDetectorTest)
 #include "tst_frontdetector.moc"

@@ -69,5 +69,5 @@ void SstDecodeTest::wholeImageKeepsItsSize() {
   QVERIFY(grid.isGap(25, 7));
 }
 
-QTEST_GUILESS_MAIN(SstDecodeTest)
+FISHCHART_GUILESS_TEST_MAIN(SstDecodeTest)
 #include "tst_sstdecode.moc"

@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "Support.h"
 #include "fishchart/demo/Generator.h"
 #include "fishchart/demo/Model.h"
@@ -472,5 +473,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestDemoData)
+FISHCHART_GUILESS_TEST_MAIN(TestDemoData)
 #include "tst_demodata.moc"

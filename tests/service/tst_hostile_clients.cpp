@@ -2,6 +2,7 @@
 // starts its own server on 127.0.0.1 and talks to it over raw sockets, in
 // loops that end by themselves.
 
+#include "FailOnWarning.h"
 #include "LoginLimiter.h"
 #include "Running.h"
 #include "Support.h"
@@ -514,5 +515,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestHostileClients)
+FISHCHART_GUILESS_TEST_MAIN(TestHostileClients)
 #include "tst_hostile_clients.moc"

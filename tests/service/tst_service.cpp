@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "Running.h"
 #include "Support.h"
 #include "fishchart/demo/Generator.h"
@@ -602,5 +603,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestService)
+FISHCHART_GUILESS_TEST_MAIN(TestService)
 #include "tst_service.moc"

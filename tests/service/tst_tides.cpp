@@ -2,6 +2,8 @@
 // tables, its highs and lows against a published table, the day splits, the
 // change to and from daylight saving, and the station files it refuses.
 
+#include "FailOnWarning.h"
+
 #include <fishchart/tides/Constituent.h>
 #include <fishchart/tides/Predictor.h>
 #include <fishchart/tides/RegionTides.h>
@@ -508,5 +510,5 @@ void TstTides::aRegionNamingABadStationKeepsItsDocument() {
   QVERIFY(!QFile::exists(empty.filePath(QStringLiteral("tidedata.xml"))));
 }
 
-QTEST_GUILESS_MAIN(TstTides)
+FISHCHART_GUILESS_TEST_MAIN(TstTides)
 #include "tst_tides.moc"

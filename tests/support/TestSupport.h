@@ -3,6 +3,8 @@
 #include "platform/Driver.h"
 #include "platform/Stage.h"
 
+#include "FailOnWarning.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -26,14 +28,13 @@ struct StageFixture {
 
 } // namespace testing
 
+// The main of an app test: the offscreen platform (unless one is set), no
+// mouse/touch synthesis, the test environment, and failure on warnings.
 #define FISHCHART_TEST_MAIN(TestObject)                                                                                \
   int main(int argc, char **argv) {                                                                                    \
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                                \
       qputenv("QT_QPA_PLATFORM", "offscreen");                                                                         \
     QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);                                  \
     QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);                                  \
-    QApplication app(argc, argv);                                                                                      \
-    testing::initTestEnvironment();                                                                                    \
-    TestObject test;                                                                                                   \
-    return QTest::qExec(&test, argc, argv);                                                                            \
+    return testing::runTests<TestObject, QApplication>(argc, argv, [] { testing::initTestEnvironment(); });            \
   }
