@@ -3,13 +3,11 @@
 #include "Common.h"
 #include "Coordinates.h"
 
-#include "shell/DebugWindow.h"
 #include "shell/DefaultFormat.h"
 
 #include "platform/TextField.h"
 
 #include <cstdlib>
-#include <exception>
 
 namespace {
 // Start of the coarse sets by the edge's minutes: {from, to, x0 - W, y0 - H}.
@@ -176,18 +174,14 @@ void CoordinateLabels::place(qreal scale) {
 }
 
 void CoordinateLabels::redraw() {
-  try {
-    platform::DisplayObject *strip = parentObject();
-    qreal s = strip ? (m_axis == Longitude ? strip->scaleX() : strip->scaleY()) : 1;
-    quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
-    place(s);
-    for (platform::TextField *label : m_labels) {
-      platform::TextFormat format = label->defaultTextFormat();
-      format.color = color;
-      label->setDefaultTextFormat(format);
-      label->setHtmlText(label->htmlText());
-    }
-  } catch (const std::exception &e) {
-    DebugWindow::write(m_diagnosticName + QStringLiteral("::redraw::") + QString::fromUtf8(e.what()));
+  platform::DisplayObject *strip = parentObject();
+  qreal s = strip ? (m_axis == Longitude ? strip->scaleX() : strip->scaleY()) : 1;
+  quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+  place(s);
+  for (platform::TextField *label : m_labels) {
+    platform::TextFormat format = label->defaultTextFormat();
+    format.color = color;
+    label->setDefaultTextFormat(format);
+    label->setHtmlText(label->htmlText());
   }
 }

@@ -2,10 +2,6 @@
 
 #include "Common.h"
 
-#include "shell/DebugWindow.h"
-
-#include <exception>
-
 GridLines::GridLines(int stepMinutes, const QString &diagnosticName, platform::DisplayObject *parent) :
     DisplayObject(parent), m_step(stepMinutes), m_diagnosticName(diagnosticName) {
   setName(diagnosticName == u"Grid1" ? QStringLiteral("Grid") : diagnosticName);
@@ -68,24 +64,20 @@ void GridLines::draw() {
 }
 
 void GridLines::redraw() {
-  try {
-    platform::DisplayObject *area = parentObject();
-    platform::DisplayObject *container = area ? area->parentObject() : nullptr;
-    qreal sx = container ? container->scaleX() : 1, sy = container ? container->scaleY() : 1;
-    quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
-    for (int i = 0; i < m_lines.size(); ++i) {
-      platform::DisplayObject *line = m_lines.at(i);
-      QSizeF size = line->property("lineSize").toSizeF();
-      line->graphics().clear();
-      line->graphics().beginFill(color, 1);
-      line->graphics().drawRect(0, 0, size.width(), size.height());
-      line->graphics().endFill();
-      if (i < m_horizontal)
-        line->setScaleY(1 / sy);
-      else
-        line->setScaleX(1 / sx);
-    }
-  } catch (const std::exception &e) {
-    DebugWindow::write(m_diagnosticName + QStringLiteral("::redraw::") + QString::fromUtf8(e.what()));
+  platform::DisplayObject *area = parentObject();
+  platform::DisplayObject *container = area ? area->parentObject() : nullptr;
+  qreal sx = container ? container->scaleX() : 1, sy = container ? container->scaleY() : 1;
+  quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+  for (int i = 0; i < m_lines.size(); ++i) {
+    platform::DisplayObject *line = m_lines.at(i);
+    QSizeF size = line->property("lineSize").toSizeF();
+    line->graphics().clear();
+    line->graphics().beginFill(color, 1);
+    line->graphics().drawRect(0, 0, size.width(), size.height());
+    line->graphics().endFill();
+    if (i < m_horizontal)
+      line->setScaleY(1 / sy);
+    else
+      line->setScaleX(1 / sx);
   }
 }

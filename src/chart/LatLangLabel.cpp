@@ -14,15 +14,10 @@
 #include "platform/Assets.h"
 #include "platform/Clock.h"
 
-#include <exception>
-
 using platform::DisplayObject;
 
 namespace {
 constexpr int TEMPERATURE_MS = 1000;
-
-QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
-
 } // namespace
 
 LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
@@ -171,47 +166,36 @@ void LatLangLabel::onPressed(const QPointF &stagePos) {
 void LatLangLabel::onMoved(const QPointF &stagePos) {
   if (!m_map)
     return;
-  try {
-    DisplayObject *mainArea = m_map->MainArea();
-    if (m_gesture->panning()) {
-      // The chart follows the pointer inside the pan limits.
-      m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
-      moveMap();
-    }
-    if (ZoomMap::inst && ZoomMap::inst->BMPArea())
-      ZoomMap::inst->BMPArea()->setPos(mainArea->pos());
-    m_map->TouchSurface()->setPos(mainArea->pos());
-    m_isMove = true;
-    m_pointerPoint = chartPoint(stagePos);
-    placeMarker(stagePos);
-    m_endPoint = m_pointerPoint - m_startPoint + mainArea->pos();
-    if (!m_gesture->panning())
-      moveOtherLayer();
-    showReadout(m_pointerPoint);
-    if (m_gesture->isMouse())
-      emit temperatureLookup(m_pointerPoint.x(), m_pointerPoint.y());
-  } catch (const std::exception &e) {
-    if (m_gesture->isMouse())
-      DebugWindow::write(QStringLiteral("LatLangLabel::onMouseMove_EH::") + errorText(e));
+  DisplayObject *mainArea = m_map->MainArea();
+  if (m_gesture->panning()) {
+    // The chart follows the pointer inside the pan limits.
+    m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
+    moveMap();
   }
+  if (ZoomMap::inst && ZoomMap::inst->BMPArea())
+    ZoomMap::inst->BMPArea()->setPos(mainArea->pos());
+  m_map->TouchSurface()->setPos(mainArea->pos());
+  m_isMove = true;
+  m_pointerPoint = chartPoint(stagePos);
+  placeMarker(stagePos);
+  m_endPoint = m_pointerPoint - m_startPoint + mainArea->pos();
+  if (!m_gesture->panning())
+    moveOtherLayer();
+  showReadout(m_pointerPoint);
+  if (m_gesture->isMouse())
+    emit temperatureLookup(m_pointerPoint.x(), m_pointerPoint.y());
 }
 
 void LatLangLabel::onReleased(const QPointF &stagePos) {
   if (!m_map)
     return;
-  try {
-    m_isMove = false;
-    QPointF p = chartPoint(stagePos);
-    showReadout(p);
-    emit temperatureLookup(p.x(), p.y());
-    placeMarker(stagePos);
-    m_temperatureTimer->stop();
-    m_startPoint = p;
-  } catch (const std::exception &e) {
-    DebugWindow::write((m_gesture->isMouse() ? QStringLiteral("LatLangLabel::onMouseUp_EH::")
-                                             : QStringLiteral("LatLangLabel::onTouchEnd_TEH::")) +
-                       errorText(e));
-  }
+  m_isMove = false;
+  QPointF p = chartPoint(stagePos);
+  showReadout(p);
+  emit temperatureLookup(p.x(), p.y());
+  placeMarker(stagePos);
+  m_temperatureTimer->stop();
+  m_startPoint = p;
 }
 
 int LatLangLabel::touchCount() const { return m_gesture->pointerCount(); }
@@ -222,34 +206,26 @@ void LatLangLabel::RenewTouchPoint() {
 }
 
 void LatLangLabel::moveMap() {
-  try {
-    if (!m_map)
-      return;
-    QPointF b = panLimits();
-    m_map->MainArea()->setPos(std::clamp(m_endPoint.x(), -b.x(), b.x()), std::clamp(m_endPoint.y(), -b.y(), b.y()));
-    moveOtherLayer();
-  } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::moveMap::") + errorText(e));
-  }
+  if (!m_map)
+    return;
+  QPointF b = panLimits();
+  m_map->MainArea()->setPos(std::clamp(m_endPoint.x(), -b.x(), b.x()), std::clamp(m_endPoint.y(), -b.y(), b.y()));
+  moveOtherLayer();
 }
 
 void LatLangLabel::moveOtherLayer() {
-  try {
-    if (!m_map)
-      return;
-    QPointF p = m_map->MainArea()->pos();
-    m_map->followers().moveTo(p);
-    DisplayObject *container = m_map->MainContainerArea();
-    for (DisplayObject *strip : {m_map->LongitudeArea(), m_map->LongitudeArea2()}) {
-      strip->setX(p.x() * container->scaleX() + m_longCreationX);
-      m_map->clipToWindow(strip);
-    }
-    for (DisplayObject *strip : {m_map->LatitudeArea(), m_map->LatitudeArea2()}) {
-      strip->setY(p.y() * container->scaleY() + m_latCreationY);
-      m_map->clipToWindow(strip);
-    }
-  } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::moveOtherLayer::") + errorText(e));
+  if (!m_map)
+    return;
+  QPointF p = m_map->MainArea()->pos();
+  m_map->followers().moveTo(p);
+  DisplayObject *container = m_map->MainContainerArea();
+  for (DisplayObject *strip : {m_map->LongitudeArea(), m_map->LongitudeArea2()}) {
+    strip->setX(p.x() * container->scaleX() + m_longCreationX);
+    m_map->clipToWindow(strip);
+  }
+  for (DisplayObject *strip : {m_map->LatitudeArea(), m_map->LatitudeArea2()}) {
+    strip->setY(p.y() * container->scaleY() + m_latCreationY);
+    m_map->clipToWindow(strip);
   }
 }
 
@@ -274,45 +250,37 @@ void LatLangLabel::CheckFigureTouch() {
 }
 
 void LatLangLabel::showHideLayerOnZoom() {
-  try {
-    if (!m_map)
-      return;
-    qreal s = m_map->MainContainerArea()->scaleX();
-    DebugWindow::write(QStringLiteral("LatLangLabel::showHideLayerOnZoom::") + QString::number(s));
-    bool fine = s >= 3.8;
-    for (DisplayObject *o : {static_cast<DisplayObject *>(m_grid2), static_cast<DisplayObject *>(m_longLabel2),
-                             static_cast<DisplayObject *>(m_latLabel2)})
-      if (o)
-        o->setVisibleFlag(fine);
-    for (DisplayObject *o : {static_cast<DisplayObject *>(m_grid), static_cast<DisplayObject *>(m_longLabel),
-                             static_cast<DisplayObject *>(m_latLabel)})
-      if (o)
-        o->setVisibleFlag(!fine);
-  } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::showHideLayerOnZoom::") + errorText(e));
-  }
+  if (!m_map)
+    return;
+  qreal s = m_map->MainContainerArea()->scaleX();
+  DebugWindow::write(QStringLiteral("LatLangLabel::showHideLayerOnZoom::") + QString::number(s));
+  bool fine = s >= 3.8;
+  for (DisplayObject *o : {static_cast<DisplayObject *>(m_grid2), static_cast<DisplayObject *>(m_longLabel2),
+                           static_cast<DisplayObject *>(m_latLabel2)})
+    if (o)
+      o->setVisibleFlag(fine);
+  for (DisplayObject *o : {static_cast<DisplayObject *>(m_grid), static_cast<DisplayObject *>(m_longLabel),
+                           static_cast<DisplayObject *>(m_latLabel)})
+    if (o)
+      o->setVisibleFlag(!fine);
 }
 
 void LatLangLabel::redraw() {
-  try {
-    if (!m_map)
-      return;
-    m_endPoint = m_map->MainArea()->pos();
-    DisplayObject *container = m_map->MainContainerArea();
-    m_map->LatitudeArea()->setScaleY(container->scaleY());
-    m_map->LatitudeArea2()->setScaleY(container->scaleY());
-    m_map->LongitudeArea()->setScaleX(container->scaleX());
-    m_map->LongitudeArea2()->setScaleX(container->scaleX());
-    for (GridLines *g : {m_grid.data(), m_grid2.data()})
-      if (g)
-        g->redraw();
-    for (CoordinateLabels *l : {m_longLabel.data(), m_longLabel2.data(), m_latLabel.data(), m_latLabel2.data()})
-      if (l)
-        l->redraw();
-    moveMap();
-    showHideLayerOnZoom();
-    m_map->followers().redraw(container->scaleX());
-  } catch (const std::exception &e) {
-    DebugWindow::write(QStringLiteral("LatLangLabel::redraw::") + errorText(e));
-  }
+  if (!m_map)
+    return;
+  m_endPoint = m_map->MainArea()->pos();
+  DisplayObject *container = m_map->MainContainerArea();
+  m_map->LatitudeArea()->setScaleY(container->scaleY());
+  m_map->LatitudeArea2()->setScaleY(container->scaleY());
+  m_map->LongitudeArea()->setScaleX(container->scaleX());
+  m_map->LongitudeArea2()->setScaleX(container->scaleX());
+  for (GridLines *g : {m_grid.data(), m_grid2.data()})
+    if (g)
+      g->redraw();
+  for (CoordinateLabels *l : {m_longLabel.data(), m_longLabel2.data(), m_latLabel.data(), m_latLabel2.data()})
+    if (l)
+      l->redraw();
+  moveMap();
+  showHideLayerOnZoom();
+  m_map->followers().redraw(container->scaleX());
 }
