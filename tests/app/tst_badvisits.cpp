@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "TestHttpServer.h"
 
 #include <QBuffer>
@@ -322,5 +323,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestBadVisits)
+FISHCHART_GUILESS_TEST_MAIN(TestBadVisits)
 #include "tst_badvisits.moc"
