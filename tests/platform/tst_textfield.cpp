@@ -169,6 +169,8 @@ private slots:
     html += QStringLiteral("innermost");
     for (int i = 0; i < depth; ++i)
       html += close;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                           "^TextField::setHtmlText::\\d+ tags nested deeper than 24 left out$")));
     field.setHtmlText(html);
     QVERIFY(field.text().contains(QStringLiteral("L0 ")));
     QVERIFY(field.text().contains(QStringLiteral("L%1 ").arg(depth - 1)));

@@ -211,6 +211,7 @@ private slots:
     }
     readings.append({2, "03:00", "2"});
     ArcGraph graph;
+    QTest::ignoreMessage(QtWarningMsg, "ArcGraph::drawData::day 1 has 2880 readings, one in 2 drawn");
     graph.draw(tides(readings));
     const QList<QPointF> dots = graph.points();
     QCOMPARE(dots.size(), PER_DAY / 2 + 1);
