@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "OceanFixture.h"
 #include "Shoreline.h"
 #include "fishchart/demo/Generator.h"
@@ -301,5 +302,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestOceanApp)
+FISHCHART_GUILESS_TEST_MAIN(TestOceanApp)
 #include "tst_ocean_app.moc"

@@ -1,4 +1,5 @@
 #include "ErddapStandIn.h"
+#include "FailOnWarning.h"
 #include "Ingest.h"
 #include "OceanFixture.h"
 #include "Support.h"
@@ -142,5 +143,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestErddap)
+FISHCHART_GUILESS_TEST_MAIN(TestErddap)
 #include "tst_erddap.moc"

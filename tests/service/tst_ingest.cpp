@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "Ingest.h"
 #include "LayerImages.h"
 #include "OceanFixture.h"
@@ -447,5 +448,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestIngest)
+FISHCHART_GUILESS_TEST_MAIN(TestIngest)
 #include "tst_ingest.moc"

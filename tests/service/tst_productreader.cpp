@@ -1,3 +1,4 @@
+#include "FailOnWarning.h"
 #include "OceanFixture.h"
 #include "ProductReader.h"
 
@@ -186,5 +187,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestProductReader)
+FISHCHART_GUILESS_TEST_MAIN(TestProductReader)
 #include "tst_productreader.moc"
