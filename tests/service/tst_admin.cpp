@@ -1,6 +1,7 @@
 // The publishing pages under /admin/: sign-in, sessions, form tokens, roles,
 // hot bites, the text the app gets, and concurrent edits, against a real
 // server on 127.0.0.1 with a data directory of its own.
+#include "FailOnWarning.h"
 #include "Running.h"
 #include "Support.h"
 #include "admin/Html.h"
@@ -1048,5 +1049,5 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestAdmin)
+FISHCHART_GUILESS_TEST_MAIN(TestAdmin)
 #include "tst_admin.moc"
