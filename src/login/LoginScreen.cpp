@@ -46,12 +46,14 @@ LoginScreen::LoginScreen(DisplayObject *parent) : DisplayObject(parent) {
     m_user->setText(USERNAME_PLACEHOLDER);
     connect(m_user, &TextField::focusIn, this, &LoginScreen::onUserFocusIn_EH);
     connect(m_user, &TextField::focusOut, this, &LoginScreen::onUserFocusOut_EH);
+    connect(m_user, &TextField::entered, this, [this] { onEnter_EH(m_user); });
   }
   m_password = PASSWORD_PLACEHOLDER;
   if (m_pass) {
     connect(m_pass, &TextField::focusIn, this, &LoginScreen::onPasswordFocusIn_EH);
     connect(m_pass, &TextField::focusOut, this, &LoginScreen::onPasswordFocusOut_EH);
     connect(m_pass, &TextField::changed, this, &LoginScreen::onPasswordChanged_EH);
+    connect(m_pass, &TextField::entered, this, [this] { onEnter_EH(m_pass); });
   }
   showPasswordStars();
   setTextSize(m_user, TEXT_SIZE);
@@ -103,8 +105,17 @@ void LoginScreen::setTextSize(TextField *field, qreal size) {
 }
 
 void LoginScreen::showPasswordStars() {
+  // Stars stand for a password that is really held; the placeholder reads
+  // as itself, as the user name's does.
   if (m_pass)
-    m_pass->setText(stars(m_password));
+    m_pass->setText(m_password == PASSWORD_PLACEHOLDER ? PASSWORD_PLACEHOLDER : stars(m_password));
+}
+
+void LoginScreen::notRemembered() {
+  if (m_check)
+    m_check->gotoAndStop(UNTICKED);
+  if (m_msg)
+    m_msg->setText(NOT_REMEMBERED_MESSAGE);
 }
 
 void LoginScreen::onUserFocusIn_EH() {
@@ -136,6 +147,12 @@ void LoginScreen::onPasswordFocusOut_EH() {
 }
 
 void LoginScreen::onPasswordChanged_EH() { m_password = m_pass->text(); }
+
+void LoginScreen::onEnter_EH(TextField *field) {
+  // Focus out first, so the password is kept and shown as stars again.
+  field->clearFocus();
+  onLoginClick_TEH();
+}
 
 void LoginScreen::onResetClick_TEH() {
   if (m_pass)
@@ -204,7 +221,13 @@ void LoginScreen::remember(const QString &user) {
   RememberedLogin::write(user);
   QString previous = m_rememberedUser;
   m_rememberedUser = user;
-  CredentialStore::write(user, m_password, this, [this](bool ok) { emit loginRemembered(ok); });
+  CredentialStore::write(user, m_password, this, [this](bool ok) {
+    // auth.xml keeps the name: the next start finds no password for it and
+    // says so again.
+    if (!ok)
+      notRemembered();
+    emit loginRemembered(ok);
+  });
   // A different user's password is no longer anybody's remembered login.
   if (!previous.isEmpty() && previous != user)
     CredentialStore::remove(previous, nullptr, {});
@@ -278,6 +301,8 @@ void LoginScreen::readRememberedLogin() {
     // What the user typed meanwhile wins over the remembered password.
     if (password && !m_userTypedPassword)
       m_password = *password;
+    if (!password)
+      notRemembered();
     if (!m_userTypedPassword)
       settled();
     else

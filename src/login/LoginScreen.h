@@ -27,6 +27,9 @@ public:
   static constexpr qreal TEXT_SIZE = 12;
   // Shown when the login request gets no usable reply.
   static inline const QString NO_REPLY_MESSAGE = QStringLiteral("No reply from the server. Please try again.");
+  // Shown when the secret store refused the password, or holds none for the
+  // remembered user name.
+  static inline const QString NOT_REMEMBERED_MESSAGE = QStringLiteral("Password not remembered: no keyring");
 
   explicit LoginScreen(platform::DisplayObject *parent = nullptr);
   ~LoginScreen() override;
@@ -51,6 +54,7 @@ private:
   void onPasswordFocusIn_EH();
   void onPasswordFocusOut_EH();
   void onPasswordChanged_EH();
+  void onEnter_EH(platform::TextField *field);
   void onLoginClick_TEH();
   void onResetClick_TEH();
   void onOfflineClick_TEH();
@@ -65,6 +69,7 @@ private:
   void forget(const QString &user);
   void setTextSize(platform::TextField *field, qreal size);
   void showPasswordStars();
+  void notRemembered();
   void onTap(platform::DisplayObject *button, void (LoginScreen::*handler)());
 
   platform::TextField *m_user = nullptr;

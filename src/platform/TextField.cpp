@@ -353,6 +353,7 @@ void TextField::setType(Type type) {
         m_plain = t;
         emit changed();
       });
+      connect(m_line, &QLineEdit::returnPressed, this, &TextField::entered);
       widget = m_line;
     }
     widget->setAttribute(Qt::WA_TranslucentBackground);

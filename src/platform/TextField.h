@@ -121,6 +121,8 @@ signals:
   void focusIn();
   void focusOut();
   void changed();
+  // Enter, Return or the on-screen keyboard's Go key in a one-line input.
+  void entered();
   void linkActivated(const QString &href);
 
 protected:

@@ -139,7 +139,7 @@ private slots:
     open();
     QCOMPARE(shown(QStringLiteral("unTxt")), remember ? user : LoginScreen::USERNAME_PLACEHOLDER);
     QCOMPARE(screen->isRemembering(), remember);
-    QCOMPARE(shown(QStringLiteral("pwTxt")), remember ? QStringLiteral("*******") : QStringLiteral("********"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), remember ? QStringLiteral("*******") : LoginScreen::PASSWORD_PLACEHOLDER);
     logIn();
     QCOMPARE(lastLogin().params.value(QStringLiteral("pass")),
              remember ? QStringLiteral("s3cret!") : LoginScreen::PASSWORD_PLACEHOLDER);
@@ -199,6 +199,35 @@ private slots:
     QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("Password"));
   }
 
+  // Enter (or the keyboard's Go key, which arrives as Return) in either field
+  // logs in with what the fields hold, as the log in button does.
+  void enterSubmits_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return in the password field") << QStringLiteral("pwTxt") << int(Qt::Key_Return);
+    QTest::newRow("Enter in the password field") << QStringLiteral("pwTxt") << int(Qt::Key_Enter);
+    QTest::newRow("Return in the user name field") << QStringLiteral("unTxt") << int(Qt::Key_Return);
+  }
+  void enterSubmits() {
+    QFETCH(QString, name);
+    QFETCH(int, key);
+    open();
+    type(QStringLiteral("unTxt"), QStringLiteral("finn"));
+    type(QStringLiteral("pwTxt"), QStringLiteral("reel-1t"));
+    platform::TextField *f = field(screen, name);
+    f->setFocus();
+    fx->driver.settle();
+    QVERIFY(f->hasFocus());
+    fx->driver.key(key);
+    QVERIFY(fx->waitUntil([&] { return status->count() == 1; }));
+    QCOMPARE(fx->server.requests(LOGIN_PATH).size(), 1);
+    QCOMPARE(lastLogin().params.value(QStringLiteral("user")), QStringLiteral("finn"));
+    QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("reel-1t"));
+    // The field gave up the focus: the password is stars again, not in the clear.
+    QVERIFY(!f->hasFocus());
+    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("*******"));
+  }
+
   void valuesArePercentEncoded() {
     const QString user = QStringLiteral("a b&c=d+e#f?");
     const QString pass = QStringLiteral("p&ss=1+2%3");
@@ -216,10 +245,11 @@ private slots:
   void passwordShowsStars_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("stars");
-    QTest::newRow("untouched placeholder") << QString() << QStringLiteral("********");
+    // No password is held: the placeholder reads as itself, not as stars.
+    QTest::newRow("untouched placeholder") << QString() << LoginScreen::PASSWORD_PLACEHOLDER;
     QTest::newRow("eight characters") << QStringLiteral("abcdefgh") << QStringLiteral("********");
     QTest::newRow("three characters") << QStringLiteral("abc") << QStringLiteral("***");
-    QTest::newRow("typed, then emptied") << QStringLiteral("") << QStringLiteral("********");
+    QTest::newRow("typed, then emptied") << QStringLiteral("") << LoginScreen::PASSWORD_PLACEHOLDER;
   }
   void passwordShowsStars() {
     QFETCH(QString, typed);
@@ -259,8 +289,7 @@ private slots:
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("typed");
     QTest::newRow("user name") << QStringLiteral("unTxt") << QStringLiteral("Username");
-    // Unmasked for the comparison: the placeholder shows stars.
-    QTest::newRow("password") << QStringLiteral("pwTxt") << QStringLiteral("********");
+    QTest::newRow("password") << QStringLiteral("pwTxt") << QStringLiteral("Password");
   }
   void typedTextKeepsThePlaceholderSize() {
     QFETCH(QString, name);
@@ -302,7 +331,7 @@ private slots:
     type(QStringLiteral("pwTxt"), QStringLiteral("abc"));
     tapName(QStringLiteral("rstBtn"));
     QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("Username"));
-    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("********"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), LoginScreen::PASSWORD_PLACEHOLDER);
     logIn();
     QCOMPARE(lastLogin().params.value(QStringLiteral("pass")), QStringLiteral("Password"));
   }
@@ -380,11 +409,24 @@ private slots:
     QVERIFY(!fx->console().contains(u"old-pass1"));
   }
 
+  // A remembered name whose password the secret store does not hold (the
+  // keyring prompt was cancelled, or the keyring was reset): no stars, a
+  // clear box and one line why.
+  void rememberedNameWithoutPassword() {
+    fx->putStoreFile(Paths::OFFLINE_AUTH_FILENAME, "<login><username>ivy</username><password/></login>");
+    QCOMPARE(logintest::storedPassword(QStringLiteral("ivy")), std::nullopt);
+    open();
+    QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("ivy"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), LoginScreen::PASSWORD_PLACEHOLDER);
+    QVERIFY(!screen->isRemembering());
+    QCOMPARE(shown(QStringLiteral("msgTxt")), QStringLiteral("Password not remembered: no keyring"));
+  }
+
   void storedLoginWithoutUserShowsPlaceholders() {
     fx->putStoreFile(Paths::OFFLINE_AUTH_FILENAME, "<login><username></username><password>stray</password></login>");
     open();
     QCOMPARE(shown(QStringLiteral("unTxt")), QStringLiteral("Username"));
-    QCOMPARE(shown(QStringLiteral("pwTxt")), QStringLiteral("********"));
+    QCOMPARE(shown(QStringLiteral("pwTxt")), LoginScreen::PASSWORD_PLACEHOLDER);
     QVERIFY(!screen->isRemembering());
     QVERIFY(!fx->everythingStored().contains("stray"));
   }

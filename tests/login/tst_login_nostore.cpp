@@ -8,6 +8,10 @@
 using logintest::field;
 using testhttp::Route;
 
+namespace {
+const QString NOT_REMEMBERED = QStringLiteral("Password not remembered: no keyring");
+}
+
 // Runs with no D-Bus session at all (see CMakeLists.txt): the platform has no
 // secret store, so nothing but the user name may be remembered.
 class TestLoginNoStore : public QObject {
@@ -70,12 +74,35 @@ private slots:
     // Next start: the name, not the password; said once, never in the clear.
     open();
     QCOMPARE(field(screen, QStringLiteral("unTxt"))->text(), QStringLiteral("hana"));
-    QCOMPARE(field(screen, QStringLiteral("pwTxt"))->text(), QStringLiteral("********"));
+    QCOMPARE(field(screen, QStringLiteral("pwTxt"))->text(), LoginScreen::PASSWORD_PLACEHOLDER);
     QVERIFY(logIn());
     QCOMPARE(lastPass(), QStringLiteral("Password"));
     QVERIFY2(fx->console().count(QStringLiteral("no secret store available")) == 1, qPrintable(fx->console()));
     QVERIFY(!fx->console().contains(u"tide-4-ever"));
     QVERIFY(!fx->everythingStored().contains("tide-4-ever"));
+  }
+
+  // The store refuses: the screen says so in one line and leaves the box
+  // clear, then and at the next start (as after a log out); the password
+  // field shows no stars for a password that is not kept.
+  void refusedStoreIsSaidAndShowsNoStars() {
+    open();
+    QVERIFY(fx->driver.type(field(screen, QStringLiteral("unTxt")), QStringLiteral("hana")));
+    QVERIFY(fx->driver.type(field(screen, QStringLiteral("pwTxt")), QStringLiteral("tide-4-ever")));
+    fx->tap(screen->findByName(QStringLiteral("chkBx")));
+    QVERIFY(screen->isRemembering());
+    QVERIFY2(logIn(), "the store should have refused");
+    QCOMPARE(field(screen, QStringLiteral("msgTxt"))->text(), NOT_REMEMBERED);
+    QVERIFY(!screen->isRemembering());
+
+    open();
+    QCOMPARE(field(screen, QStringLiteral("unTxt"))->text(), QStringLiteral("hana"));
+    QCOMPARE(field(screen, QStringLiteral("pwTxt"))->text(), LoginScreen::PASSWORD_PLACEHOLDER);
+    QVERIFY(!screen->isRemembering());
+    QCOMPARE(field(screen, QStringLiteral("msgTxt"))->text(), NOT_REMEMBERED);
+    // One line that the message field shows whole.
+    platform::TextField *msg = field(screen, QStringLiteral("msgTxt"));
+    QVERIFY2(msg->textWidth() <= msg->fieldWidth(), qPrintable(QString::number(msg->textWidth())));
   }
 
   void legacyPasswordLeavesTheFile() {
