@@ -91,6 +91,9 @@ const Row STACK[] = {
     {"LayerLoading", In::Screen, Raise::InPlace, makeLayerLoading},
     {"TopHeader", In::Screen, Raise::WhenLoaded, make<TopHeader>},
     {"MapHeader", In::Screen, Raise::WhenLoaded, make<MapHeader>},
+    // A button of the header: every panel that opens lies above it. Its list
+    // comes to the top while it is open (ToolsMenu::showList).
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
     {"PointerPosition", In::Screen, Raise::WhenLoaded, make<PointerPosition>},
     {"ZoomMap", In::Screen, Raise::WhenLoaded, make<ZoomMap>},
     {"RightMenu", In::Screen, Raise::WhenLoaded, make<RightMenu>},
@@ -100,7 +103,6 @@ const Row STACK[] = {
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
     {"Animation", In::Screen, Raise::WhenLoaded, make<AnimationView>},
-    {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
     {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
 };
 

@@ -11,6 +11,8 @@
 #include "platform/Assets.h"
 #include "platform/Stage.h"
 
+#include <algorithm>
+
 using platform::DisplayObject;
 
 namespace {
@@ -137,7 +139,18 @@ bool ToolsMenu::listShown() const {
 }
 
 void ToolsMenu::showList(bool on) {
-  if (DisplayObject *list = childByName(QStringLiteral("mcToolList")))
+  DisplayObject *list = childByName(QStringLiteral("mcToolList"));
+  // The button lies under the panels; the open list lies over them all.
+  if (DisplayObject *parent = parentObject(); parent && list && on != list->visibleFlag()) {
+    if (on) {
+      m_restIndex = parent->childIndex(this);
+      parent->raiseToTop(this);
+    } else if (m_restIndex >= 0) {
+      parent->setChildIndex(this, std::min(m_restIndex, parent->numChildren() - 1));
+      m_restIndex = -1;
+    }
+  }
+  if (list)
     list->setVisibleFlag(on);
   if (DisplayObject *button = childByName(QStringLiteral("btnTools")))
     button->gotoAndStop(on ? 2 : 1);

@@ -42,4 +42,6 @@ public:
 private:
   std::vector<Tool> m_tools;
   QString m_open;
+  // Where the menu lies among its siblings while its list is closed.
+  int m_restIndex = -1;
 };

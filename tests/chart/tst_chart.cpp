@@ -166,20 +166,20 @@ void ChartTest::screenStack() {
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
   QCOMPARE(names(),
-           QStringList({"RangeCursor",    "RouteCursor",       "TopHeader",      "MapHeader",     "PointerPosition",
-                        "ZoomMap",        "RightMenu",         "DisplayOptions", "DateMenu",      "WelCome",
-                        "RoutePlaning",   "RangeAndBearing",   "Animation",      "ToolsMenu",     "Help",
-                        "SunMoon",        "MainContainerArea", "LatitudeArea",   "LatitudeArea2", "LongitudeArea",
-                        "LongitudeArea2", "TouchLayer",        "LayerLoading"}));
+           QStringList({"RangeCursor",     "RouteCursor",       "TopHeader",       "MapHeader",      "ToolsMenu",
+                        "PointerPosition", "ZoomMap",           "RightMenu",       "DisplayOptions", "DateMenu",
+                        "WelCome",         "RoutePlaning",      "RangeAndBearing", "Animation",      "Help",
+                        "SunMoon",         "MainContainerArea", "LatitudeArea",    "LatitudeArea2",  "LongitudeArea",
+                        "LongitudeArea2",  "TouchLayer",        "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",   "SunMoon",       "MainContainerArea",
-                                 "LatitudeArea",    "LatitudeArea2", "LongitudeArea", "LongitudeArea2",
-                                 "TouchLayer",      "LayerLoading",  "TopHeader",     "MapHeader",
-                                 "PointerPosition", "ZoomMap",       "RightMenu",     "DisplayOptions",
-                                 "DateMenu",        "WelCome",       "RoutePlaning",  "RangeAndBearing",
-                                 "Animation",       "ToolsMenu",     "Help"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
+                                 "TouchLayer",      "LayerLoading",    "TopHeader",     "MapHeader",
+                                 "ToolsMenu",       "PointerPosition", "ZoomMap",       "RightMenu",
+                                 "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
+                                 "RangeAndBearing", "Animation",       "Help"}));
 }
 
 void ChartTest::offlineMissingImage() {

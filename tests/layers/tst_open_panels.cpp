@@ -1,0 +1,156 @@
+#include "LayersFixture.h"
+
+#include "layers/DisplayOptions.h"
+#include "reports/ReportPanel.h"
+#include "reports/SunMoon.h"
+#include "tools/AnimationView.h"
+#include "tools/RangeAndBearing.h"
+#include "tools/ToolsMenu.h"
+#include "tools/TraceRouteReport.h"
+
+#include <functional>
+
+using namespace layerstest;
+using platform::DisplayObject;
+
+// Whatever opens on the chart screen lies above every other control: each
+// button of an open panel takes a tap at every point where it is drawn.
+class OpenPanelsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { Global::setRunMode(Global::MOBILE_MODE); }
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void noButtonOfAnOpenPanelIsCovered_data();
+  void noButtonOfAnOpenPanelIsCovered();
+};
+
+namespace {
+using Opener = std::function<DisplayObject *(LayersFixture &)>;
+
+// Opens a panel of the right menu by a tap on its button.
+Opener byRightMenu(const char *button, std::function<DisplayObject *()> panel) {
+  return [button, panel](LayersFixture &f) {
+    f.driver.tap(RightMenu::inst->childByName(QString::fromLatin1(button))->getBounds().center());
+    return panel();
+  };
+}
+
+// Opens the tools list by a tap on the Tools button, then a tool by a tap on
+// its entry.
+Opener byTools(const char *entry, std::function<DisplayObject *()> panel) {
+  return [entry, panel](LayersFixture &f) {
+    DisplayObject *menu = ToolsMenu::inst;
+    f.driver.tap(menu->childByName(QStringLiteral("btnTools"))->getBounds().center());
+    f.driver.wait(100);
+    if (entry)
+      f.driver.tap(menu->findByName(QString::fromLatin1(entry))->getBounds().center());
+    return panel();
+  };
+}
+
+bool within(const DisplayObject *o, const DisplayObject *ancestor) {
+  for (; o; o = o->parentObject())
+    if (o == ancestor)
+      return true;
+  return false;
+}
+
+// The point lies inside every mask above o (and o's own).
+bool unmasked(const DisplayObject *o, const QPointF &stagePos) {
+  for (; o; o = o->parentObject())
+    if (o->hasMask() && !o->maskPath().contains(o->mapFromScene(stagePos)))
+      return false;
+  return true;
+}
+
+void buttonsOf(DisplayObject *o, QList<DisplayObject *> &out) {
+  if (!o->visibleFlag())
+    return;
+  if (o->buttonMode() && o->mouseEnabled())
+    out << o;
+  for (DisplayObject *c : o->children())
+    buttonsOf(c, out);
+}
+
+// For each button: the share of the points where it is drawn at which a tap
+// reaches something outside it, and what that is.
+QStringList coveredButtons(DisplayObject *root, DisplayObject *panel) {
+  QList<DisplayObject *> buttons;
+  buttonsOf(panel, buttons);
+  QStringList covered;
+  const QRectF screen(0, 0, 480, 320);
+  for (DisplayObject *b : buttons) {
+    const QRectF r = b->getBounds() & screen;
+    if (r.isEmpty())
+      continue;
+    int drawn = 0, lost = 0;
+    QString by;
+    constexpr int N = 9;
+    for (int i = 0; i < N; ++i)
+      for (int j = 0; j < N; ++j) {
+        const QPointF p(r.left() + r.width() * (i + 0.5) / N, r.top() + r.height() * (j + 0.5) / N);
+        if (!b->hitsDrawing(p) || !unmasked(b, p))
+          continue;
+        ++drawn;
+        DisplayObject *hit = root->hitTarget(p);
+        // The button, a part of it, or something of the same panel (its own
+        // loading cover, the part that takes the button's taps).
+        if (hit && (within(hit, b) || within(hit, panel)))
+          continue;
+        ++lost;
+        if (hit)
+          by = hit->name() + QStringLiteral(" [") + QString::number(hit->getBounds().x()) + u',' +
+               QString::number(hit->getBounds().y()) + u',' + QString::number(hit->getBounds().width()) + u',' +
+               QString::number(hit->getBounds().height()) + u']';
+      }
+    if (lost > 0)
+      covered << QStringLiteral("%1 [%2,%3,%4,%5]: %6 of %7 points under %8")
+                     .arg(b->name())
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height())
+                     .arg(lost)
+                     .arg(drawn)
+                     .arg(by.isEmpty() ? QStringLiteral("nothing that takes taps") : by);
+  }
+  return covered;
+}
+} // namespace
+
+void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
+  QTest::addColumn<Opener>("open");
+  // Nothing open: the header's Tools button itself is not covered.
+  QTest::newRow("header's Tools button") << Opener(
+      [](LayersFixture &) -> DisplayObject * { return ToolsMenu::inst->childByName(QStringLiteral("btnTools")); });
+  QTest::newRow("date menu") << byRightMenu("mcDateMenu", [] { return DateMenu::inst.data(); });
+  QTest::newRow("layers panel") << byRightMenu("mcLayers", [] { return DisplayOptions::inst.data(); });
+  QTest::newRow("sun and moon") << byRightMenu("mcSunMoon", [] { return SunMoon::inst.data(); });
+  QTest::newRow("report panel") << byRightMenu("mcReports", [] { return ReportPanel::inst.data(); });
+  QTest::newRow("tools list") << byTools(nullptr,
+                                         [] { return ToolsMenu::inst->childByName(QStringLiteral("mcToolList")); });
+  QTest::newRow("range and bearing") << byTools("btnRangeBearing", [] { return RangeAndBearing::inst.data(); });
+  QTest::newRow("route") << byTools("btnRoute", [] { return TraceRouteReport::inst.data(); });
+  QTest::newRow("animation") << byTools("btnAnimation", [] { return AnimationView::inst.data(); });
+}
+
+void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered() {
+  QFETCH(Opener, open);
+  LayersFixture f;
+  f.configure(charttest::LATLONG_ONLY);
+  f.driver.wait(1000);
+  DisplayObject *panel = open(f);
+  f.driver.wait(1000);
+  QVERIFY(panel);
+  QVERIFY2(panel->isVisible(), "the panel did not open");
+  QList<DisplayObject *> buttons;
+  buttonsOf(panel, buttons);
+  QVERIFY(!buttons.isEmpty());
+  const QStringList covered = coveredButtons(f.root(), panel);
+  QVERIFY2(covered.isEmpty(), qPrintable(covered.join(QStringLiteral("\n"))));
+}
+
+Q_DECLARE_METATYPE(Opener)
+
+FISHCHART_TEST_MAIN(OpenPanelsTest)
+#include "tst_open_panels.moc"
