@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using platform::DisplayObject;
 
@@ -25,6 +26,37 @@ namespace {
 constexpr int BAR_HEIGHT = 11;
 
 QString oneDecimal(double v) { return QString::number(v, 'f', 1); }
+
+// The least room between two scale labels, in the drawer's units (about a
+// space's width on the screen): closer, "50" and "100" read as "50100".
+constexpr qreal LABEL_GAP = 5;
+
+// Where a label's text lies along the bar, as its field aligns it.
+std::pair<qreal, qreal> inkSpan(const platform::TextField *field) {
+  const qreal w = field->textWidth();
+  qreal left = field->x();
+  if (field->defaultTextFormat().align == platform::TextFormat::Center)
+    left = field->x() + (field->fieldWidth() - w) / 2;
+  else if (field->defaultTextFormat().align == platform::TextFormat::Right)
+    left = field->x() + field->fieldWidth() - w;
+  return {left, left + w};
+}
+
+// A legend's scale labels, left to right.
+QList<platform::TextField *> scaleLabelsOf(const DisplayObject *legend) {
+  QStringList names{QStringLiteral("txtFirst")};
+  for (int k = 1; k <= 7; ++k)
+    names << QStringLiteral("txt") + QString::number(k);
+  names << QStringLiteral("txtLast");
+  if (!legend->child<platform::TextField>(names.first()))
+    for (int n = 1; n <= 12; ++n)
+      names << QStringLiteral("chTxt") + QString::number(n);
+  QList<platform::TextField *> labels;
+  for (const QString &name : names)
+    if (auto *field = legend->child<platform::TextField>(name))
+      labels << field;
+  return labels;
+}
 
 // The palette as a strip, one pixel per position.
 QImage paletteStrip() {
@@ -75,6 +107,7 @@ void TopHeader::build() {
       mark->setX(-20);
     }
     skipBodyWhenCovered(legend);
+    spaceLabels(legend);
     DisplayObject *tab = tabOf(legend);
     if (!tab)
       continue;
@@ -113,6 +146,28 @@ void TopHeader::skipBodyWhenCovered(DisplayObject *legend) {
       mark(c);
   };
   mark(legend);
+}
+
+// Labels never overlap: the two ends always show, and an inner label that
+// would come too close to one already kept (or to the last) is hidden. Hidden
+// labels keep their text, which the readout reads.
+void TopHeader::spaceLabels(DisplayObject *legend) {
+  if (!legend)
+    return;
+  const QList<platform::TextField *> labels = scaleLabelsOf(legend);
+  if (labels.size() < 2)
+    return;
+  const qreal lastLeft = inkSpan(labels.last()).first;
+  qreal keptRight = inkSpan(labels.first()).second;
+  for (int i = 1; i + 1 < labels.size(); ++i) {
+    const auto [left, right] = inkSpan(labels.at(i));
+    const bool fits = left >= keptRight + LABEL_GAP && right + LABEL_GAP <= lastLeft;
+    labels.at(i)->setVisibleFlag(fits);
+    if (fits)
+      keptRight = right;
+  }
+  labels.first()->setVisibleFlag(true);
+  labels.last()->setVisibleFlag(true);
 }
 
 DisplayObject *TopHeader::tabOf(const DisplayObject *legend) {
@@ -280,6 +335,7 @@ void TopHeader::setLegendData(DisplayObject *legend, double first, double last) 
     const double v = std::floor((first + k * (last - first) / 8) * 100 + 0.5) / 100;
     set(QStringLiteral("txt") + QString::number(k), oneDecimal(v));
   }
+  spaceLabels(legend);
 }
 
 void TopHeader::setSSTLegendData(double first, double last) { setLegendData(m_sst, first, last); }

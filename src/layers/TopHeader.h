@@ -67,6 +67,7 @@ private:
   void setIndicator(platform::DisplayObject *legend, qreal x);
   void grey(platform::DisplayObject *legend, bool on);
   void skipBodyWhenCovered(platform::DisplayObject *legend);
+  void spaceLabels(platform::DisplayObject *legend);
   void showOnlyDatePanel(const QString &panel);
   void closeDatePanel(const QString &panel);
   qreal openPosition(const platform::DisplayObject *legend) const;

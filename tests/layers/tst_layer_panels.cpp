@@ -24,6 +24,8 @@ private slots:
   void scaleLabels();
   void aRefusedRangeLeavesTheLabels_data();
   void aRefusedRangeLeavesTheLabels();
+  void scaleLabelsNeverOverlap_data();
+  void scaleLabelsNeverOverlap();
   void rightMenuOnePanelAtATime();
   void rightMenuTapsDuringSlides();
   void rightMenuHooks();
@@ -229,6 +231,69 @@ void LayerPanelsTest::aRefusedRangeLeavesTheLabels() {
     const QString step =
         sst ? QStringLiteral("Temperature::setSSTTempLine::") : QStringLiteral("Temperature::setCFSSTTempLine::");
     QCOMPARE(console.lines(step), QStringList{step + u"range refused: " + problem});
+  }
+}
+
+void LayerPanelsTest::scaleLabelsNeverOverlap_data() {
+  QTest::addColumn<QString>("legendName");
+  QTest::addColumn<QStringList>("fields");
+  QTest::addColumn<double>("first");
+  QTest::addColumn<double>("last");
+  QTest::addColumn<int>("mostDropped");
+  QStringList chl, sst{QStringLiteral("txtFirst")};
+  for (int n = 1; n <= 12; ++n)
+    chl << QStringLiteral("chTxt") + QString::number(n);
+  for (int k = 1; k <= 7; ++k)
+    sst << QStringLiteral("txt") + QString::number(k);
+  sst << QStringLiteral("txtLast");
+  // The asset's labels "50" and "100" ran together as "50100".
+  QTest::newRow("chlorophyll") << QStringLiteral("mcCHLegend") << chl << 0.0 << 0.0 << 1;
+  // Short numbers far apart: every label stays.
+  QTest::newRow("SST 60 to 80") << QStringLiteral("mcSSTLegend") << sst << 60.0 << 80.0 << 0;
+  // Numbers too wide for the eighths: some go, never the ends.
+  QTest::newRow("SST wide numbers") << QStringLiteral("mcSSTLegend") << sst << -1234.5 << 98765.4 << 7;
+}
+
+void LayerPanelsTest::scaleLabelsNeverOverlap() {
+  QFETCH(QString, legendName);
+  QFETCH(QStringList, fields);
+  QFETCH(double, first);
+  QFETCH(double, last);
+  QFETCH(int, mostDropped);
+  LayersFixture f;
+  if (legendName == u"mcSSTLegend")
+    TopHeader::inst->setSSTLegendData(first, last);
+  DisplayObject *l = TopHeader::inst->legend(legendName);
+  constexpr qreal MIN_GAP = 3;
+  // Where a label's text is drawn on the screen, as its field aligns it.
+  auto ink = [](const platform::TextField *t) {
+    const QRectF box = t->getBounds();
+    const qreal w = t->textWidth() * box.width() / t->fieldWidth();
+    qreal x = box.left();
+    if (t->defaultTextFormat().align == platform::TextFormat::Center)
+      x = box.center().x() - w / 2;
+    else if (t->defaultTextFormat().align == platform::TextFormat::Right)
+      x = box.right() - w;
+    return QRectF(x, box.top(), w, box.height());
+  };
+  QList<const platform::TextField *> shown;
+  for (const QString &name : fields) {
+    auto *t = l->child<platform::TextField>(name);
+    QVERIFY(t);
+    QVERIFY(!t->text().isEmpty());
+    if (t->isVisible())
+      shown << t;
+  }
+  QVERIFY2(fields.size() - shown.size() <= mostDropped, qPrintable(QString::number(shown.size())));
+  QVERIFY(shown.first()->name() == fields.first() && shown.last()->name() == fields.last());
+  for (int i = 1; i < shown.size(); ++i) {
+    const QRectF a = ink(shown.at(i - 1)), b = ink(shown.at(i));
+    // Apart by at least a space's width on the screen, or they read as one number.
+    QVERIFY2(a.right() + MIN_GAP <= b.left(), qPrintable(QStringLiteral("%1 \"%2\" ends at %3, %4 \"%5\" starts at %6")
+                                                             .arg(shown.at(i - 1)->name(), shown.at(i - 1)->text())
+                                                             .arg(a.right())
+                                                             .arg(shown.at(i)->name(), shown.at(i)->text())
+                                                             .arg(b.left())));
   }
 }
 
