@@ -4,9 +4,12 @@
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "tools/AnimationView.h"
+#include "tools/Help.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
+#include "tooltips/TooltipInitializer.h"
+#include "tooltips/TooltipInitializerBuoys.h"
 
 #include <functional>
 
@@ -45,6 +48,20 @@ Opener byTools(const char *entry, std::function<DisplayObject *()> panel) {
     if (entry)
       f.driver.tap(menu->findByName(QString::fromLatin1(entry))->getBounds().center());
     return panel();
+  };
+}
+
+// Opens a card as a marker at (x, y) of the chart screen does.
+template <typename Holder> Opener byCard(qreal x, qreal y) {
+  return [x, y](LayersFixture &f) -> DisplayObject * {
+    auto *marker = new DisplayObject(f.screen);
+    marker->graphics().beginFill(0xFF0000);
+    marker->graphics().drawRect(-8, -8, 16, 16);
+    marker->graphics().endFill();
+    marker->setPos(marker->parentObject()->mapFromScene(QPointF(x, y)));
+    auto *holder = new Holder(marker, QStringLiteral("<b>Tuna</b><br/>A card's text."));
+    f.root()->addChild(holder);
+    return holder;
   };
 }
 
@@ -131,6 +148,17 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
                                          [] { return ToolsMenu::inst->childByName(QStringLiteral("mcToolList")); });
   QTest::newRow("range and bearing") << byTools("btnRangeBearing", [] { return RangeAndBearing::inst.data(); });
   QTest::newRow("route") << byTools("btnRoute", [] { return TraceRouteReport::inst.data(); });
+  QTest::newRow("help") << Opener([](LayersFixture &f) -> DisplayObject * {
+    byTools("btnHelp", [] { return Help::inst.data(); })(f);
+    QDomDocument doc;
+    doc.setContent(QStringLiteral("<help><item name=\"Zoom\" text=\"Zoom in.\" x=\"40\" y=\"100\"/>"
+                                  "<item name=\"Tools\" text=\"The tools.\" x=\"440\" y=\"20\"/></help>"));
+    Help::inst->loadHelp(doc);
+    return Help::inst.data();
+  });
+  QTest::newRow("hot-bite card, top right") << byCard<TooltipInitializer>(440, 60);
+  QTest::newRow("hot-bite card, bottom left") << byCard<TooltipInitializer>(30, 300);
+  QTest::newRow("buoy card, top right") << byCard<TooltipInitializerBuoys>(440, 60);
   QTest::newRow("animation") << byTools("btnAnimation", [] { return AnimationView::inst.data(); });
 }
 
