@@ -9,48 +9,6 @@
 
 namespace fishchart::ingest {
 
-namespace {
-
-// Chamfer distance (3 straight, 4 diagonal) in pixels from the set pixels, as a multiple of one
-// pixel; large where no pixel is set.
-std::vector<float> distancePx(const std::vector<std::uint8_t> &set, int w, int h) {
-  const int big = 1 << 28;
-  std::vector<int> d(set.size());
-  for (std::size_t i = 0; i < set.size(); ++i)
-    d[i] = set[i] ? 0 : big;
-  auto at = [&](int x, int y) -> int & { return d[std::size_t(y) * std::size_t(w) + std::size_t(x)]; };
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      int &v = at(x, y);
-      if (x > 0)
-        v = std::min(v, at(x - 1, y) + 3);
-      if (y > 0)
-        v = std::min(v, at(x, y - 1) + 3);
-      if (x > 0 && y > 0)
-        v = std::min(v, at(x - 1, y - 1) + 4);
-      if (x + 1 < w && y > 0)
-        v = std::min(v, at(x + 1, y - 1) + 4);
-    }
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = w - 1; x >= 0; --x) {
-      int &v = at(x, y);
-      if (x + 1 < w)
-        v = std::min(v, at(x + 1, y) + 3);
-      if (y + 1 < h)
-        v = std::min(v, at(x, y + 1) + 3);
-      if (x + 1 < w && y + 1 < h)
-        v = std::min(v, at(x + 1, y + 1) + 4);
-      if (x > 0 && y + 1 < h)
-        v = std::min(v, at(x - 1, y + 1) + 4);
-    }
-  std::vector<float> out(d.size());
-  for (std::size_t i = 0; i < d.size(); ++i)
-    out[i] = d[i] >= big ? 1e9f : float(d[i] / 3.0);
-  return out;
-}
-
-} // namespace
-
 QImage biteZoneImage(const Raster &t, const Raster &chl, const std::vector<std::uint8_t> &land, const Box &box,
                      Range range, int *breaks) {
   const int w = t.width, h = t.height;

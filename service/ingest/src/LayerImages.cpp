@@ -93,15 +93,16 @@ void drawContours(QImage *img, const Raster &elevation, const std::vector<std::u
   }
 }
 
-std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height) {
-  // Two-pass chamfer distance in pixels (3 straight, 4 diagonal), then the pixel's size in km.
+// Chamfer distance (3 straight, 4 diagonal) in pixels from the set pixels, as a multiple of one
+// pixel; large where no pixel is set.
+std::vector<float> distancePx(const std::vector<std::uint8_t> &set, int w, int h) {
   const int big = 1 << 28;
-  std::vector<int> d(land.size());
-  for (std::size_t i = 0; i < land.size(); ++i)
-    d[i] = land[i] ? 0 : big;
-  auto at = [&](int x, int y) -> int & { return d[std::size_t(y) * std::size_t(width) + std::size_t(x)]; };
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) {
+  std::vector<int> d(set.size());
+  for (std::size_t i = 0; i < set.size(); ++i)
+    d[i] = set[i] ? 0 : big;
+  auto at = [&](int x, int y) -> int & { return d[std::size_t(y) * std::size_t(w) + std::size_t(x)]; };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
       int &v = at(x, y);
       if (x > 0)
         v = std::min(v, at(x - 1, y) + 3);
@@ -109,27 +110,35 @@ std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const 
         v = std::min(v, at(x, y - 1) + 3);
       if (x > 0 && y > 0)
         v = std::min(v, at(x - 1, y - 1) + 4);
-      if (x + 1 < width && y > 0)
+      if (x + 1 < w && y > 0)
         v = std::min(v, at(x + 1, y - 1) + 4);
     }
-  for (int y = height - 1; y >= 0; --y)
-    for (int x = width - 1; x >= 0; --x) {
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
       int &v = at(x, y);
-      if (x + 1 < width)
+      if (x + 1 < w)
         v = std::min(v, at(x + 1, y) + 3);
-      if (y + 1 < height)
+      if (y + 1 < h)
         v = std::min(v, at(x, y + 1) + 3);
-      if (x + 1 < width && y + 1 < height)
+      if (x + 1 < w && y + 1 < h)
         v = std::min(v, at(x + 1, y + 1) + 4);
-      if (x > 0 && y + 1 < height)
+      if (x > 0 && y + 1 < h)
         v = std::min(v, at(x - 1, y + 1) + 4);
     }
+  std::vector<float> out(d.size());
+  for (std::size_t i = 0; i < d.size(); ++i)
+    out[i] = d[i] >= big ? NoPixelSet : float(d[i] / 3.0);
+  return out;
+}
+
+std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height) {
+  const std::vector<float> px = distancePx(land, width, height);
   const double midLat = (box.north + box.south) / 2 * M_PI / 180;
   const double pxKm =
       ((box.east - box.west) / width * 111.32 * std::cos(midLat) + (box.north - box.south) / height * 111.32) / 2;
-  std::vector<float> km(d.size());
-  for (std::size_t i = 0; i < d.size(); ++i)
-    km[i] = d[i] >= big ? 1e6f : float(d[i] / 3.0 * pxKm);
+  std::vector<float> km(px.size());
+  for (std::size_t i = 0; i < px.size(); ++i)
+    km[i] = px[i] >= NoPixelSet ? 1e6f : float(px[i] * pxKm);
   return km;
 }
 

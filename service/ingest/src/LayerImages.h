@@ -42,6 +42,11 @@ constexpr QRgb ContourColour = 0xFF3D5F86;
 void drawContours(QImage *baseMap, const Raster &elevation, const std::vector<std::uint8_t> &land,
                   const std::vector<int> &depthsM);
 
+// Chamfer distance (3 straight, 4 diagonal) of each pixel from the nearest set pixel, in pixels;
+// NoPixelSet where none is set.
+inline constexpr float NoPixelSet = 1e9f;
+std::vector<float> distancePx(const std::vector<std::uint8_t> &set, int w, int h);
+
 // Distance of each pixel from the nearest land pixel, in km (large where the picture has no land).
 std::vector<float> shoreDistanceKm(const std::vector<std::uint8_t> &land, const Box &box, int width, int height);
 
