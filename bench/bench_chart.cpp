@@ -10,8 +10,8 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
+#include "app/ChartScreen.h"
 #include "chart/ChartBitmapCache.h"
-#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
@@ -157,6 +157,8 @@ struct ChartScreenFixture {
     BuoysLocation::inst = new BuoysLocation(&session);
     BythemetryLocation::inst = new BythemetryLocation(&session);
     HoteByteReport::inst = new HoteByteReport(&session);
+    QObject::connect(HotByteLocation::inst, &HotByteLocation::markersDrawn, HoteByteReport::inst,
+                     qOverload<>(&HoteByteReport::initReport));
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);

@@ -1,7 +1,8 @@
 #include "Composition.h"
 
+#include "ChartScreen.h"
+
 #include "breaks/BreaksLayer.h"
-#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"

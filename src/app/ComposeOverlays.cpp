@@ -15,6 +15,8 @@ void composeOverlays(StartupParts &parts) {
     BuoysLocation::inst = new BuoysLocation(session);
     BythemetryLocation::inst = new BythemetryLocation(session);
     HoteByteReport::inst = new HoteByteReport(session);
+    QObject::connect(HotByteLocation::inst, &HotByteLocation::markersDrawn, HoteByteReport::inst,
+                     qOverload<>(&HoteByteReport::initReport));
     // The buoy report's columns follow the overlay's slots.
     BuoysReport::inst = new BuoysReport(session);
     QObject::connect(BuoysLocation::inst, &BuoysLocation::reportColumn, BuoysReport::inst, &BuoysReport::showLabel);

@@ -14,7 +14,6 @@
 
 #include "shell/DebugWindow.h"
 #include "shell/Events.h"
-#include "shell/Global.h"
 #include "shell/PreloaderLoading.h"
 
 #include "platform/Assets.h"
@@ -508,8 +507,7 @@ void MapArea::complete() {
   if (m_complete)
     return;
   m_complete = true;
-  if (Global::main)
-    Global::main->removeLoading();
+  emit removeLoading();
   emit handOutSections();
   emit updateSunMoon();
   emit initTemperature();

@@ -107,11 +107,12 @@ public:
   int imageCount() const { return m_withImage; }
 
 signals:
-  // The end of loading, in this order: the map-data request is to hand out
-  // its other sections (overlays, dated layers, bathymetry); the sun and
-  // moon, the temperature palette, the tide and report requests are to
-  // start; the panels are to be brought above the chart (ChartScreen's
-  // stack); the position source is to start.
+  // The end of loading, in this order: the loading overlay is to go; the
+  // map-data request is to hand out its other sections (overlays, dated
+  // layers, bathymetry); the sun and moon, the temperature palette, the tide
+  // and report requests are to start; the panels are to be brought above the
+  // chart (the chart screen's stack); the position source is to start.
+  void removeLoading();
   void handOutSections();
   void updateSunMoon();
   void initTemperature();

@@ -6,8 +6,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartGesture.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartGesture.h
-  ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.cpp
-  ${CMAKE_SOURCE_DIR}/src/chart/ChartScreen.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartSnapshot.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartSnapshot.h
   ${CMAKE_SOURCE_DIR}/src/chart/Common.cpp

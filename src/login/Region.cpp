@@ -117,8 +117,7 @@ void Region::drawList() {
   Events::listen(m_list, UIEvent::REGION_SELECTED, this, [this](const UIEvent &e) { onRegionSelected_EH(e); });
   // Below the header, so the header's shadow line stays on top.
   addChildAt(m_list, m_header ? childIndex(m_header) : numChildren());
-  if (Global::main)
-    Global::main->removeLoading();
+  emit listShown();
 }
 
 void Region::onRegionSelected_EH(const UIEvent &event) {
@@ -160,11 +159,9 @@ void Region::confirm() {
   platform::Tween *out = slideTo(-width());
   connect(out, &platform::Tween::finished, this, [this] {
     hide();
-    if (Global::main)
-      Global::main->readRegionXML();
+    emit closedAfterChoice();
   });
-  if (Global::main)
-    Global::main->loadUI();
+  emit regionChosen();
 }
 
 void Region::onBackClick_TEH() {

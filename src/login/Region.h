@@ -46,6 +46,14 @@ public:
   ScrollingList *list() const;
   AlertBox *confirmationBox() const;
 
+signals:
+  // The list is drawn: the loading overlay can go.
+  void listShown();
+  // A region was confirmed: its chart screen can be built.
+  void regionChosen();
+  // The panel has slid away after a confirmation: the region's map can be read.
+  void closedAfterChoice();
+
 private:
   void onAddedToStage_EH();
   void fetchList();

@@ -2,10 +2,10 @@
 
 #include "BuoysVO.h"
 #include "OverlayStyle.h"
+#include "TooltipInitializerBuoys.h"
 
 #include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
-#include "tooltips/TooltipInitializerBuoys.h"
 
 #include "shell/DebugWindow.h"
 #include "shell/Events.h"

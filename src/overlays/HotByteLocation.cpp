@@ -2,11 +2,10 @@
 
 #include "HotByteVO.h"
 #include "OverlayStyle.h"
+#include "TooltipInitializer.h"
 
 #include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
-#include "reports/HoteByteReport.h"
-#include "tooltips/TooltipInitializer.h"
 
 #include "shell/DebugWindow.h"
 #include "shell/Global.h"
@@ -21,8 +20,7 @@ HotByteLocation::HotByteLocation(QObject *parent) : QObject(parent) {}
 
 void HotByteLocation::init() {
   drawLocation();
-  if (HoteByteReport::inst)
-    HoteByteReport::inst->initReport();
+  emit markersDrawn();
   Data = QDomElement();
 }
 

@@ -38,6 +38,10 @@ public:
   static QString cardText(const HotByteVO *marker);
   void openCard(HotByteVO *marker);
 
+signals:
+  // The markers of init() are in the container (the hot-bite report numbers them).
+  void markersDrawn();
+
 private:
   void place(HotByteVO *marker) const;
 };

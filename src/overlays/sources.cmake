@@ -16,4 +16,14 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/overlays/HotByteVO.h
   ${CMAKE_SOURCE_DIR}/src/overlays/OverlayStyle.cpp
   ${CMAKE_SOURCE_DIR}/src/overlays/OverlayStyle.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/Tooltip.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/Tooltip.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipBuoys.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipBuoys.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipCard.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipCard.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipInitializer.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipInitializer.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipInitializerBuoys.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/TooltipInitializerBuoys.h
 )

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "chart/MapAreaVO.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,7 +13,6 @@
 #include "services/ImageDecode.h"
 
 class MapArea;
-class MapAreaVO;
 
 namespace platform {
 class Bitmap;

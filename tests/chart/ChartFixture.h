@@ -6,8 +6,8 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
+#include "app/ChartScreen.h"
 #include "chart/ChartBitmapCache.h"
-#include "chart/ChartScreen.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"

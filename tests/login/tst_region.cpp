@@ -37,6 +37,10 @@ class TestRegion : public QObject {
 
   Region *open(bool expectList = true) {
     region = new Region;
+    // As the app's composition connects the chooser to the start-up chain.
+    connect(region, &Region::listShown, region, [this] { fx->main.removeLoading(); });
+    connect(region, &Region::regionChosen, region, [this] { fx->main.loadUI(); });
+    connect(region, &Region::closedAfterChoice, region, [this] { fx->main.readRegionXML(); });
     fx->app->addChild(region);
     if (expectList && !fx->waitUntil([&] { return region->list() != nullptr; }))
       qWarning("no list drawn");

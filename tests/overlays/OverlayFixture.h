@@ -11,10 +11,10 @@
 #include "overlays/BythemetryVO.h"
 #include "overlays/HotByteLocation.h"
 #include "overlays/HotByteVO.h"
+#include "overlays/TooltipBuoys.h"
+#include "overlays/TooltipInitializer.h"
+#include "overlays/TooltipInitializerBuoys.h"
 #include "reports/HoteByteReport.h"
-#include "tooltips/TooltipBuoys.h"
-#include "tooltips/TooltipInitializer.h"
-#include "tooltips/TooltipInitializerBuoys.h"
 
 #include "shell/LibraryMethod.h"
 #include "shell/LoadLibrary.h"
@@ -55,6 +55,8 @@ struct OverlayFixture : charttest::ChartFixture {
     BuoysLocation::inst = new BuoysLocation(&session);
     BythemetryLocation::inst = new BythemetryLocation(&session);
     HoteByteReport::inst = new HoteByteReport(&session);
+    QObject::connect(HotByteLocation::inst, &HotByteLocation::markersDrawn, HoteByteReport::inst,
+                     qOverload<>(&HoteByteReport::initReport));
     configure(charttest::LATLONG_ONLY);
   }
 

@@ -1,10 +1,10 @@
 #include "ChartScreen.h"
 
-#include "LatLangLabel.h"
-#include "MapArea.h"
-#include "MapHeader.h"
-#include "PointerPosition.h"
-#include "ZoomMap.h"
+#include "chart/LatLangLabel.h"
+#include "chart/MapArea.h"
+#include "chart/MapHeader.h"
+#include "chart/PointerPosition.h"
+#include "chart/ZoomMap.h"
 
 #include "gps/GPSLocation.h"
 #include "layers/DateMenu.h"
@@ -24,6 +24,7 @@
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
 
+#include "shell/Global.h"
 #include "shell/LayerLoading.h"
 
 #include "platform/DisplayObject.h"
@@ -125,6 +126,10 @@ void wire(DisplayObject *root) {
     return;
   if (DisplayOptions::inst)
     map->setButtonContainer(DisplayOptions::inst->Container());
+  QObject::connect(map, &MapArea::removeLoading, root, [] {
+    if (Global::main)
+      Global::main->removeLoading();
+  });
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
   QObject::connect(map, &MapArea::startGps, map, [map] {
     delete GPSLocation::inst;

@@ -1,7 +1,7 @@
 #include "TooltipBuoys.h"
 
-#include "overlays/BuoysLocation.h"
-#include "overlays/BuoysVO.h"
+#include "BuoysLocation.h"
+#include "BuoysVO.h"
 
 #include "shell/Events.h"
 #include "shell/Tap.h"

@@ -1,7 +1,7 @@
 #include "Tooltip.h"
 
-#include "overlays/BuoysLocation.h"
-#include "overlays/HotByteLocation.h"
+#include "BuoysLocation.h"
+#include "HotByteLocation.h"
 
 namespace {
 TooltipCard::Look look(const TooltipCard::Args &a) {

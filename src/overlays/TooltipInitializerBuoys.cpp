@@ -2,8 +2,8 @@
 
 #include "TooltipBuoys.h"
 
-#include "overlays/BuoysLocation.h"
-#include "overlays/BuoysVO.h"
+#include "BuoysLocation.h"
+#include "BuoysVO.h"
 
 TooltipInitializerBuoys::TooltipInitializerBuoys(platform::DisplayObject *button, const QString &text) :
     m_button(button), m_text(text) {
