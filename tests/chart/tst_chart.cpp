@@ -8,6 +8,8 @@
 
 #include "platform/TextField.h"
 
+#include <QScopeGuard>
+
 using namespace charttest;
 using platform::DisplayObject;
 
@@ -19,6 +21,7 @@ private slots:
   void coordinates();
   void loading();
   void screenStack();
+  void endOfLoadingReachesTheChain();
   void offlineMissingImage();
   void replacedImagesEndInTheirRecords();
   void theLastPickedPictureStays();
@@ -180,6 +183,39 @@ void ChartTest::screenStack() {
                                  "ToolsMenu",       "PointerPosition", "ZoomMap",       "RightMenu",
                                  "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
                                  "RangeAndBearing", "Animation",       "Help"}));
+}
+
+namespace {
+// Stands in for the start-up chain: records what the chart screen asks of it.
+struct RecordingMain : MainInterface {
+  QStringList *calls;
+  explicit RecordingMain(QStringList *log) : calls(log) {}
+  DisplayObject *appRoot() override { return nullptr; }
+  void draw() override {}
+  void loadUI() override {}
+  void readRegionXML() override {}
+  void removeLoading() override { *calls << QStringLiteral("removeLoading"); }
+  void SetOverlay() override {}
+  void loadCss() override {}
+  void readConfiguration() override {}
+};
+} // namespace
+
+// The end of a load takes the loading overlay away before the map's other
+// sections are handed out, once, through the chart screen's wiring.
+void ChartTest::endOfLoadingReachesTheChain() {
+  QStringList calls;
+  RecordingMain main(&calls);
+  Global::main = &main;
+  const auto forget = qScopeGuard([] { Global::main = nullptr; });
+  {
+    ChartFixture f;
+    connect(f.map(), &MapArea::handOutSections, f.map(), [&calls] { calls << QStringLiteral("handOutSections"); });
+    f.configure(LATLONG_ONLY);
+    QVERIFY(f.map()->isComplete());
+    f.driver.wait(100);
+  }
+  QCOMPARE(calls, QStringList({"removeLoading", "handOutSections"}));
 }
 
 void ChartTest::offlineMissingImage() {
