@@ -1,6 +1,8 @@
 #include "LayersFixture.h"
 
 #include "layers/DisplayOptions.h"
+#include "overlays/TooltipInitializer.h"
+#include "overlays/TooltipInitializerBuoys.h"
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "tools/AnimationView.h"
@@ -8,8 +10,6 @@
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
-#include "tooltips/TooltipInitializer.h"
-#include "tooltips/TooltipInitializerBuoys.h"
 
 #include <functional>
 
