@@ -81,9 +81,9 @@ int main(int argc, char **argv) {
 
   const double read = medianMs(9, [&] {
     for (const P &p : products) {
-      ProductSpec s;
+      ProductQuery s;
       s.kind =
-          std::string_view(p.layer) == "chllayer" ? ProductSpec::Kind::Chlorophyll : ProductSpec::Kind::Temperature;
+          std::string_view(p.layer) == "chllayer" ? ProductQuery::Kind::Chlorophyll : ProductQuery::Kind::Temperature;
       s.variable = p.variable;
       s.quality = p.quality;
       s.mask = p.mask;

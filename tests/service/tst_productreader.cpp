@@ -10,12 +10,12 @@
 #include <cmath>
 
 using namespace fishchart::ingest;
-using Kind = ProductSpec::Kind;
+using Kind = ProductQuery::Kind;
 
 namespace {
 
-ProductSpec spec(Kind kind, const char *variable, const char *quality = "", const char *mask = "") {
-  ProductSpec s;
+ProductQuery query(Kind kind, const char *variable, const char *quality = "", const char *mask = "") {
+  ProductQuery s;
   s.kind = kind;
   s.variable = variable;
   s.quality = quality;
@@ -23,9 +23,9 @@ ProductSpec spec(Kind kind, const char *variable, const char *quality = "", cons
   return s;
 }
 
-ProductSpec mur() { return spec(Kind::Temperature, "analysed_sst", "", "mask"); }
-ProductSpec l3s() { return spec(Kind::Temperature, "sea_surface_temperature", "quality_level"); }
-ProductSpec chl() { return spec(Kind::Chlorophyll, "chlor_a"); }
+ProductQuery mur() { return query(Kind::Temperature, "analysed_sst", "", "mask"); }
+ProductQuery l3s() { return query(Kind::Temperature, "sea_surface_temperature", "quality_level"); }
+ProductQuery chl() { return query(Kind::Chlorophyll, "chlor_a"); }
 
 // The value of the grid node nearest to the point.
 float node(const SeaGrid &g, double lat, double lon) {
@@ -41,7 +41,7 @@ float node(const SeaGrid &g, double lat, double lon) {
 
 } // namespace
 
-Q_DECLARE_METATYPE(ProductSpec)
+Q_DECLARE_METATYPE(ProductQuery)
 
 class TestProductReader : public QObject {
   Q_OBJECT
@@ -51,7 +51,7 @@ private slots:
   // degrees Fahrenheit or mg m-3, and nothing where the file has no good value.
   void products_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<ProductSpec>("spec");
+    QTest::addColumn<ProductQuery>("query");
     QTest::addColumn<double>("lat");
     QTest::addColumn<double>("lon");
     QTest::addColumn<double>("expected"); // NaN: no good value
@@ -69,13 +69,13 @@ private slots:
   }
   void products() {
     QFETCH(QString, file);
-    QFETCH(ProductSpec, spec);
+    QFETCH(ProductQuery, query);
     QFETCH(double, lat);
     QFETCH(double, lon);
     QFETCH(double, expected);
     SeaGrid g;
     std::string error;
-    QVERIFY2(readProduct(file.toStdString(), spec, &g, &error), error.c_str());
+    QVERIFY2(readProduct(file.toStdString(), query, &g, &error), error.c_str());
     QVERIFY(g.rows() > 2 && g.cols() > 2);
     for (std::size_t i = 1; i < g.rows(); ++i)
       QVERIFY(g.lat[i] > g.lat[i - 1]);
@@ -99,7 +99,7 @@ private slots:
     SeaGrid g;
     std::string error;
     QVERIFY2(
-        readProduct(ocean_fixture::file("mixed").toStdString(), spec(Kind::Temperature, "analysed_sst"), &g, &error),
+        readProduct(ocean_fixture::file("mixed").toStdString(), query(Kind::Temperature, "analysed_sst"), &g, &error),
         error.c_str());
     QCOMPARE(g.lat.size(), std::size_t(2));
     QVERIFY(std::fabs(g.lat[0] - 33.0) < 1e-4 && std::fabs(g.lat[1] - 33.1) < 1e-4);
@@ -119,11 +119,11 @@ private slots:
   // Each hostile file is refused with one line that says why; none is read past the cap.
   void hostile_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<ProductSpec>("spec");
+    QTest::addColumn<ProductQuery>("query");
     QTest::addColumn<QString>("why");
     using namespace ocean_fixture;
-    const ProductSpec sst = spec(Kind::Temperature, "analysed_sst");
-    ProductSpec capped = mur();
+    const ProductQuery sst = query(Kind::Temperature, "analysed_sst");
+    ProductQuery capped = mur();
     capped.maxCells = 100;
     QTest::newRow("10^9 cells") << file("huge") << sst << "more than the cap";
     QTest::newRow("cap of the run") << file("mur") << capped << "more than the cap";
@@ -134,9 +134,9 @@ private slots:
     QTest::newRow("scale factor 0") << file("scalezero") << sst << "unusable scale_factor";
     QTest::newRow("units of speed") << file("wrongunits") << sst << "not a temperature";
     QTest::newRow("temperature as chlorophyll")
-        << file("mur") << spec(Kind::Chlorophyll, "analysed_sst") << "not mg m-3";
-    QTest::newRow("variable missing") << file("l3s") << spec(Kind::Temperature, "analysed_sst") << "no variable";
-    QTest::newRow("quality missing") << file("mur") << spec(Kind::Temperature, "analysed_sst", "quality_level")
+        << file("mur") << query(Kind::Chlorophyll, "analysed_sst") << "not mg m-3";
+    QTest::newRow("variable missing") << file("l3s") << query(Kind::Temperature, "analysed_sst") << "no variable";
+    QTest::newRow("quality missing") << file("mur") << query(Kind::Temperature, "analysed_sst", "quality_level")
                                      << "no variable quality_level";
     QTest::newRow("no such file") << QStringLiteral("/nonexistent/x.nc") << sst << "not a readable netCDF file";
     QTest::newRow("HDF5 with a cycle") << QStringLiteral("CYCLE") << sst << "cycle";
@@ -145,7 +145,7 @@ private slots:
   }
   void hostile() {
     QFETCH(QString, file);
-    QFETCH(ProductSpec, spec);
+    QFETCH(ProductQuery, query);
     QFETCH(QString, why);
     if (file.endsWith(u"CYCLE")) {
       // An HDF5 file whose group holds a hard link back to the root: a walk that follows links
@@ -161,7 +161,7 @@ private slots:
       H5Fclose(f);
       SeaGrid grid;
       std::string error;
-      QVERIFY(!readProduct(file.toStdString(), spec, &grid, &error));
+      QVERIFY(!readProduct(file.toStdString(), query, &grid, &error));
       QVERIFY2(QString::fromStdString(error).contains(why), error.c_str());
       return;
     }
@@ -174,13 +174,13 @@ private slots:
       f.close();
       SeaGrid g;
       std::string error;
-      QVERIFY(!readProduct(file.toStdString(), spec, &g, &error));
+      QVERIFY(!readProduct(file.toStdString(), query, &g, &error));
       QVERIFY2(QString::fromStdString(error).contains(why), error.c_str());
       return;
     }
     SeaGrid g;
     std::string error;
-    QVERIFY(!readProduct(file.toStdString(), spec, &g, &error));
+    QVERIFY(!readProduct(file.toStdString(), query, &g, &error));
     QVERIFY2(QString::fromStdString(error).contains(why), error.c_str());
     QVERIFY(error.find('\n') == std::string::npos);
     QVERIFY(g.values.empty());

@@ -70,9 +70,9 @@ QByteArray readAll(const QString &path) {
 
 QString num(double v) { return QString::number(v, 'f', 1); }
 
-ProductSpec specOf(const ProductConfig &p) {
-  ProductSpec s;
-  s.kind = p.layer == u"chllayer" ? ProductSpec::Kind::Chlorophyll : ProductSpec::Kind::Temperature;
+ProductQuery queryOf(const ProductConfig &p) {
+  ProductQuery s;
+  s.kind = p.layer == u"chllayer" ? ProductQuery::Kind::Chlorophyll : ProductQuery::Kind::Temperature;
   s.variable = p.variable.toStdString();
   s.quality = p.quality.toStdString();
   s.bestQuality = p.bestQuality;
@@ -191,7 +191,7 @@ void RegionRun::product(const ProductConfig &p) {
     return fail(what, why);
   SeaGrid grid;
   std::string error;
-  const bool read = readProduct(file.toStdString(), specOf(p), &grid, &error);
+  const bool read = readProduct(file.toStdString(), queryOf(p), &grid, &error);
   if (opt.filesDir.isEmpty())
     QFile::remove(file);
   if (!read)
@@ -258,13 +258,13 @@ void RegionRun::baseMap() {
     return double(km[std::size_t(y) * std::size_t(width) + std::size_t(x)]);
   });
   if (!cfg.bathymetry.isEmpty()) {
-    ProductSpec spec;
-    spec.kind = ProductSpec::Kind::Elevation;
-    spec.variable = cfg.bathymetryVariable.toStdString();
-    spec.maxCells = std::size_t(1) << 24;
+    ProductQuery query;
+    query.kind = ProductQuery::Kind::Elevation;
+    query.variable = cfg.bathymetryVariable.toStdString();
+    query.maxCells = std::size_t(1) << 24;
     SeaGrid grid;
     std::string error;
-    if (readProduct(QDir(opt.dataDir).filePath(cfg.bathymetry).toStdString(), spec, &grid, &error))
+    if (readProduct(QDir(opt.dataDir).filePath(cfg.bathymetry).toStdString(), query, &grid, &error))
       drawContours(&img, resample(grid, box, width, height), land, cfg.contoursM);
     else
       fail(QStringLiteral("bathymetry (%1)").arg(cfg.bathymetry), QString::fromStdString(error));

@@ -120,7 +120,7 @@ bool isLongitude(const std::string &name) {
 
 } // namespace
 
-bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *result, std::string *error) {
+bool readProduct(const std::string &path, const ProductQuery &query, SeaGrid *result, std::string *error) {
   SeaGrid grid;
   SeaGrid *out = &grid;
   std::string why;
@@ -132,42 +132,42 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
   const auto file = NetCdfFile::open(path, &why);
   if (!file)
     return fail(why);
-  const auto var = file->variable(spec.variable);
+  const auto var = file->variable(query.variable);
   if (!var)
-    return fail("no variable " + spec.variable);
+    return fail("no variable " + query.variable);
   const std::size_t rank = var->shape.size();
   if (rank < 2 || rank > 4)
-    return fail("variable " + spec.variable + " has rank " + std::to_string(rank) + ", not 2 to 4");
+    return fail("variable " + query.variable + " has rank " + std::to_string(rank) + ", not 2 to 4");
   const std::string latDim = var->dims[rank - 2], lonDim = var->dims[rank - 1];
   if (!isLatitude(latDim) || !isLongitude(lonDim))
-    return fail("variable " + spec.variable + " is not indexed by latitude and longitude");
+    return fail("variable " + query.variable + " is not indexed by latitude and longitude");
   const std::size_t rows = var->shape[rank - 2], cols = var->shape[rank - 1];
-  if (rows == 0 || cols == 0 || (rows > spec.maxCells / cols))
-    return fail("variable " + spec.variable + " claims " + std::to_string(rows) + " x " + std::to_string(cols) +
-                " cells, more than the cap of " + std::to_string(spec.maxCells));
+  if (rows == 0 || cols == 0 || (rows > query.maxCells / cols))
+    return fail("variable " + query.variable + " claims " + std::to_string(rows) + " x " + std::to_string(cols) +
+                " cells, more than the cap of " + std::to_string(query.maxCells));
 
   Unpack unpack;
   if (!unpackOf(*file, *var, &unpack, &why))
     return fail(why);
   const std::string units = file->text(*var, "units").value_or("");
   double shift = 0;
-  if (spec.kind == ProductSpec::Kind::Temperature) {
+  if (query.kind == ProductQuery::Kind::Temperature) {
     const auto s = celsiusShift(units);
     if (!s)
-      return fail("variable " + spec.variable + " has units '" + units + "', not a temperature");
+      return fail("variable " + query.variable + " has units '" + units + "', not a temperature");
     shift = *s;
-  } else if (spec.kind == ProductSpec::Kind::Elevation) {
+  } else if (query.kind == ProductQuery::Kind::Elevation) {
     const std::string u = lower(units);
     if (u != "m" && u != "meters" && u != "metres" && u != "meter" && u != "metre")
-      return fail("variable " + spec.variable + " has units '" + units + "', not metres");
+      return fail("variable " + query.variable + " has units '" + units + "', not metres");
   } else if (!isChlorophyllUnit(units)) {
-    return fail("variable " + spec.variable + " has units '" + units + "', not mg m-3");
+    return fail("variable " + query.variable + " has units '" + units + "', not mg m-3");
   }
 
   std::vector<double> lat, lon, raw;
-  if (!readAxis(*file, latDim, rows, spec.maxCells, &lat, &why) ||
-      !readAxis(*file, lonDim, cols, spec.maxCells, &lon, &why) ||
-      !readPlane(*file, *var, latDim, lonDim, spec.maxCells, &raw, &why))
+  if (!readAxis(*file, latDim, rows, query.maxCells, &lat, &why) ||
+      !readAxis(*file, lonDim, cols, query.maxCells, &lon, &why) ||
+      !readPlane(*file, *var, latDim, lonDim, query.maxCells, &raw, &why))
     return fail(why);
 
   std::vector<double> keep; // 1 where the quality or mask variable allows the cell
@@ -177,7 +177,7 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
       return fail("no variable " + name);
     Unpack qu;
     std::vector<double> values;
-    if (!unpackOf(*file, *q, &qu, &why) || !readPlane(*file, *q, latDim, lonDim, spec.maxCells, &values, &why))
+    if (!unpackOf(*file, *q, &qu, &why) || !readPlane(*file, *q, latDim, lonDim, query.maxCells, &values, &why))
       return fail(why);
     for (std::size_t i = 0; i < raw.size(); ++i) {
       const double level = qu(values[i]);
@@ -186,10 +186,10 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
     }
     return true;
   };
-  if (!spec.quality.empty() && !filter(spec.quality, [&](int level) { return level == spec.bestQuality; }))
+  if (!query.quality.empty() && !filter(query.quality, [&](int level) { return level == query.bestQuality; }))
     return false;
-  if (!spec.mask.empty() && !filter(spec.mask, [&](int m) {
-        return std::find(spec.seaMask.begin(), spec.seaMask.end(), m) != spec.seaMask.end();
+  if (!query.mask.empty() && !filter(query.mask, [&](int m) {
+        return std::find(query.seaMask.begin(), query.seaMask.end(), m) != query.seaMask.end();
       }))
     return false;
 
@@ -216,9 +216,9 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
     out->lat[r] = lat[src];
     for (std::size_t c = 0; c < cols; ++c) {
       double v = unpack(raw[src * cols + colOrder[c]]);
-      if (spec.kind == ProductSpec::Kind::Temperature)
+      if (query.kind == ProductQuery::Kind::Temperature)
         v = (v + shift) * 9 / 5 + 32;
-      else if (spec.kind == ProductSpec::Kind::Elevation)
+      else if (query.kind == ProductQuery::Kind::Elevation)
         ; // any sign
       else if (!(v > 0))
         v = std::numeric_limits<double>::quiet_NaN(); // no concentration on a log scale
@@ -229,7 +229,7 @@ bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *resu
     }
   }
   if (good == 0)
-    return fail("variable " + spec.variable + " holds no good value");
+    return fail("variable " + query.variable + " holds no good value");
   *result = std::move(grid);
   return true;
 }

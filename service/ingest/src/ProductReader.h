@@ -14,7 +14,8 @@
 
 namespace fishchart::ingest {
 
-struct ProductSpec {
+// What to read of a product file: which variable, as what, and what of it to keep.
+struct ProductQuery {
   enum class Kind { Temperature, Chlorophyll, Elevation };
   Kind kind = Kind::Temperature;
   std::string variable;
@@ -28,6 +29,6 @@ struct ProductSpec {
 // Temperatures come out in degrees Fahrenheit, chlorophyll in mg m-3, elevations (a bathymetry
 // grid: negative below the sea) in metres. On failure: false and one
 // line in *error saying why.
-bool readProduct(const std::string &path, const ProductSpec &spec, SeaGrid *out, std::string *error);
+bool readProduct(const std::string &path, const ProductQuery &query, SeaGrid *out, std::string *error);
 
 } // namespace fishchart::ingest
