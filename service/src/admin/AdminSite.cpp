@@ -641,8 +641,7 @@ struct AdminSite::Impl {
     const int id = regionId(param(req, "id"));
     MapData m;
     if (!loadRegion(id, &m))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     BiteForm form;
     form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
     form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
@@ -656,10 +655,16 @@ struct AdminSite::Impl {
     regionPage(res, 200, id, m, form, notices.value(param(req, "done")), s);
   }
 
-  // The item of that label, when it is still the one the form showed.
-  static int matchingLabel(const MapData &m, const QString &label, const QString &fp) {
+  void noSuchRegion(httplib::Response &res, const Sessions::Session &s) {
+    html(res, 404, QStringLiteral("Not found"),
+         QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+  }
+
+  // The number of the item of that label, when it is still the one the form showed; else -1.
+  template <typename Item>
+  static int matching(const std::vector<Item> &items, const QString &label, const QString &fp) {
     const int n = regionId(label);
-    if (n < 1 || std::size_t(n) > m.bites.size() || m.bites[std::size_t(n) - 1].fingerprint() != fp)
+    if (n < 1 || std::size_t(n) > items.size() || items[std::size_t(n) - 1].fingerprint() != fp)
       return -1;
     return n;
   }
@@ -668,8 +673,7 @@ struct AdminSite::Impl {
     const int id = regionId(param(req, "region"));
     MapData current;
     if (!loadRegion(id, &current))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     BiteForm form = formOf(req);
     const bool editing = !form.label.isEmpty();
     int label = 0;
@@ -683,7 +687,7 @@ struct AdminSite::Impl {
             return false;
           }
           if (editing) {
-            label = matchingLabel(m, form.label, form.fp);
+            label = matching(m.bites, form.label, form.fp);
             if (label < 0) {
               *reason = QStringLiteral("This hot bite was changed or deleted since the form was shown; nothing was "
                                        "saved. Reload the list and try again.");
@@ -712,14 +716,13 @@ struct AdminSite::Impl {
     const int id = regionId(param(req, "region"));
     MapData current;
     if (!loadRegion(id, &current))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     const QString label = param(req, "label"), fp = param(req, "fp");
     QString species, why;
     const bool ok = editMapData(
         mapFile(id),
         [&](MapData &m, QString *reason) {
-          const int n = matchingLabel(m, label, fp);
+          const int n = matching(m.bites, label, fp);
           if (n < 0) {
             *reason = QStringLiteral("This hot bite was changed or deleted since the list was shown; nothing was "
                                      "deleted.");
@@ -806,8 +809,7 @@ struct AdminSite::Impl {
     const int id = regionId(param(req, "id"));
     MapData m;
     if (!loadRegion(id, &m))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     BuoyForm form;
     form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
     form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
@@ -820,19 +822,11 @@ struct AdminSite::Impl {
     buoysPage(res, 200, id, m, form, notices.value(param(req, "done")), s);
   }
 
-  static int matchingBuoy(const MapData &m, const QString &label, const QString &fp) {
-    const int n = regionId(label);
-    if (n < 1 || std::size_t(n) > m.buoys.size() || m.buoys[std::size_t(n) - 1].fingerprint() != fp)
-      return -1;
-    return n;
-  }
-
   void saveBuoy(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
     const int id = regionId(param(req, "region"));
     MapData current;
     if (!loadRegion(id, &current))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     BuoyForm form = buoyFormOf(req);
     const bool editing = !form.label.isEmpty();
     int number = 0;
@@ -841,7 +835,7 @@ struct AdminSite::Impl {
         mapFile(id),
         [&](MapData &m, QString *reason) {
           if (editing) {
-            number = matchingBuoy(m, form.label, form.fp);
+            number = matching(m.buoys, form.label, form.fp);
             if (number < 0) {
               validate(form, m.bounds, QString());
               *reason = form.errors.isEmpty()
@@ -879,14 +873,13 @@ struct AdminSite::Impl {
     const int id = regionId(param(req, "region"));
     MapData current;
     if (!loadRegion(id, &current))
-      return html(res, 404, QStringLiteral("Not found"),
-                  QStringLiteral("<section class=\"card\"><h1>No such region</h1></section>"), &s);
+      return noSuchRegion(res, s);
     const QString label = param(req, "label"), fp = param(req, "fp");
     QString name, why;
     const bool ok = editMapData(
         mapFile(id),
         [&](MapData &m, QString *reason) {
-          const int n = matchingBuoy(m, label, fp);
+          const int n = matching(m.buoys, label, fp);
           if (n < 0) {
             *reason = QStringLiteral("This buoy was changed or deleted since the list was shown; nothing was deleted.");
             return false;
