@@ -162,7 +162,14 @@ struct ChartScreenFixture {
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
-    ChartScreen::build(screen);
+    ChartSession objects;
+    objects.common = Common::inst;
+    objects.layerManager = ManageLayer::inst;
+    objects.hotBites = HotByteLocation::inst;
+    objects.buoys = BuoysLocation::inst;
+    objects.depths = BythemetryLocation::inst;
+    objects.hotBiteReport = HoteByteReport::inst;
+    ChartScreen::build(screen, objects);
   }
   ~ChartScreenFixture() {
     ChartScreen::clear();

@@ -24,6 +24,8 @@
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
 
+#include "breaks/BreaksLayer.h"
+
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
 
@@ -35,33 +37,17 @@ namespace {
 enum class In { Container, Screen };
 enum class Raise { InPlace, WhenLoaded };
 
-// Makes the row's panel, sets its shared instance and adds it to the chart
-// screen root.
-using Make = void (*)(DisplayObject *root, const char *name);
-
 struct Row {
   const char *name;
   In in;
   Raise raise;
-  Make make; // null: made by the canvas or the navigation
 };
 
-template <typename Panel> void make(DisplayObject *root, const char *) {
-  auto *panel = new Panel;
-  Panel::inst = panel;
+// Adds a panel to the chart screen root and keeps it in the context.
+template <typename Panel> Panel *add(DisplayObject *root, Panel *&slot, Panel *panel) {
+  slot = panel;
   root->addChild(panel);
-}
-
-void makeCanvas(DisplayObject *root, const char *) {
-  auto *map = new MapArea(root, root);
-  MapArea::inst = map;
-  map->init();
-}
-
-void makeLayerLoading(DisplayObject *root, const char *) {
-  auto *bar = new common::Loading;
-  common::Loading::inst = bar;
-  root->addChild(bar);
+  return panel;
 }
 
 // Bottom to top, as stacked once the chart has loaded. Rows raised when
@@ -69,42 +55,42 @@ void makeLayerLoading(DisplayObject *root, const char *) {
 // and are brought above them, in this order, at the end of loading.
 const Row STACK[] = {
     // The chart container's children; the chart proper holds the layers.
-    {"OriginalArea", In::Container, Raise::InPlace, nullptr},
-    {"MainArea", In::Container, Raise::InPlace, nullptr},
-    {"BreaksArea", In::Container, Raise::InPlace, nullptr},
-    {"GridArea", In::Container, Raise::InPlace, nullptr},
-    {"BoatArea", In::Container, Raise::InPlace, nullptr},
-    {"MainAreaBMP", In::Container, Raise::InPlace, nullptr},
-    {"BuoysArea", In::Container, Raise::InPlace, nullptr},
-    {"BythymetryArea", In::Container, Raise::InPlace, nullptr},
-    {"HoteByteArea", In::Container, Raise::InPlace, nullptr},
-    {"TraceRouteArea", In::Container, Raise::InPlace, nullptr},
-    {"TraceArea", In::Container, Raise::InPlace, nullptr},
-    {"MarkerArea", In::Container, Raise::InPlace, nullptr}, // the drag marker
+    {"OriginalArea", In::Container, Raise::InPlace},
+    {"MainArea", In::Container, Raise::InPlace},
+    {"BreaksArea", In::Container, Raise::InPlace},
+    {"GridArea", In::Container, Raise::InPlace},
+    {"BoatArea", In::Container, Raise::InPlace},
+    {"MainAreaBMP", In::Container, Raise::InPlace},
+    {"BuoysArea", In::Container, Raise::InPlace},
+    {"BythymetryArea", In::Container, Raise::InPlace},
+    {"HoteByteArea", In::Container, Raise::InPlace},
+    {"TraceRouteArea", In::Container, Raise::InPlace},
+    {"TraceArea", In::Container, Raise::InPlace},
+    {"MarkerArea", In::Container, Raise::InPlace}, // the drag marker
     // The chart screen root's children.
-    {"SunMoon", In::Screen, Raise::InPlace, make<SunMoon>},
-    {"MainContainerArea", In::Screen, Raise::InPlace, makeCanvas},
-    {"LatitudeArea", In::Screen, Raise::InPlace, nullptr},
-    {"LatitudeArea2", In::Screen, Raise::InPlace, nullptr},
-    {"LongitudeArea", In::Screen, Raise::InPlace, nullptr},
-    {"LongitudeArea2", In::Screen, Raise::InPlace, nullptr},
-    {"TouchLayer", In::Screen, Raise::InPlace, nullptr},
-    {"LayerLoading", In::Screen, Raise::InPlace, makeLayerLoading},
-    {"TopHeader", In::Screen, Raise::WhenLoaded, make<TopHeader>},
-    {"MapHeader", In::Screen, Raise::WhenLoaded, make<MapHeader>},
+    {"SunMoon", In::Screen, Raise::InPlace},
+    {"MainContainerArea", In::Screen, Raise::InPlace},
+    {"LatitudeArea", In::Screen, Raise::InPlace},
+    {"LatitudeArea2", In::Screen, Raise::InPlace},
+    {"LongitudeArea", In::Screen, Raise::InPlace},
+    {"LongitudeArea2", In::Screen, Raise::InPlace},
+    {"TouchLayer", In::Screen, Raise::InPlace},
+    {"LayerLoading", In::Screen, Raise::InPlace},
+    {"TopHeader", In::Screen, Raise::WhenLoaded},
+    {"MapHeader", In::Screen, Raise::WhenLoaded},
     // A button of the header: every panel that opens lies above it. Its list
     // comes to the top while it is open (ToolsMenu::showList).
-    {"ToolsMenu", In::Screen, Raise::WhenLoaded, make<ToolsMenu>},
-    {"PointerPosition", In::Screen, Raise::WhenLoaded, make<PointerPosition>},
-    {"ZoomMap", In::Screen, Raise::WhenLoaded, make<ZoomMap>},
-    {"RightMenu", In::Screen, Raise::WhenLoaded, make<RightMenu>},
-    {"DisplayOptions", In::Screen, Raise::WhenLoaded, make<DisplayOptions>},
-    {"DateMenu", In::Screen, Raise::WhenLoaded, make<DateMenu>},
-    {"WelCome", In::Screen, Raise::WhenLoaded, make<WelCome>},
-    {"RoutePlaning", In::Screen, Raise::WhenLoaded, make<TraceRouteReport>},
-    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, make<RangeAndBearing>},
-    {"Animation", In::Screen, Raise::WhenLoaded, make<AnimationView>},
-    {"Help", In::Screen, Raise::WhenLoaded, make<Help>},
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded},
+    {"PointerPosition", In::Screen, Raise::WhenLoaded},
+    {"ZoomMap", In::Screen, Raise::WhenLoaded},
+    {"RightMenu", In::Screen, Raise::WhenLoaded},
+    {"DisplayOptions", In::Screen, Raise::WhenLoaded},
+    {"DateMenu", In::Screen, Raise::WhenLoaded},
+    {"WelCome", In::Screen, Raise::WhenLoaded},
+    {"RoutePlaning", In::Screen, Raise::WhenLoaded},
+    {"RangeAndBearing", In::Screen, Raise::WhenLoaded},
+    {"Animation", In::Screen, Raise::WhenLoaded},
+    {"Help", In::Screen, Raise::WhenLoaded},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -120,12 +106,34 @@ void arrangeIn(DisplayObject *parent, In in, bool loaded) {
     }
 }
 
-void wire(DisplayObject *root) {
-  MapArea *map = MapArea::inst;
-  if (!map)
-    return;
-  if (DisplayOptions::inst)
-    map->setButtonContainer(DisplayOptions::inst->Container());
+// Each panel is kept in the context; the shared instances still point at
+// it for the parts that look it up.
+void make(DisplayObject *root, ChartScreenContext &s) {
+  SunMoon::inst = add(root, s.sunMoon, new SunMoon);
+  s.map = new MapArea(root, root);
+  MapArea::inst = s.map;
+  s.map->init();
+  common::Loading::inst = add(root, s.layerLoading, new common::Loading);
+  TopHeader::inst = add(root, s.topHeader, new TopHeader);
+  MapHeader::inst = add(root, s.mapHeader, new MapHeader);
+  ToolsMenu::inst = add(root, s.toolsMenu, new ToolsMenu);
+  PointerPosition::inst = add(root, s.pointer, new PointerPosition);
+  ZoomMap::inst = add(root, s.zoom, new ZoomMap);
+  RightMenu::inst = add(root, s.rightMenu, new RightMenu);
+  DisplayOptions::inst = add(root, s.displayOptions, new DisplayOptions);
+  DateMenu::inst = add(root, s.dateMenu, new DateMenu);
+  WelCome::inst = add(root, s.welcome, new WelCome);
+  TraceRouteReport::inst = add(root, s.route, new TraceRouteReport);
+  RangeAndBearing::inst = add(root, s.rangeAndBearing, new RangeAndBearing);
+  AnimationView::inst = add(root, s.animation, new AnimationView);
+  Help::inst = add(root, s.help, new Help);
+  s.reportPanel = new ReportPanel;
+  ReportPanel::inst = s.reportPanel;
+}
+
+void wire(DisplayObject *root, ChartScreenContext &s) {
+  MapArea *map = s.map;
+  map->setButtonContainer(s.displayOptions->Container());
   QObject::connect(map, &MapArea::removeLoading, root, [] {
     if (Global::main)
       Global::main->removeLoading();
@@ -138,50 +146,43 @@ void wire(DisplayObject *root) {
   });
   ChartOverlays::wire(map);
   DatedLayers::wire(map);
-  if (ToolsMenu::inst)
-    ToolsMenu::inst->wire(map);
+  // The breaks layer reads the chart; the chart knows nothing of it.
+  s.breaks = BreaksLayer::wire(map);
+  s.toolsMenu->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
-  if (MapHeader::inst) {
+  if (Region::inst)
+    s.mapHeader->setSelectedRegion(Region::inst->SelectedRegion);
+  QObject::connect(s.mapHeader, &MapHeader::backRequested, s.mapHeader, [] {
     if (Region::inst)
-      MapHeader::inst->setSelectedRegion(Region::inst->SelectedRegion);
-    QObject::connect(MapHeader::inst, &MapHeader::backRequested, MapHeader::inst, [] {
-      if (Region::inst)
-        Region::inst->show();
+      Region::inst->show();
+  });
+  if (MapRequest *request = s.session.mapRequest) {
+    QObject::connect(request, &MapRequest::configureMapArea, map,
+                     [map, request] { map->configureMapArea(request->MapXml); });
+    QObject::connect(map, &MapArea::handOutSections, request, [request] {
+      request->loadHotByteLocation();
+      request->loadBuoysLocation();
+      request->loadSSTAndCHLLayers();
+      request->loadBathymetryLocation();
     });
   }
-  if (MapRequest::inst) {
-    QObject::connect(MapRequest::inst, &MapRequest::configureMapArea, map, [map] {
-      if (MapRequest::inst)
-        map->configureMapArea(MapRequest::inst->MapXml);
-    });
-    QObject::connect(map, &MapArea::handOutSections, map, [] {
-      if (!MapRequest::inst)
-        return;
-      MapRequest::inst->loadHotByteLocation();
-      MapRequest::inst->loadBuoysLocation();
-      MapRequest::inst->loadSSTAndCHLLayers();
-      MapRequest::inst->loadBathymetryLocation();
-    });
-  }
-  if (SunMoon *sunMoon = SunMoon::inst)
-    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
-  if (RightMenu *menu = RightMenu::inst) {
-    ReportPanel::inst = new ReportPanel;
-    menu->attachReportPanel(ReportPanel::inst);
-    QObject::connect(ReportPanel::inst, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
-    menu->attachSunMoon(SunMoon::inst.data());
-    if (SunMoon *sunMoon = SunMoon::inst)
-      QObject::connect(sunMoon, &SunMoon::closeTapped, menu, &RightMenu::resetSelected);
-  }
+  SunMoon *sunMoon = s.sunMoon;
+  QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
+  RightMenu *menu = s.rightMenu;
+  menu->attachReportPanel(s.reportPanel);
+  QObject::connect(s.reportPanel, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
+  menu->attachSunMoon(sunMoon);
+  QObject::connect(sunMoon, &SunMoon::closeTapped, menu, &RightMenu::resetSelected);
 }
 } // namespace
 
-void ChartScreen::build(DisplayObject *root) {
-  for (const Row &row : STACK)
-    if (row.make)
-      row.make(root, row.name);
-  wire(root);
+ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &session) {
+  ChartScreenContext context;
+  context.session = session;
+  make(root, context);
+  wire(root, context);
   arrange(root, false);
+  return context;
 }
 
 void ChartScreen::arrange(DisplayObject *root, bool loaded) {

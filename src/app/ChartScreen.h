@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChartScreenContext.h"
+
 namespace platform {
 class DisplayObject;
 }
@@ -12,13 +14,15 @@ class DisplayObject;
 // screen with build(), so they cannot drift apart.
 //
 // Ownership: everything made is a display object in the chart screen root
-// (the canvas is a QObject child of it) and goes with the root; the shared
-// instances (inst) only point into it, and clear() forgets them.
+// (the canvas is a QObject child of it) and goes with the root; the context
+// and the shared instances (inst) only point into it, and clear() forgets
+// the instances.
 class ChartScreen {
 public:
   // Makes every panel and the canvas in root (the chart screen root), wires
-  // them to each other and stacks them for loading.
-  static void build(platform::DisplayObject *root);
+  // them to each other and to the session's objects, and stacks them for
+  // loading.
+  static ChartScreenContext build(platform::DisplayObject *root, const ChartSession &session);
   // Forgets the shared instances of a screen that is about to go.
   static void clear();
   // Puts the children of root and of the chart container in the table's

@@ -2,20 +2,23 @@
 
 #include "ChartScreen.h"
 
-#include "breaks/BreaksLayer.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
-#include "chart/MapArea.h"
 #include "layers/Temperature.h"
 
-void composeChart(StartupParts &parts) {
-  parts.createCommon = [](QObject *session) { Common::inst = new Common(session); };
-  parts.createSharedInstances.push_back([](QObject *session) { ManageLayer::inst = new ManageLayer(session); });
-  parts.createSharedInstances.push_back([](QObject *session) { Temperature::inst = new Temperature(session); });
-  // The breaks layer reads the chart; the chart knows nothing of it.
-  parts.createChartScreen = [](platform::DisplayObject *root) {
-    ChartScreen::build(root);
-    BreaksLayer::wire(MapArea::inst);
+void composeChart(StartupParts &parts, const SessionObjects &objects) {
+  parts.createCommon = [objects](QObject *session) {
+    objects->common = new Common(session);
+    Common::inst = objects->common;
   };
+  parts.createSharedInstances.push_back([objects](QObject *session) {
+    objects->layerManager = new ManageLayer(session);
+    ManageLayer::inst = objects->layerManager;
+  });
+  parts.createSharedInstances.push_back([objects](QObject *session) {
+    objects->legend = new Temperature(session);
+    Temperature::inst = objects->legend;
+  });
+  parts.createChartScreen = [objects](platform::DisplayObject *root) { ChartScreen::build(root, *objects); };
   parts.clearChartScreen = ChartScreen::clear;
 }

@@ -24,24 +24,22 @@ void connectRegion(Region *region) {
 }
 } // namespace
 
-void composeLogin(StartupParts &parts) {
+void composeLogin(StartupParts &parts, const SessionObjects &objects) {
   parts.makeLoginScreen = [] { return new LoginScreen; };
   parts.makeRegionChooser = [] {
     auto *region = new Region;
     connectRegion(region);
     return region;
   };
-  parts.createSharedInstances.push_back([](QObject *session) {
+  parts.createSharedInstances.push_back([objects](QObject *session) {
     auto *request = new MapRequest(session);
     MapRequest::inst = request;
+    objects->mapRequest = request;
     // The chooser of the moment, which a logout replaces.
     QObject::connect(request, &MapRequest::showRegionAgain, request, [] {
       if (Region::inst)
         Region::inst->showRegionAgain();
     });
   });
-  parts.sendMapRequest = [] {
-    if (MapRequest::inst)
-      MapRequest::inst->sendRequest();
-  };
+  parts.sendMapRequest = [objects] { objects->mapRequest->sendRequest(); };
 }

@@ -2,9 +2,10 @@
 
 StartupParts makeStartupParts() {
   StartupParts parts;
+  const auto session = std::make_shared<ChartSession>();
   composeServices(parts);
-  composeLogin(parts);
-  composeChart(parts);
-  composeOverlays(parts);
+  composeLogin(parts, session);
+  composeChart(parts, session);
+  composeOverlays(parts, session);
   return parts;
 }

@@ -41,9 +41,9 @@ qreal distanceTo(const QPointF &p, const QPointF &a, const QPointF &b) {
 }
 } // namespace
 
-void BreaksLayer::wire(MapArea *map) {
+BreaksLayer *BreaksLayer::wire(MapArea *map) {
   if (!map || !map->BreaksArea())
-    return;
+    return nullptr;
   delete inst;
   inst = new BreaksLayer(map);
   if (Temperature::inst)
@@ -51,6 +51,7 @@ void BreaksLayer::wire(MapArea *map) {
       const std::optional<Front> front = layer ? layer->frontAt(QPointF(x, y)) : std::nullopt;
       return front ? strengthText(*front) : QString();
     });
+  return inst;
 }
 
 BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {

@@ -60,7 +60,7 @@ public:
   };
 
   // Makes the chart's layer and hooks the readout to it.
-  static void wire(MapArea *map);
+  static BreaksLayer *wire(MapArea *map);
   explicit BreaksLayer(MapArea *map);
 
   // Colour of a break by its gradient, °F per nautical mile.

@@ -35,7 +35,7 @@ constexpr int BREAK_ROW = 100;
 
 // The breaks layer joins the chart screen as the app's composition does.
 struct BreaksFixture : LayersFixture {
-  BreaksFixture() { BreaksLayer::wire(map()); }
+  BreaksFixture() { QVERIFY2(chart.breaks, "the chart screen is built with its breaks layer"); }
 };
 
 QByteArray sstPng(int breakRow = BREAK_ROW) { return breakstest::sstPng(breakRow); }

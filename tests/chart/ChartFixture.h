@@ -27,6 +27,8 @@
 #include <QDomDocument>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace charttest {
 
 inline QByteArray png(int w, int h, QColor color) {
@@ -126,8 +128,10 @@ struct ChartFixture : testing::StageFixture {
   testhttp::Server server;
   platform::DisplayObject *screen;
   QObject session;
+  ChartScreenContext chart;
 
-  ChartFixture() {
+  // makeSession adds the session's objects a test wants the screen built with.
+  explicit ChartFixture(const std::function<void(ChartSession &)> &makeSession = {}) {
     platform::AppSettings::setStoreRoot(store.path());
     Global::OfflineMode = false;
     Common::inst = new Common(&session);
@@ -136,7 +140,12 @@ struct ChartFixture : testing::StageFixture {
     screen = new platform::DisplayObject(root());
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
-    ChartScreen::build(screen);
+    ChartSession objects;
+    objects.common = Common::inst;
+    objects.layerManager = ManageLayer::inst;
+    if (makeSession)
+      makeSession(objects);
+    chart = ChartScreen::build(screen, objects);
   }
   ~ChartFixture() {
     ChartScreen::clear();

@@ -141,9 +141,10 @@ void ChartTest::loading() {
   QVERIFY(f.map()->BuoysArea()->visibleFlag());
   QCOMPARE(layers[4]->RadioButtonObject->look(), 2);
   QCOMPARE(layers[5]->RadioButtonObject->look(), 1);
-  // Buttons in document order, each below the one before.
+  // Buttons in document order, each below the one before; the breaks
+  // layer's own two come after them.
   const QList<DisplayObject *> buttons = DisplayOptions::inst->Container()->children();
-  QCOMPARE(buttons.size(), 3);
+  QCOMPARE(buttons.size(), 3 + 2);
   QCOMPARE(static_cast<MyRadioButton *>(buttons[0])->Id(), QStringLiteral("chllayer"));
   QCOMPARE(static_cast<MyRadioButton *>(buttons[1])->Id(), QStringLiteral("buyos"));
   QCOMPARE(buttons[1]->y(), buttons[0]->y() + static_cast<MyRadioButton *>(buttons[0])->Height);

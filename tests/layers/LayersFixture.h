@@ -18,18 +18,16 @@
 namespace layerstest {
 
 struct LayersFixture : charttest::ChartFixture {
-  LayersFixture() {
+  LayersFixture()
+      : ChartFixture([this](ChartSession &objects) {
+          // Made by the start-up chain in the app.
+          objects.legend = new Temperature(&session);
+          Temperature::inst = objects.legend;
+        }) {
     FlashVariable::inst = new FlashVariable(&session);
     FlashVariable::inst->regionId = QStringLiteral("123");
     platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
     server.route(QStringLiteral("/chart/"), testhttp::Route(QByteArray("ok")));
-    // The screen is built with the chart fixture; the readout, made by the
-    // start-up chain in the app, joins it here.
-    Temperature::inst = new Temperature(&session);
-    QObject::connect(map(), &MapArea::sstRange, Temperature::inst, &Temperature::setSSTTempLine);
-    QObject::connect(map(), &MapArea::cfsstRange, Temperature::inst, &Temperature::setCFSSTTempLine);
-    QObject::connect(map(), &MapArea::sampledLayer, Temperature::inst, &Temperature::pictureChanged);
-    QObject::connect(map(), &MapArea::initTemperature, Temperature::inst, &Temperature::init);
     // Stacked as after a load, so the panels are over the chart before one.
     ChartScreen::arrange(screen, true);
   }

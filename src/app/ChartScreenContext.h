@@ -1,0 +1,75 @@
+#pragma once
+
+class AnimationView;
+class BreaksLayer;
+class BuoysLocation;
+class BuoysReport;
+class BythemetryLocation;
+class Common;
+class DateMenu;
+class DisplayOptions;
+class Help;
+class HotByteLocation;
+class HoteByteReport;
+class ManageLayer;
+class MapArea;
+class MapHeader;
+class MapRequest;
+class PointerPosition;
+class RangeAndBearing;
+class ReportPanel;
+class RightMenu;
+class SunMoon;
+class Temperature;
+class ToolsMenu;
+class TopHeader;
+class TraceRouteReport;
+class WelCome;
+class ZoomMap;
+namespace common {
+class Loading;
+}
+
+// The objects of a session (one draw() of the start-up chain) that a chart
+// screen uses. The composition root makes them and hands them to every
+// chart screen of the session; the chart tests and the benchmark make their
+// own. Not owned: they are children of the session object.
+struct ChartSession {
+  Common *common = nullptr;
+  ManageLayer *layerManager = nullptr;
+  Temperature *legend = nullptr;
+  MapRequest *mapRequest = nullptr;
+  HotByteLocation *hotBites = nullptr;
+  BuoysLocation *buoys = nullptr;
+  BythemetryLocation *depths = nullptr;
+  HoteByteReport *hotBiteReport = nullptr;
+  BuoysReport *buoyReport = nullptr;
+};
+
+// One chart screen: the session's objects it was built with and what
+// ChartScreen::build() made for it, handed to each part that needs another
+// instead of being looked up. Not owned: everything made is in the screen
+// root's display tree (the canvas is a QObject child of it) and goes with
+// the root, so a context is valid while its root lives.
+struct ChartScreenContext {
+  ChartSession session;
+
+  MapArea *map = nullptr;
+  SunMoon *sunMoon = nullptr;
+  common::Loading *layerLoading = nullptr;
+  TopHeader *topHeader = nullptr;
+  MapHeader *mapHeader = nullptr;
+  ToolsMenu *toolsMenu = nullptr;
+  PointerPosition *pointer = nullptr;
+  ZoomMap *zoom = nullptr;
+  RightMenu *rightMenu = nullptr;
+  DisplayOptions *displayOptions = nullptr;
+  DateMenu *dateMenu = nullptr;
+  WelCome *welcome = nullptr;
+  TraceRouteReport *route = nullptr;
+  RangeAndBearing *rangeAndBearing = nullptr;
+  AnimationView *animation = nullptr;
+  Help *help = nullptr;
+  ReportPanel *reportPanel = nullptr;
+  BreaksLayer *breaks = nullptr;
+};
