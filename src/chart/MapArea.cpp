@@ -272,9 +272,11 @@ void MapArea::loadImages() {
       Common::inst->setLatitude(text("startlat"), text("endlat"));
       Common::inst->setLongitude(text("startlong"), text("endlong"));
     }
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->deleteLater();
-    LatLangLabel::inst = new LatLangLabel(this, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
+    if (m_navigation)
+      m_navigation->deleteLater();
+    m_navigation = new LatLangLabel(this, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
+    LatLangLabel::inst = m_navigation;
+    emit navigationChanged(m_navigation);
   }
   if (record->Name == u"hotebytelocation")
     record->Area = m_hoteByteArea;
@@ -415,6 +417,10 @@ void MapArea::onLayerImageLoaded_EH(const UIEvent &event, quint64 serial, const 
     done(true);
   emit sampledLayer(record);
 }
+
+LatLangLabel *MapArea::navigation() const { return m_navigation; }
+
+Coordinates MapArea::coordinates() const { return m_navigation ? m_navigation->coordinates() : Coordinates(); }
 
 MapAreaVO *MapArea::getSelectedMapArea() const {
   for (MapAreaVO *r : m_layers)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChartFollowers.h"
+#include "Coordinates.h"
 
 #include "platform/DisplayObject.h"
 
@@ -13,6 +14,7 @@
 
 class ChartBitmapCache;
 class ImageUrlLoader;
+class LatLangLabel;
 class MapAreaVO;
 class MyRadioButton;
 class UIEvent;
@@ -85,6 +87,12 @@ public:
   platform::DisplayObject *TraceRouteArea() const { return m_traceRouteArea; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
+  // The chart's navigation and coordinates, made anew by each map document
+  // (navigationChanged); none before the first.
+  LatLangLabel *navigation() const;
+  // Chart position against signed degrees, as a value; an empty grid before
+  // the first map document.
+  Coordinates coordinates() const;
   // What follows the chart proper's pan and redraws for its scale: the grid,
   // the overlays and the boat; an overlay registers its redraw here.
   ChartFollowers &followers() { return m_followers; }
@@ -125,6 +133,7 @@ signals:
   // A layer's picture arrived: the base "sstlayer", and every replaced one.
   void sampledLayer(MapAreaVO *record);
   void completed();
+  void navigationChanged(LatLangLabel *navigation);
 
 private:
   qint64 m_lastBoatLine = -1; // on the one clock; -1 before the first
@@ -161,6 +170,7 @@ private:
   platform::DisplayObject *m_touchSurface = nullptr;
   platform::DisplayObject *m_boat = nullptr;
   QPointer<platform::DisplayObject> m_buttonContainer;
+  QPointer<LatLangLabel> m_navigation;
   ChartFollowers m_followers;
   // While a zoom shows its snapshot: the containers it hid and whether each
   // is to be shown again.
