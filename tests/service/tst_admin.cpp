@@ -1012,13 +1012,20 @@ private slots:
     constexpr int Writers = 6, EachWrites = 4;
     std::atomic<bool> done{false};
     std::atomic<int> torn{0}, reads{0}, failed{0};
+    QString firstTear; // written by the reader only, read after it has joined
     std::thread reader([&] {
       auto c = s->server->client();
       while (!done) {
         const auto res = c.Get(s->server->path("service/mapdata_service.php?regionid=1"));
         QString error;
-        if (!res || res->status != 200 || (parseXml(res->body, &error), !error.isEmpty()))
-          ++torn;
+        if (!res)
+          error = QStringLiteral("no reply: %1").arg(httplib::to_string(res.error()).c_str());
+        else if (res->status != 200)
+          error = QStringLiteral("status %1").arg(res->status);
+        else
+          parseXml(res->body, &error);
+        if (!error.isEmpty() && torn++ == 0)
+          firstTear = error;
         ++reads;
       }
     });
@@ -1039,7 +1046,7 @@ private slots:
     done = true;
     reader.join();
     QCOMPARE(failed.load(), 0);
-    QCOMPARE(torn.load(), 0);
+    QVERIFY2(torn.load() == 0, qPrintable(QStringLiteral("%1 bad reads, the first: %2").arg(torn.load()).arg(firstTear)));
     QVERIFY(reads.load() > 0);
     const auto served = servedBites(*s->server);
     QCOMPARE(servedCount(*s->server), before + Writers * EachWrites);
