@@ -507,6 +507,8 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
   job.request = c.in.substr(0, length);
   c.in.erase(0, length);
   job.peer = c.peer;
+  if (handlers_.clientAddress)
+    job.peer.remoteAddr = handlers_.clientAddress(head, c.peer.remoteAddr);
   ++c.requests;
   c.closeAfterReply = stopping_ || c.requests >= limits_.requestsPerConnection ||
                       Clock::now() >= c.born + std::chrono::seconds(limits_.connectionSeconds);
@@ -517,7 +519,7 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
   if (handlers_.isLogin && handlers_.isLogin(head)) {
     if (logins_->load() >= std::size_t(limits_.loginWorkers + limits_.loginQueue))
       job.login = LoginAdmission::Busy;
-    else if (handlers_.admitLogin && !handlers_.admitLogin(c.peer.remoteAddr))
+    else if (handlers_.admitLogin && !handlers_.admitLogin(job.peer.remoteAddr))
       job.login = LoginAdmission::Refused;
     else
       job.login = LoginAdmission::Check;

@@ -60,6 +60,9 @@ struct FrontendJob {
 };
 
 struct FrontendHandlers {
+  // The client's address for a request head that came from the peer's address (behind a trusted
+  // proxy, the one the proxy names). Empty: the peer's address.
+  std::function<std::string(const std::string &head, const std::string &peerAddr)> clientAddress;
   // True for a request head (request line and headers) that is a login.
   std::function<bool(const std::string &head)> isLogin;
   // Asked for a login when the login lane has room: may the address try?

@@ -6,6 +6,7 @@
 #include "admin/AdminSite.h"
 #include "admin/HotBites.h"
 #include "fishchart/service/Users.h"
+#include "users/Stores.h"
 
 #include <httplib.h>
 
@@ -221,6 +222,7 @@ struct Server::Impl {
   int port = 0;
   HttpCore http;
   std::unique_ptr<LoginLimiter> limiter;
+  users::Stores stores;
   std::unique_ptr<Frontend> frontend;
   std::unique_ptr<admin::AdminSite> admin;
 
@@ -238,6 +240,8 @@ struct Server::Impl {
   void serveRegionDocument(const httplib::Request &req, httplib::Response &res, const char *name, bool rewrite);
   void serveAnimation(const httplib::Request &req, httplib::Response &res);
   void serveLogin(const httplib::Request &req, httplib::Response &res);
+  admin::LoginOutcome checkLogin(const std::string &addr, const std::string &name, const std::string &password);
+  std::string clientAddress(const std::string &head, const std::string &peerAddr) const;
   void serveStatic(const std::string &relative, httplib::Response &res);
   void log(const httplib::Request &req, const httplib::Response &res);
   void logLine(const std::string &addr, const std::string &method, const std::string &path, int status,
@@ -354,11 +358,59 @@ void Server::Impl::serveLogin(const httplib::Request &req, httplib::Response &re
     return xml(res, 200,
                docs::loginDocument(false, QStringLiteral("The server is busy. Please try again in a moment.")));
   }
-  const bool ok = verifyUser(dataDir, req.get_param_value("user"), req.get_param_value("pass"));
-  limiter->end(req.remote_addr, !ok);
-  xml(res, 200,
-      ok ? docs::loginDocument(true, QStringLiteral("Login successful."))
-         : docs::loginDocument(false, QStringLiteral("Invalid username or password.")));
+  switch (checkLogin(req.remote_addr, req.get_param_value("user"), req.get_param_value("pass"))) {
+  case admin::LoginOutcome::Accepted:
+    return xml(res, 200, docs::loginDocument(true, QStringLiteral("Login successful.")));
+  case admin::LoginOutcome::Rejected:
+    return xml(res, 200, docs::loginDocument(false, QStringLiteral("Invalid username or password.")));
+  case admin::LoginOutcome::Refused:
+    return xml(
+        res, 200,
+        docs::loginDocument(false, QStringLiteral("Too many failed logins. Please wait a minute and try again.")));
+  case admin::LoginOutcome::Unavailable:
+    return xml(res, 200,
+               docs::loginDocument(false, QStringLiteral("The server is busy. Please try again in a moment.")));
+  }
+}
+
+// The process's own limiter has admitted the attempt; the store's count is the one every process
+// of the service shares.
+admin::LoginOutcome Server::Impl::checkLogin(const std::string &addr, const std::string &name,
+                                             const std::string &password) {
+  const LoginAttempt attempt =
+      stores.users->beginLogin(LoginLimiter::clientKey(addr), std::max(1, options.failedLoginsPerMinute));
+  if (attempt.result != LoginAttempt::Result::Admitted) {
+    limiter->end(addr, false);
+    return attempt.result == LoginAttempt::Result::Refused ? admin::LoginOutcome::Refused
+                                                           : admin::LoginOutcome::Unavailable;
+  }
+  const bool ok = stores.users->verify(name, password);
+  stores.users->endLogin(attempt, !ok);
+  limiter->end(addr, !ok);
+  return ok ? admin::LoginOutcome::Accepted : admin::LoginOutcome::Rejected;
+}
+
+// The proxy sets X-Real-IP itself (overwriting any the client sent); anyone else's is ignored.
+std::string Server::Impl::clientAddress(const std::string &head, const std::string &peerAddr) const {
+  if (std::find(options.trustedProxies.begin(), options.trustedProxies.end(), peerAddr) == options.trustedProxies.end())
+    return peerAddr;
+  std::size_t at = head.find("\r\n");
+  while (at != std::string::npos && at + 2 < head.size()) {
+    const std::size_t start = at + 2, end = head.find("\r\n", start);
+    const std::string line = head.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const auto colon = line.find(':');
+    if (colon != std::string::npos && QByteArray::fromStdString(line.substr(0, colon)).toLower() == "x-real-ip") {
+      std::string value = line.substr(colon + 1);
+      value.erase(0, value.find_first_not_of(" \t"));
+      value.erase(value.find_last_not_of(" \t") + 1);
+      in6_addr any{};
+      if (::inet_pton(AF_INET, value.c_str(), &any) == 1 || ::inet_pton(AF_INET6, value.c_str(), &any) == 1)
+        return value;
+      return peerAddr;
+    }
+    at = end;
+  }
+  return peerAddr;
 }
 
 void Server::Impl::serveStatic(const std::string &relative, httplib::Response &res) {
@@ -442,23 +494,33 @@ bool Server::start(std::string *error) {
     if (u.rfind("http://", 0) != 0 && u.rfind("https://", 0) != 0)
       return fail("the public URL must start with http:// or https://");
   }
+  std::string why;
+  auto stores = users::openStores(d->options.users, d->dataDir, &why);
+  if (!stores)
+    return fail(why);
+  d->stores = std::move(*stores);
   d->limiter = std::make_unique<LoginLimiter>(d->options.failedLoginsPerMinute);
   // The hash that unknown names are checked against is made now, so the first
   // unknown name costs what every later one does.
   preparePasswordChecks();
-  d->admin = std::make_unique<admin::AdminSite>(admin::AdminOptions{.dataDir = d->dataDir,
-                                                                    .limiter = d->limiter.get(),
-                                                                    .clock = d->options.adminClock,
-                                                                    .idleSeconds = d->options.adminIdleSeconds,
-                                                                    .secureCookies = d->options.secureCookies,
-                                                                    .auditLog = d->options.auditLog});
+  Impl *impl = d.get();
+  d->admin = std::make_unique<admin::AdminSite>(admin::AdminOptions{
+      .dataDir = d->dataDir,
+      .limiter = d->limiter.get(),
+      .users = d->stores.users.get(),
+      .sessions = d->stores.sessions.get(),
+      .checkLogin = [impl](const std::string &addr, const std::string &name,
+                           const std::string &password) { return impl->checkLogin(addr, name, password); },
+      .clock = d->options.adminClock,
+      .idleSeconds = d->options.adminIdleSeconds,
+      .secureCookies = d->options.secureCookies,
+      .auditLog = d->options.auditLog});
 
   auto &http = d->http;
   http.set_payload_max_length(d->options.maxBodyBytes);
   // Only for the Keep-Alive header it writes; the frontend enforces both.
   http.set_keep_alive_timeout(std::max(1, d->options.keepAliveSeconds));
   http.set_keep_alive_max_count(std::size_t(std::max(1, d->options.requestsPerConnection)));
-  Impl *impl = d.get();
   auto handler = [impl](const httplib::Request &req, httplib::Response &res) { impl->dispatch(req, res); };
   http.Get(".*", handler);
   // Form bodies are read here rather than by the library, whose own form limit is fixed at 8 KiB.
@@ -498,6 +560,10 @@ bool Server::start(std::string *error) {
   limits.loginWorkers = std::max(1, d->options.loginWorkers);
   limits.loginQueue = std::max(0, d->options.loginQueue);
   FrontendHandlers handlers;
+  if (!d->options.trustedProxies.empty())
+    handlers.clientAddress = [impl](const std::string &head, const std::string &peerAddr) {
+      return impl->clientAddress(head, peerAddr);
+    };
   handlers.isLogin = [](const std::string &head) {
     const auto sp = head.find(' ');
     if (sp == std::string::npos)
@@ -516,7 +582,6 @@ bool Server::start(std::string *error) {
     return impl->refusal(status, method, target, peer);
   };
   d->frontend = std::make_unique<Frontend>(limits, std::move(handlers));
-  std::string why;
   if (!d->frontend->start(d->options.host, d->options.port, &why)) {
     d->frontend.reset();
     return fail(why);

@@ -65,6 +65,8 @@ const std::string &dummyHash() {
 bool checkHash(const std::string &hash, const std::string &password) {
   if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
     return false;
+  if (password.size() > MaxPasswordBytes)
+    return false;
   verifySlots().acquire();
   const bool ok = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
   verifySlots().release();
@@ -72,6 +74,22 @@ bool checkHash(const std::string &hash, const std::string &password) {
 }
 
 } // namespace
+
+std::string passwordHash(const std::string &password) {
+  if (!initSodium() || password.empty() || password.size() > MaxPasswordBytes)
+    return {};
+  return hashPassword(password);
+}
+
+bool passwordMatches(const std::string &hash, const std::string &password) {
+  if (!initSodium())
+    return false;
+  if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES) {
+    checkHash(dummyHash(), password);
+    return false;
+  }
+  return checkHash(hash, password);
+}
 
 std::filesystem::path usersFile(const std::filesystem::path &dataDir) { return dataDir / "users.txt"; }
 

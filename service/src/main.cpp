@@ -1,27 +1,32 @@
 // fishchart-service --data DIR --listen HOST:PORT [--public-url URL] [--secure-cookies]
-// fishchart-service --data DIR adduser NAME   (password on standard input)
+//                   [--users postgresql://…] [--trusted-proxy ADDR]…
+// fishchart-service --data DIR [--users postgresql://…] adduser NAME   (password on standard input)
 
 #include "fishchart/service/Server.h"
-#include "fishchart/service/Users.h"
+#include "fishchart/service/UserStore.h"
 
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 int usage() {
   std::cerr << "usage: fishchart-service --data DIR --listen HOST:PORT [--public-url URL] [--secure-cookies]\n"
-               "       fishchart-service --data DIR adduser NAME   (reads the password from standard input)\n";
+               "                         [--users postgresql://...] [--trusted-proxy ADDR]...\n"
+               "       fishchart-service --data DIR [--users postgresql://...] adduser NAME\n"
+               "                         (reads the password from standard input)\n";
   return 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-  std::string data, listen, publicUrl, addUser;
+  std::string data, listen, publicUrl, addUser, users;
+  std::vector<std::string> trustedProxies;
   bool secureCookies = false; // the publishing pages are reached over HTTPS
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -40,6 +45,14 @@ int main(int argc, char **argv) {
     } else if (a == "--public-url") {
       if (!value(&publicUrl))
         return usage();
+    } else if (a == "--users") {
+      if (!value(&users))
+        return usage();
+    } else if (a == "--trusted-proxy") {
+      std::string proxy;
+      if (!value(&proxy))
+        return usage();
+      trustedProxies.push_back(proxy);
     } else if (a == "--secure-cookies") {
       secureCookies = true;
     } else if (a == "adduser") {
@@ -61,7 +74,8 @@ int main(int argc, char **argv) {
     if (!password.empty() && password.back() == '\r')
       password.pop_back();
     std::string error;
-    if (!fishchart::service::addUser(data, addUser, password, &error)) {
+    auto store = fishchart::service::openUserStore(users, data, &error);
+    if (!store || !store->addUser(addUser, password, &error)) {
       std::cerr << "fishchart-service: " << error << '\n';
       return 1;
     }
@@ -85,6 +99,8 @@ int main(int argc, char **argv) {
   if (options.port < 0 || options.port > 65535)
     return usage();
   options.publicUrl = publicUrl;
+  options.users = users;
+  options.trustedProxies = trustedProxies;
   options.secureCookies = secureCookies;
   static std::mutex logMutex;
   options.accessLog = [](const std::string &line) {

@@ -5,6 +5,7 @@
 #include "HotBites.h"
 #include "Html.h"
 #include "Roles.h"
+#include "fishchart/service/UserStore.h"
 #include "fishchart/service/Users.h"
 
 #include <httplib.h>
@@ -404,7 +405,8 @@ struct AdminSite::Impl {
   Sessions sessions;
   std::mutex auditMutex;
 
-  explicit Impl(AdminOptions o) : options(std::move(o)), sessions(options.clock, options.idleSeconds) {}
+  explicit Impl(AdminOptions o) :
+      options(std::move(o)), sessions(options.clock, options.idleSeconds, options.sessions) {}
 
   void audit(const std::string &user, const std::string &what) {
     const std::string line = utcNow() + " user=" + auditValue(fromStd(user)) + ' ' + what;
@@ -509,13 +511,18 @@ struct AdminSite::Impl {
       return signInPage(req, res, 503, user, QStringLiteral("The server is busy. Please try again in a moment."));
     }
     const std::string name = toStd(user);
-    const bool ok = verifyUser(options.dataDir, name, req.get_param_value("pass"));
-    options.limiter->end(req.remote_addr, !ok);
+    const LoginOutcome outcome = options.checkLogin(req.remote_addr, name, req.get_param_value("pass"));
+    if (outcome == LoginOutcome::Refused)
+      return signInPage(req, res, 429, user,
+                        QStringLiteral("Too many failed logins. Please wait a minute and try again."));
+    if (outcome == LoginOutcome::Unavailable)
+      return signInPage(req, res, 503, user, QStringLiteral("The server is busy. Please try again in a moment."));
+    const bool ok = outcome == LoginOutcome::Accepted;
     if (!ok) {
       audit(name, "action=signin.failed");
       return signInPage(req, res, 403, user, QStringLiteral("Invalid username or password."));
     }
-    if (!isOperator(options.dataDir, name)) {
+    if (!isOperator(name)) {
       audit(name, "action=signin.refused");
       return signInPage(req, res, 403, user, QStringLiteral("This account may not publish. Ask an operator."));
     }
@@ -917,9 +924,10 @@ struct AdminSite::Impl {
   void usersPage(httplib::Response &res, int status, const UserForm &form, const QString &notice,
                  const Sessions::Session &s) {
     QString rows;
-    for (const std::string &n : userNames(options.dataDir)) {
+    for (const UserRecord &u : options.users->users()) {
+      const std::string &n = u.name;
       const QString name = escaped(fromStd(n));
-      const bool op = isOperator(options.dataDir, n), off = isDisabled(options.dataDir, n);
+      const bool op = u.isOperator, off = u.disabled;
       const bool self = n == s.user;
       auto action = [&](const char *path, const char *field, const char *value, const QString &label, const char *cls) {
         return QStringLiteral("<form method=\"post\" action=\"/admin/users/%1\">%2<input type=\"hidden\" "
@@ -970,11 +978,11 @@ struct AdminSite::Impl {
     usersPage(res, 200, UserForm{}, notices.value(param(req, "done")), s);
   }
 
-  bool knownUser(const std::string &name) {
-    for (const auto &n : userNames(options.dataDir))
-      if (n == name)
-        return true;
-    return false;
+  bool knownUser(const std::string &name) { return options.users->user(name).has_value(); }
+
+  bool isOperator(const std::string &name) {
+    const auto u = options.users->user(name);
+    return u && u->isOperator;
   }
 
   void changeUser(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s,
@@ -997,8 +1005,8 @@ struct AdminSite::Impl {
         form.formError = QStringLiteral("Please mend the fields marked below.");
         return fail(400);
       }
-      if (!addUser(options.dataDir, name, password, &why) ||
-          !setListed(operatorsFile(options.dataDir), name, form.operatorRole, &why)) {
+      if (!options.users->addUser(name, password, &why) ||
+          !options.users->setOperator(name, form.operatorRole, &why)) {
         form.formError = fromStd(why);
         return fail(500);
       }
@@ -1018,7 +1026,7 @@ struct AdminSite::Impl {
         form.formError = QStringLiteral("The new password for %1: %2").arg(fromStd(name), errors.first());
         return fail(400);
       }
-      if (!addUser(options.dataDir, name, password, &why)) {
+      if (!options.users->addUser(name, password, &why)) {
         form.formError = fromStd(why);
         return fail(500);
       }
@@ -1035,8 +1043,8 @@ struct AdminSite::Impl {
       form.formError = QStringLiteral("Bad request.");
       return fail(400);
     }
-    const fs::path file = what == "role" ? operatorsFile(options.dataDir) : disabledFile(options.dataDir);
-    if (!setListed(file, name, flag == "1", &why)) {
+    if (!(what == "role" ? options.users->setOperator(name, flag == "1", &why)
+                         : options.users->setDisabled(name, flag == "1", &why))) {
       form.formError = fromStd(why);
       return fail(500);
     }
@@ -1080,7 +1088,7 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
     return d->refuse(res, 403, QStringLiteral("Please sign in first."), nullptr);
   }
   // The role is read again on every request: taking it away takes effect at once.
-  if (!isOperator(d->options.dataDir, session->user))
+  if (!d->isOperator(session->user))
     return d->refuse(res, 403, QStringLiteral("This account may not publish."), nullptr);
   if (post &&
       (req.get_param_value_count("csrf") != 1 || !Sessions::sameToken(req.get_param_value("csrf"), session->csrf)))

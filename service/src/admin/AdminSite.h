@@ -20,13 +20,21 @@ struct Response;
 
 namespace fishchart::service {
 class LoginLimiter;
+class UserStore;
 }
 
 namespace fishchart::service::admin {
 
+// A password check on the login lane, under every login limit.
+enum class LoginOutcome { Accepted, Rejected, Refused, Unavailable };
+
 struct AdminOptions {
   std::filesystem::path dataDir; // canonical
   LoginLimiter *limiter = nullptr;
+  UserStore *users = nullptr;
+  Sessions::Backend *sessions = nullptr; // empty: the sessions live in this process
+  std::function<LoginOutcome(const std::string &addr, const std::string &name, const std::string &password)>
+      checkLogin;
   Sessions::Clock clock; // empty: the steady clock
   int idleSeconds = 1800;
   bool secureCookies = false; // served over HTTPS (also when the request says it came that way)

@@ -12,13 +12,18 @@ std::string Sessions::randomToken() {
   return hex;
 }
 
-Sessions::Sessions(Clock clock, int idleSeconds) : clock_(std::move(clock)), idle_(idleSeconds) {
+Sessions::Sessions(Clock clock, int idleSeconds, Backend *backend) :
+    clock_(std::move(clock)), idle_(idleSeconds), backend_(backend) {
   if (!clock_)
     clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
 Sessions::Session Sessions::create(const std::string &user) {
   Session s{randomToken(), user, randomToken()};
+  if (backend_) {
+    backend_->put(s, int(idle_.count()));
+    return s;
+  }
   std::lock_guard lock(mutex_);
   const auto now = clock_();
   prune(now);
@@ -27,6 +32,8 @@ Sessions::Session Sessions::create(const std::string &user) {
 }
 
 std::optional<Sessions::Session> Sessions::find(const std::string &id) {
+  if (backend_)
+    return id.empty() ? std::nullopt : backend_->touch(id, int(idle_.count()));
   std::lock_guard lock(mutex_);
   const auto now = clock_();
   prune(now);
@@ -38,6 +45,8 @@ std::optional<Sessions::Session> Sessions::find(const std::string &id) {
 }
 
 void Sessions::end(const std::string &id) {
+  if (backend_)
+    return backend_->remove(id);
   std::lock_guard lock(mutex_);
   sessions_.erase(id);
 }

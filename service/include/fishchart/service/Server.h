@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fishchart::service {
 
@@ -36,6 +37,12 @@ struct ServerOptions {
   bool secureCookies = false; // the service is reached over HTTPS (through a proxy)
   // One line per change made through the pages (also appended to DATA/audit.log).
   std::function<void(const std::string &line)> auditLog = {};
+  // Where users live: empty for the data directory's files, or a "postgresql://…" connection
+  // string that every process of the service shares (a secret: never logged).
+  std::string users = {};
+  // Addresses of reverse proxies whose X-Real-IP header names the client; the login limits and
+  // the access log go by that address. A request from any other address is its own client.
+  std::vector<std::string> trustedProxies = {};
 };
 
 // The reference web service over one data directory (layout in docs/service.md).

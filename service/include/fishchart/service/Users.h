@@ -18,6 +18,12 @@ bool validUserName(const std::string &name);
 bool addUser(const std::filesystem::path &dataDir, const std::string &name, const std::string &password,
              std::string *error);
 
+// An Argon2id string of the password (1 to 4096 bytes); empty when it cannot be made.
+std::string passwordHash(const std::string &password);
+// True when the hash is of that password. An empty or unusable hash is checked against a
+// stand-in, so it costs what a real check costs, and fails. Two checks run at a time.
+bool passwordMatches(const std::string &hash, const std::string &password);
+
 // Makes what password checks need once (the hash unknown names are checked
 // against); later checks then all cost the same. Checks call it themselves.
 void preparePasswordChecks();
