@@ -5,7 +5,7 @@ set -eu
 PACKAGES="cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-positioning-dev qt6-websockets-dev libgl-dev
   qtkeychain-qt6-dev libcpp-httplib-dev libsodium-dev libcurl4-openssl-dev libpq-dev
-  postgresql nginx-light wrk
+  postgresql nginx wrk
   fonts-dejavu-core fonts-liberation2
   dbus gnome-keyring
   gpsd gpsd-clients
