@@ -95,26 +95,26 @@ private:
         if (::chown(QFile::encodeName(p).constData(), pg->pw_uid, pg->pw_gid) != 0)
           return fail(QStringLiteral("cannot hand the folder to postgres"));
     }
-    if (!run(QStringLiteral("initdb"), {QStringLiteral("-D"), data_, QStringLiteral("-U"), QLatin1StringView(Role),
-                                        QStringLiteral("--pwfile"), pw.fileName(), QStringLiteral("--auth"),
-                                        QStringLiteral("scram-sha-256"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                        QStringLiteral("--no-sync")}))
+    if (!run(QStringLiteral("initdb"),
+             {QStringLiteral("-D"), data_, QStringLiteral("-U"), QLatin1StringView(Role), QStringLiteral("--pwfile"),
+              pw.fileName(), QStringLiteral("--auth"), QStringLiteral("scram-sha-256"), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--no-sync")}))
       return false;
     const QString options = QStringLiteral("-c listen_addresses=127.0.0.1 -c port=%1 -c unix_socket_directories=%2 "
                                            "-c fsync=off -c max_connections=200")
                                 .arg(port_)
                                 .arg(dir_.path());
-    if (!run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), data_, QStringLiteral("-o"), options,
-                                        QStringLiteral("-l"), dir_.path() + QStringLiteral("/log"),
-                                        QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                                        QStringLiteral("start")}))
+    if (!run(QStringLiteral("pg_ctl"),
+             {QStringLiteral("-D"), data_, QStringLiteral("-o"), options, QStringLiteral("-l"),
+              dir_.path() + QStringLiteral("/log"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+              QStringLiteral("start")}))
       return false;
     return true;
   }
 
   static QString findBin() {
-    for (const QString &dir : QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot,
-                                                                                    QDir::Name | QDir::Reversed))
+    for (const QString &dir : QDir(QStringLiteral("/usr/lib/postgresql"))
+                                  .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed))
       if (QFile::exists(QStringLiteral("/usr/lib/postgresql/%1/bin/initdb").arg(dir)))
         return QStringLiteral("/usr/lib/postgresql/%1/bin").arg(dir);
     const QString onPath = QStandardPaths::findExecutable(QStringLiteral("initdb"));

@@ -76,8 +76,9 @@ class TestPgUsers : public QObject {
     const std::string token = page->get_header_value("Set-Cookie");
     const auto at = page->body.find("name=\"csrf\" value=\"");
     const std::string csrf = page->body.substr(at + 19, 64);
-    const auto res = c.Post("/admin/signin", {{"Cookie", token.substr(0, token.find(';'))}},
-                            form({{"csrf", csrf}, {"user", user}, {"pass", pass}}), "application/x-www-form-urlencoded");
+    const auto res =
+        c.Post("/admin/signin", {{"Cookie", token.substr(0, token.find(';'))}},
+               form({{"csrf", csrf}, {"user", user}, {"pass", pass}}), "application/x-www-form-urlencoded");
     if (!res || res->status != 303)
       return {};
     const std::string sc = res->get_header_value("Set-Cookie");
@@ -117,14 +118,22 @@ private slots:
     QTest::addColumn<QString>("user");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("reply");
-    QTest::newRow("right password") << "skipper" << "Tr0ut-Secret" << Welcome;
-    QTest::newRow("wrong password") << "skipper" << "tr0ut-secret" << Invalid;
-    QTest::newRow("unknown name") << "nobody" << "Tr0ut-Secret" << Invalid;
-    QTest::newRow("empty password") << "skipper" << "" << Invalid;
-    QTest::newRow("disabled user, right password") << "mate" << "Mate-Pass-1" << Invalid;
-    QTest::newRow("password before its reset") << "cook" << "old-galley" << Invalid;
-    QTest::newRow("password after its reset") << "cook" << "new-galley" << Welcome;
-    QTest::newRow("a name with a quote and a semicolon") << "o'hara; drop table users" << "Quote-Pass" << Welcome;
+    QTest::newRow("right password") << "skipper"
+                                    << "Tr0ut-Secret" << Welcome;
+    QTest::newRow("wrong password") << "skipper"
+                                    << "tr0ut-secret" << Invalid;
+    QTest::newRow("unknown name") << "nobody"
+                                  << "Tr0ut-Secret" << Invalid;
+    QTest::newRow("empty password") << "skipper"
+                                    << "" << Invalid;
+    QTest::newRow("disabled user, right password") << "mate"
+                                                   << "Mate-Pass-1" << Invalid;
+    QTest::newRow("password before its reset") << "cook"
+                                               << "old-galley" << Invalid;
+    QTest::newRow("password after its reset") << "cook"
+                                              << "new-galley" << Welcome;
+    QTest::newRow("a name with a quote and a semicolon") << "o'hara; drop table users"
+                                                         << "Quote-Pass" << Welcome;
   }
   void logins() {
     QFETCH(QString, user);
@@ -132,8 +141,7 @@ private slots:
     QFETCH(QString, reply);
     // Every row from an address of its own, so the failures of one do not limit the next.
     const httplib::Headers from = {{"X-Real-IP", "192.0.2." + std::to_string(++loginRow)}};
-    QCOMPARE(QString::fromStdString(appLogin(*loginsService, user.toStdString(), password.toStdString(), from)),
-             reply);
+    QCOMPARE(QString::fromStdString(appLogin(*loginsService, user.toStdString(), password.toStdString(), from)), reply);
     QCOMPARE(PgServer::exec(loginsUrl, "SELECT count(*) FROM users"), std::string("4"));
   }
 
@@ -350,8 +358,8 @@ private slots:
     QVERIFY(listed && listed->body.find("<td>mate</td><td>user</td><td>disabled</td>") != std::string::npos);
 
     // Signed out on one, signed out on all.
-    const auto out = b->client().Post("/admin/signout", {{"Cookie", cookie}}, "csrf=" + csrf,
-                                      "application/x-www-form-urlencoded");
+    const auto out =
+        b->client().Post("/admin/signout", {{"Cookie", cookie}}, "csrf=" + csrf, "application/x-www-form-urlencoded");
     QVERIFY(out && out->status == 303);
     const auto after = a->client().Get("/admin/users", {{"Cookie", cookie}});
     QVERIFY(after);

@@ -5,6 +5,7 @@
 #include "MapDocument.h"
 #include "ProductReader.h"
 #include "RegionFile.h"
+#include "S3Mirror.h"
 #include "Shoreline.h"
 #include "demo/src/Render.h"
 
@@ -130,8 +131,10 @@ QByteArray regionList(const QByteArray &old, const std::vector<RegionConfig> &re
 
 class RegionRun {
 public:
-  RegionRun(const IngestOptions &o, const RegionConfig &c, const Shoreline &shore, QStringList *failures) :
-      opt(o), cfg(c), shoreline(shore), failures(failures) {}
+  RegionRun(const IngestOptions &o, const RegionConfig &c, const Shoreline &shore, S3Mirror *bucket,
+            QStringList *failures) :
+      opt(o),
+      cfg(c), shoreline(shore), bucket(bucket), failures(failures) {}
 
   void run();
 
@@ -149,6 +152,7 @@ private:
   const IngestOptions &opt;
   const RegionConfig &cfg;
   const Shoreline &shoreline;
+  S3Mirror *bucket; // or none
   QStringList *failures;
   Box box{};
   int width = 0, height = 0;
@@ -300,6 +304,12 @@ void RegionRun::run() {
     list.erase(std::remove_if(list.begin(), list.end(), [&](const DatedImage &d) { return dropped.contains(d.path); }),
                list.end());
   }
+  // A document may only name pictures that its readers can already fetch.
+  if (bucket) {
+    QString why;
+    if (!bucket->upload(bucket->files(imageDir, true), &why))
+      return fail(QStringLiteral("upload"), why);
+  }
   {
     // The admin pages edit the same document's hot bites and buoys from another process.
     QLockFile lock(docPath + QStringLiteral(".lock"));
@@ -308,9 +318,15 @@ void RegionRun::run() {
     if (!writeAtomically(docPath, mapDocument(cfg, lists, opt.date, readAll(docPath))))
       return fail(QStringLiteral("documents"), QStringLiteral("cannot write %1").arg(docPath));
   }
+  QStringList gone;
   for (const QString &p : dropped)
-    if (!p.contains(u"..") && p.startsWith(imageDir + u'/'))
+    if (!p.contains(u"..") && p.startsWith(imageDir + u'/')) {
       QFile::remove(pub + p);
+      gone << p;
+    }
+  QString why;
+  if (bucket && !bucket->remove(gone, &why))
+    fail(QStringLiteral("upload"), why);
   tides();
 }
 
@@ -402,13 +418,23 @@ IngestResult runIngest(const IngestOptions &options) {
     result.failures << QString::fromStdString(why);
     return result;
   }
+  std::unique_ptr<S3Bucket> bucket;
+  std::unique_ptr<S3Mirror> mirror;
+  if (options.bucket) {
+    bucket = std::make_unique<S3Bucket>(*options.bucket);
+    mirror = std::make_unique<S3Mirror>(*bucket, options.dataDir + QStringLiteral("/public"));
+  }
   for (const RegionConfig &c : regions) {
-    RegionRun(options, c, *shoreline, &result.failures).run();
+    RegionRun(options, c, *shoreline, mirror.get(), &result.failures).run();
     ++result.regions;
   }
   const QString list = options.dataDir + QStringLiteral("/regions.xml");
   if (!writeAtomically(list, regionList(readAll(list), regions)))
     result.failures << QStringLiteral("cannot write %1").arg(list);
+  // The pages and other documents of the public folder go last, after every picture.
+  QString uploadError;
+  if (mirror && !mirror->upload(mirror->files({}, false), &uploadError))
+    result.failures << QStringLiteral("upload: %1").arg(uploadError);
   return result;
 }
 

@@ -6,10 +6,13 @@
 // product that fails leaves its layer's earlier dates as they were.
 
 #include "Fetch.h"
+#include "S3Bucket.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace fishchart::ingest {
 
@@ -21,6 +24,9 @@ struct IngestOptions {
   QString shorelineFile; // empty: the best installed
   FetchLimits fetch;
   int keepDays = 7;
+  // Also publish the public folder to this bucket: each region's pictures before its document,
+  // the public folder's other files after every region.
+  std::optional<S3Config> bucket;
 };
 
 struct IngestResult {
