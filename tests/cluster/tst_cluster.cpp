@@ -63,7 +63,9 @@ private:
 // nginx with the repository's site file: its upstream servers and its port replaced by the test's.
 class Proxy {
 public:
-  Proxy(const QString &dir, int port, const QList<int> &replicas) : dir_(dir), port_(port) {
+  // `serverParameters` replaces those of the file's server lines when given.
+  Proxy(const QString &dir, int port, const QList<int> &replicas, const QString &serverParameters = {}) :
+      dir_(dir), port_(port) {
     QFile site(QStringLiteral(DEPLOY_DIR "/nginx.conf"));
     if (!site.open(QIODevice::ReadOnly))
       return;
@@ -72,10 +74,14 @@ public:
     const auto first = serverLine.match(text);
     QString servers;
     for (int p : replicas)
-      servers += QStringLiteral("\n%1server 127.0.0.1:%2%3;").arg(first.captured(1)).arg(p).arg(first.captured(2));
+      servers += QStringLiteral("\n%1server 127.0.0.1:%2%3;")
+                     .arg(first.captured(1))
+                     .arg(p)
+                     .arg(serverParameters.isEmpty() ? first.captured(2) : serverParameters);
     text.replace(serverLine, QString());
     text.insert(int(text.indexOf(QStringLiteral("upstream fishchart_service {")) + 28), servers);
     text.replace(QRegularExpression(QStringLiteral("listen 80;")), QStringLiteral("listen 127.0.0.1:%1;").arg(port));
+    text.replace(QStringLiteral("/var/log/nginx/"), dir + u'/');
     const QString siteFile = dir + QStringLiteral("/site.conf"), main = dir + QStringLiteral("/nginx.conf");
     QFile out(siteFile);
     if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0)
@@ -119,12 +125,16 @@ public:
   bool ok() const { return ok_; }
   int port() const { return port_; }
   QString site() const { return site_; }
-  QByteArray errorLog() const {
-    QFile f(dir_ + QStringLiteral("/error.log"));
+  // The site's own logs.
+  QByteArray errorLog() const { return read(QStringLiteral("/fishchart-error.log")); }
+  QByteArray accessLog() const { return read(QStringLiteral("/fishchart-access.log")); }
+
+private:
+  QByteArray read(const QString &name) const {
+    QFile f(dir_ + name);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-private:
   QString dir_;
   int port_;
   bool ok_ = false;
@@ -301,6 +311,33 @@ private slots:
       QCOMPARE(same->body, doc->body);
     }
     QCOMPARE(loginMessage(three->port(), "skipper", "Tr0ut-Secret"), std::string("Login successful."));
+  }
+
+  // The login's password travels in its query; a replica that fails the proxy on the way must
+  // not put it into the proxy's logs.
+  void loginNeverInTheProxysLogs() {
+    QVERIFY(QDir().mkpath(tmp.filePath(QStringLiteral("proxy-dead"))));
+    const int dead = freePort(); // nobody listens there
+    // Never marked down, so requests keep meeting the dead one in turn.
+    Proxy p(tmp.filePath(QStringLiteral("proxy-dead")), freePort(), {dead, ports[0]}, QStringLiteral(" max_fails=0"));
+    QVERIFY(p.ok());
+    for (int i = 0; i < 4; ++i) {
+      httplib::Client c("127.0.0.1", p.port());
+      const auto res = c.Get("/chart/service/login.php?user=skipper&pass=Tr0ut-Secret");
+      QVERIFY(res && res->status == 200);
+      QVERIFY(res->body.find("<status>success</status>") != std::string::npos);
+      QVERIFY(c.Get("/chart/service/region_service.php"));
+    }
+    const QByteArray access = p.accessLog(), errors = p.errorLog();
+    QVERIFY2(!access.contains("Tr0ut-Secret"), access.constData());
+    QVERIFY2(!errors.contains("Tr0ut-Secret"), errors.constData());
+    const QByteArray deadFirst =
+        "127.0.0.1:" + QByteArray::number(dead) + ", 127.0.0.1:" + QByteArray::number(ports[0]);
+    bool loginMetTheDead = false;
+    for (const QByteArray &line : access.split('\n'))
+      loginMetTheDead |= line.contains("/chart/service/login.php\" 200") && line.contains(deadFirst);
+    QVERIFY2(loginMetTheDead, access.constData());
+    QVERIFY2(errors.contains("Connection refused"), errors.constData());
   }
 
   // Guesses spread over three replicas meet one limit: five failures a minute per client. The
