@@ -96,6 +96,26 @@ private slots:
     QCOMPARE(s3.keysInOrder(), before);
   }
 
+  // A date dropped from the lists leaves the bucket too, after the document no longer names it.
+  void droppedPicturesLeaveTheBucket() {
+    S3StandIn s3;
+    QVERIFY2(s3.ok(), s3.log().constData());
+    IngestOptions o = options(Day, s3);
+    o.keepDays = 1;
+    QVERIFY(writeFiles(files, Day));
+    QVERIFY(runIngest(o).ok());
+    const QString old = QStringLiteral("images/R11/SST_%1.png").arg(Day.toString(QStringLiteral("yyyyMMdd")));
+    QVERIFY(s3.keysInOrder().contains(old));
+    o.date = Day.addDays(1);
+    QVERIFY(writeFiles(files, o.date));
+    const IngestResult r = runIngest(o);
+    QVERIFY2(r.ok(), qPrintable(r.failures.join(u'\n')));
+    QVERIFY(!picturesOf(data + QStringLiteral("/regions/11/mapdata.xml")).contains(old));
+    QVERIFY(!s3.keysInOrder().contains(old));
+    QVERIFY(s3.keysInOrder().contains(
+        QStringLiteral("images/R11/SST_%1.png").arg(o.date.toString(QStringLiteral("yyyyMMdd")))));
+  }
+
   // The bucket refuses: the region's document keeps naming the pictures it named before.
   void refusedUploadKeepsTheDocument() {
     S3StandIn s3;
