@@ -69,6 +69,8 @@ bool parseOptions(const QStringList &args, Options *options, QString *error) {
     };
     if (name == u"--help" || name == u"-h") {
       options->help = true;
+    } else if (name == u"--version") {
+      options->version = true;
     } else if (name == u"--headless") {
       options->headless = true;
     } else if (name == u"--touch") {
@@ -153,7 +155,7 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
 QString optionsUsage() {
   return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--position-source SOURCE]\n"
                         "                 [--param NAME=VALUE]... [--settings FILE]\n"
-                        "                 [--headless [--touch] --scenario FILE]\n"
+                        "                 [--headless [--touch] --scenario FILE] [--version]\n"
                         "  --site-url URL     the web service's base address (its path ends in chart/);\n"
                         "                     without it the app serves its own demo data\n"
                         "  --store DIR        where the offline store lives (default: the app's data folder)\n"
@@ -165,5 +167,6 @@ QString optionsUsage() {
                         "  --settings FILE    an INI file with siteURL, store, positionSource and a [params] group\n"
                         "  --headless         run on the offscreen platform with the virtual clock\n"
                         "  --touch            with --headless: listen to touches, as the phone build does\n"
-                        "  --scenario FILE    play a scenario (see docs/scenarios.md)\n");
+                        "  --scenario FILE    play a scenario (see docs/scenarios.md)\n"
+                        "  --version          print the version and exit\n");
 }

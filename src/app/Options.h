@@ -14,6 +14,7 @@ struct Options {
   bool touch = false; // headless only: the touch run mode, as on a phone
   QString scenario;
   bool help = false;
+  bool version = false;
 };
 
 // Parses arguments (without the program name). On a wrong setting returns

@@ -44,6 +44,10 @@ int main(int argc, char *argv[]) {
     QTextStream(stdout) << optionsUsage();
     return 0;
   }
+  if (options.version) {
+    QTextStream(stdout) << "fishchart " FISHCHART_VERSION "\n";
+    return 0;
+  }
 
   QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
   QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
