@@ -12,7 +12,8 @@ PACKAGES="cmake ninja-build g++ pkg-config
   gpsbabel poppler-utils openssl
   xtide-data libtcd-dev
   libnetcdf-dev libhdf5-dev netcdf-bin gmt-gshhg-low
-  chromium"
+  chromium
+  dpkg-dev appstream desktop-file-utils systemd curl"
 
 missing=""
 for p in $PACKAGES; do
