@@ -83,7 +83,7 @@ exec_line=$(sed -n 's/^Exec=//p' "$desktop" | sed 's/ %[fFuUdDnNickvm]//g')
 echo "packages: the app started from \"$exec_line\" and logged in to its demo service"
 
 # The service, as its unit starts it, on demo data written by the installed tool; the data
-# folder and the address are the test's own.
+# folder and the address are the test's own, and like the unit's user it is no one in particular.
 data="$work/data"
 /usr/bin/fishchart-demo-data "$data" --date 2026-12-23 >"$work/demo.log" 2>&1 ||
   { cat "$work/demo.log"; fail "fishchart-demo-data failed"; }
@@ -94,7 +94,8 @@ case "$exec_start" in
   *) fail "the unit starts \"$exec_start\"" ;;
 esac
 command=$(echo "$exec_start" | sed -e "s#/var/lib/fishchart#$data#" -e 's#--listen [^ ]*#--listen 127.0.0.1:0#')
-$command >"$work/service.out" 2>"$work/service.log" &
+chown -R nobody:nogroup "$data"
+setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs $command >"$work/service.out" 2>"$work/service.log" &
 service_pid=$!
 site=""
 tries=0
@@ -117,6 +118,19 @@ wait "$service_pid" || rc=$?
 service_pid=""
 [ "$rc" -eq 0 ] || fail "the service ended with $rc on SIGTERM"
 echo "packages: the service served $site from its unit's command line"
+
+# The ingest, as its unit starts it, on the same folder: the demo regions are not its to build.
+unit=$(echo "$units" | grep '/fishchart-ingest\.service$')
+exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
+case "$exec_start" in
+  "/usr/bin/fishchart-ingest --data /var/lib/fishchart "*) ;;
+  *) fail "the ingest's unit starts \"$exec_start\"" ;;
+esac
+command=$(echo "$exec_start" | sed -e "s#/var/lib/fishchart#$data#")
+rc=0
+setpriv --reuid=nobody --regid=nogroup --clear-groups --no-new-privs $command >"$work/ingest.log" 2>&1 || rc=$?
+[ "$rc" -eq 1 ] && grep -q "^fishchart-ingest: no region files in $data/regions/ID/region.json$" "$work/ingest.log" ||
+  { cat "$work/ingest.log"; fail "the ingest ended with $rc"; }
 
 # The data directory as systemd lays out a StateDirectory= of a DynamicUser= unit: the purge
 # removes it with the packages.
