@@ -1,9 +1,9 @@
 #!/bin/sh
 # Builds the Debian packages and installs them with apt-get, as an operator would. Then: the
 # app's version and its desktop entry's command (started on its own demo service, logged in),
-# the desktop entry, the AppStream metadata and the units validated, the service started from
-# its unit's command line on demo data and documents fetched from it. Last, the packages are
-# purged and no file of theirs may be left.
+# the desktop entry, the AppStream metadata and the units validated, the service and the ingest
+# started from their units' command lines (as nobody) on demo data, documents and an image fetched
+# from the service. Last, the packages are purged and no file of theirs may be left.
 # Installs into this machine, and purges any fishchart package there first (with its data
 # directory): runs one at a time on it (a lock beside dpkg's), and skips (77) where it cannot
 # install packages.
