@@ -8,7 +8,9 @@ namespace breaksfile {
 namespace {
 constexpr quint32 MAGIC = 0x46434252; // "FCBR"
 // 2: weak slopes are no longer breaks; files of 1 are found again.
-constexpr quint32 VERSION = 2;
+// 3: a chart across the equator or the meridian of 0 was measured on a wrong
+// scale; files of 2 are found again.
+constexpr quint32 VERSION = 3;
 // Far above any image's fronts; a damaged count must not allocate gigabytes.
 constexpr quint32 MAX_POINTS = 4'000'000;
 } // namespace

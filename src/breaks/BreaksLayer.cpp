@@ -1,7 +1,7 @@
 #include "BreaksLayer.h"
 
 #include "chart/ChartBitmapCache.h"
-#include "chart/Common.h"
+#include "chart/Coordinates.h"
 #include "chart/MapArea.h"
 #include "chart/MapAreaVO.h"
 #include "layers/DateMenu.h"
@@ -17,12 +17,13 @@
 #include <QLineF>
 
 #include <algorithm>
+#include <cmath>
 
 static_assert(std::size(BreaksLayer::DATE_ALPHA) == BreaksLayer::DRIFT_DATES + 1);
 
 namespace {
-// Degrees of a label's degrees, minutes and seconds.
-double degrees(int d, int m, int s) { return d + m / 60.0 + s / 3600.0; }
+// The chart's edges lie whole minutes apart; closer ones make no scale.
+constexpr double LEAST_SPAN_DEGREES = 0.5 / 60;
 
 // The picture a layer record shows, if loaded.
 platform::Bitmap *pictureOf(MapAreaVO *record) {
@@ -214,13 +215,16 @@ std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
 void BreaksLayer::requestMissing() {
   if (m_imageSize.isEmpty() || !m_shown)
     return;
-  // The chart's edges, read now: the grid layer that sets them may load
-  // after the SST layer.
-  const double south = degrees(Common::stLatDe, Common::stLatMin, Common::stLatSec);
-  const double north = degrees(Common::endLatDe, Common::endLatMin, Common::endLatSec);
-  const double east = degrees(Common::stLongDe, Common::stLongMin, Common::stLongSec);
-  const double west = degrees(Common::endLongDe, Common::endLongMin, Common::endLongSec);
-  if (north == south || east == west)
+  // The chart's coordinates, read now: the grid layer that makes them may
+  // load after the SST layer. The picture spans the chart, so its corners
+  // give the signed degrees of its edges, in any hemisphere.
+  if (!m_map->navigation())
+    return;
+  const Coordinates c = m_map->coordinates();
+  const QRectF onChart = m_toChart.mapRect(QRectF(QPointF(), QSizeF(m_imageSize)));
+  const double north = c.latitude(onChart.top()), south = c.latitude(onChart.bottom());
+  const double west = c.longitude(onChart.left()), east = c.longitude(onChart.right());
+  if (std::abs(north - south) < LEAST_SPAN_DEGREES || std::abs(east - west) < LEAST_SPAN_DEGREES)
     return;
   const ChartScale scale = ChartScale::fromBounds(north, south, west, east, m_imageSize.width(), m_imageSize.height());
   const std::vector<Dated> all = dates();

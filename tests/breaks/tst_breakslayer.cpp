@@ -3,6 +3,9 @@
 #include "TestConsole.h"
 
 #include "breaks/BreaksLayer.h"
+#include "breaks/ChartScale.h"
+#include "breaks/FrontDetector.h"
+#include "breaks/SstDecode.h"
 #include "layers/DateList.h"
 #include "layers/TemperaturePalette.h"
 
@@ -28,6 +31,8 @@ private slots:
   void readoutOnABreakSaysItsStrength();
   void aDateWithARefusedRangeGetsNoBreaks_data();
   void aDateWithARefusedRangeGetsNoBreaks();
+  void breaksAreMeasuredOnTheChartsOwnScale_data();
+  void breaksAreMeasuredOnTheChartsOwnScale();
 };
 
 namespace {
@@ -325,6 +330,43 @@ void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
   QVERIFY2(
       said[0].startsWith(QStringLiteral("BreaksLayer::requestMissing::R123/images/L_SST20261222.png range refused: ")),
       qPrintable(said[0]));
+}
+
+void BreaksLayerTest::breaksAreMeasuredOnTheChartsOwnScale_data() {
+  QTest::addColumn<int>("region");
+  for (int i = 0; i < int(std::size(charttest::REGIONS)); ++i)
+    QTest::newRow(charttest::REGIONS[i].name) << i;
+}
+
+// A break's gradient is per nautical mile of the chart it lies on: the
+// chart's edges in signed degrees give the miles a pixel spans, in either
+// hemisphere and across the equator and the meridian of 0.
+void BreaksLayerTest::breaksAreMeasuredOnTheChartsOwnScale() {
+  QFETCH(int, region);
+  const charttest::Region &r = charttest::REGIONS[region];
+  BreaksFixture f;
+  const QByteArray png = sstPng();
+  const QString today = f.serve(QStringLiteral("/sst-today.png"), png);
+  f.configure(charttest::LATLONG_ONLY + layer(QStringLiteral("2"), QStringLiteral("sstlayer"), today,
+                                              QStringLiteral("type=\"radio\" selected=\"true\" min=\"60\" max=\"70\"")),
+              r);
+  BreaksLayer *breaks = f.chart.breaks;
+  bool drawn = false;
+  connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
+  breaks->setShown(true);
+  for (int i = 0; i < 3000 && !drawn; ++i)
+    f.driver.wait(16);
+  QVERIFY(drawn);
+  const QImage image = QImage::fromData(png);
+  const std::vector<Front> expected = FrontDetector().detect(
+      sstdecode::decode(image, 60, 70),
+      ChartScale::fromBounds(r.north, r.south, r.west, r.east, image.width(), image.height()));
+  QCOMPARE(expected.size(), std::size_t(1));
+  QCOMPARE(breaks->fronts().size(), expected.size());
+  const Front &got = breaks->fronts().front();
+  QVERIFY2(std::abs(got.gradientFPerNm - expected.front().gradientFPerNm) < 1e-9 * expected.front().gradientFPerNm,
+           qPrintable(QString::number(got.gradientFPerNm) + u" against " +
+                      QString::number(expected.front().gradientFPerNm)));
 }
 
 FISHCHART_TEST_MAIN(BreaksLayerTest)
