@@ -169,6 +169,7 @@ struct ChartScreenFixture {
     objects.buoys = BuoysLocation::inst;
     objects.depths = BythemetryLocation::inst;
     objects.hotBiteReport = HoteByteReport::inst;
+    objects.legend = new Temperature(&session);
     ChartScreen::build(screen, objects);
   }
   ~ChartScreenFixture() {

@@ -11,6 +11,7 @@
 #include "layers/DatedLayers.h"
 #include "layers/DisplayOptions.h"
 #include "layers/RightMenu.h"
+#include "layers/Temperature.h"
 #include "layers/TopHeader.h"
 #include "login/Region.h"
 #include "overlays/ChartOverlays.h"
@@ -106,9 +107,18 @@ void arrangeIn(DisplayObject *parent, In in, bool loaded) {
     }
 }
 
+// A session object no chart screen can be built without.
+template <typename T> T &required(T *object, const char *what) {
+  if (!object)
+    qFatal("ChartScreen::build:: the session has no %s", what);
+  return *object;
+}
+
 // Each panel is kept in the context; the shared instances still point at
-// it for the parts that look it up.
+// it for the parts that look it up. Panels are made after what they are
+// handed; STACK, not this order, stacks them.
 void make(DisplayObject *root, ChartScreenContext &s) {
+  Temperature &legend = required(s.session.legend, "temperature readout");
   SunMoon::inst = add(root, s.sunMoon, new SunMoon);
   s.map = new MapArea(root, root);
   MapArea::inst = s.map;
@@ -119,9 +129,9 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   ToolsMenu::inst = add(root, s.toolsMenu, new ToolsMenu);
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
   ZoomMap::inst = add(root, s.zoom, new ZoomMap);
-  RightMenu::inst = add(root, s.rightMenu, new RightMenu);
   DisplayOptions::inst = add(root, s.displayOptions, new DisplayOptions);
-  DateMenu::inst = add(root, s.dateMenu, new DateMenu);
+  DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
+  RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   WelCome::inst = add(root, s.welcome, new WelCome);
   TraceRouteReport::inst = add(root, s.route, new TraceRouteReport);
   RangeAndBearing::inst = add(root, s.rangeAndBearing, new RangeAndBearing);

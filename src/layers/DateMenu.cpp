@@ -2,7 +2,6 @@
 
 #include "DateList.h"
 #include "DateVO.h"
-#include "RightMenu.h"
 #include "Temperature.h"
 
 #include "chart/MapArea.h"
@@ -33,7 +32,8 @@ const std::array<DateMenu::Family, 4> DateMenu::FAMILIES = {{
     {"BiteZone", "bitezone", "mcBiteZoneDate"},
 }};
 
-DateMenu::DateMenu(DisplayObject *parent) : SlidingPanel(parent) {
+DateMenu::DateMenu(MapArea &map, Temperature &legend, common::Loading &loading, DisplayObject *parent) :
+    SlidingPanel(parent), m_map(map), m_legend(legend), m_loading(loading) {
   platform::Assets::build(this, QStringLiteral("DateMenuBG"));
   setName(QStringLiteral("DateMenu"));
   m_notice = childByName(QStringLiteral("slctDt"));
@@ -44,8 +44,7 @@ DateMenu::DateMenu(DisplayObject *parent) : SlidingPanel(parent) {
     close->setButtonMode(true);
     close->setMouseChildren(false);
     auto onClose = [this] {
-      if (RightMenu::inst)
-        RightMenu::inst->resetSelected();
+      emit dismissed();
       for (const QPointer<DateList> &l : m_lists)
         if (l) {
           l->removeAllReference();
@@ -124,8 +123,8 @@ void DateMenu::bind(int family) {
   (place ? place : this)->addChild(list);
   // The layer shows the default date's image until another is picked.
   m_shown[std::size_t(family)] = list->selected();
-  if (list->selected() && Temperature::inst)
-    Temperature::inst->setImageDate(QLatin1StringView(f.layer), list->selected()->Label);
+  if (list->selected())
+    m_legend.setImageDate(QLatin1StringView(f.layer), list->selected()->Label);
 }
 
 void DateMenu::onDateSelected(int family, DateVO *row) {
@@ -135,14 +134,11 @@ void DateMenu::onDateSelected(int family, DateVO *row) {
   m_selectedDate = row;
   m_selectedFamily = code;
   hide();
-  if (RightMenu::inst)
-    RightMenu::inst->resetSelected();
+  emit dismissed();
   if (row->Path.isEmpty())
     return;
-  if (common::Loading::inst) {
-    common::Loading::inst->setLabel(u"Loading " + code + u" layer ");
-    common::Loading::inst->show();
-  }
+  m_loading.setLabel(u"Loading " + code + u" layer ");
+  m_loading.show();
   QPointer<DateVO> picked = row;
   InternetConnection::start(m_probe, this, this, [this, family, picked](bool available) {
     // Online goes offline when the probe finds no connection; offline stays.
@@ -157,22 +153,19 @@ void DateMenu::applyDate(int family, DateVO *row) {
   const Family &f = FAMILIES[std::size_t(family)];
   const QString layer = QLatin1StringView(f.layer);
   const QString name = storeName(QLatin1StringView(f.code), row->Id);
-  if (!MapArea::inst)
-    return;
   const bool offline = Global::OfflineMode;
   // The date's label and range go with its picture: until it is drawn the
   // chart, its legend and the readout stay on the date they show.
   QPointer<DateMenu> self = this;
   QPointer<DateVO> picked = row;
-  MapArea::inst->loadLayerImage(layer, offline ? name : row->Path, name,
-                                [self, family, picked, name, offline](bool placed) {
-                                  if (!self || !picked)
-                                    return;
-                                  if (placed)
-                                    self->dateDrawn(family, picked, name);
-                                  else
-                                    self->dateMissing(family, picked, offline);
-                                });
+  m_map.loadLayerImage(layer, offline ? name : row->Path, name, [self, family, picked, name, offline](bool placed) {
+    if (!self || !picked)
+      return;
+    if (placed)
+      self->dateDrawn(family, picked, name);
+    else
+      self->dateMissing(family, picked, offline);
+  });
 }
 
 void DateMenu::dateMissing(int family, DateVO *row, bool offline) {
@@ -181,9 +174,8 @@ void DateMenu::dateMissing(int family, DateVO *row, bool offline) {
   DateList *list = m_lists[std::size_t(family)];
   if (list && list->selected() == row)
     list->select(m_shown[std::size_t(family)]);
-  if (Temperature::inst)
-    Temperature::inst->notice(offline ? QString(row->Label + u" not saved for offline use")
-                                      : QString(u"could not load " + row->Label));
+  m_legend.notice(offline ? QString(row->Label + u" not saved for offline use")
+                          : QString(u"could not load " + row->Label));
 }
 
 void DateMenu::dateDrawn(int family, DateVO *row, const QString &name) {
@@ -194,13 +186,11 @@ void DateMenu::dateDrawn(int family, DateVO *row, const QString &name) {
     if (auto *title = holder->child<platform::TextField>(QStringLiteral("txtTitle")))
       title->setText(row->Label);
   emit dateShown(QLatin1StringView(f.code), name, row->Min, row->Max);
-  if (Temperature::inst) {
-    Temperature::inst->setImageDate(layer, row->Label);
-    if (family == 0)
-      Temperature::inst->setSSTTempLine(row->Min, row->Max);
-    else if (family == 2)
-      Temperature::inst->setCFSSTTempLine(row->Min, row->Max);
-  }
+  m_legend.setImageDate(layer, row->Label);
+  if (family == 0)
+    m_legend.setSSTTempLine(row->Min, row->Max);
+  else if (family == 2)
+    m_legend.setCFSSTTempLine(row->Min, row->Max);
 }
 
 DateVO *DateMenu::shownDate(const QString &layerName) const {

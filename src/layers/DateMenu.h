@@ -11,7 +11,12 @@
 #include "DateList.h"
 #include "DateVO.h"
 class InternetConnection;
+class MapArea;
+class Temperature;
 class UIEvent;
+namespace common {
+class Loading;
+}
 namespace platform {
 class HttpReply;
 class TextField;
@@ -25,7 +30,8 @@ class TextField;
 // shown later without a connection.
 //
 // Ownership: one per chart screen (inst), in the chart screen root; the lists
-// are children of their family panels. The probe and the copy download
+// are children of their family panels. The canvas, the layer loading bar and
+// the readout are handed in and outlive it. The probe and the copy download
 // belong to the menu and end with it, so leaving the chart screen stops the
 // copy pass between two files (each file is written atomically).
 class DateMenu : public SlidingPanel {
@@ -43,7 +49,7 @@ public:
   };
   static const std::array<Family, 4> FAMILIES;
 
-  explicit DateMenu(platform::DisplayObject *parent = nullptr);
+  DateMenu(MapArea &map, Temperature &legend, common::Loading &loading, platform::DisplayObject *parent = nullptr);
   ~DateMenu() override;
 
   QDomElement Data;
@@ -83,6 +89,9 @@ signals:
   void dateShown(const QString &familyCode, const QString &storeName, const QString &min, const QString &max);
   // The copy pass moved on: done of total files; done == total at the end.
   void storageProgress(int done, int total);
+  // The user closed the menu or picked a date: the right menu's button is
+  // cleared.
+  void dismissed();
 
 private:
   void onAttached();
@@ -97,6 +106,9 @@ private:
   void showStoreText();
   int familyIndex(const QString &code) const;
 
+  MapArea &m_map;
+  Temperature &m_legend;
+  common::Loading &m_loading;
   std::array<QPointer<DateList>, 4> m_lists;
   // Per family, the row whose picture the chart shows.
   std::array<QPointer<DateVO>, 4> m_shown;

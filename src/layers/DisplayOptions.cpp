@@ -1,7 +1,6 @@
 #include "DisplayOptions.h"
 
 #include "HoldToScroll.h"
-#include "RightMenu.h"
 
 #include "shell/Tap.h"
 
@@ -61,9 +60,7 @@ void DisplayOptions::show() { toggle(); }
 void DisplayOptions::hide() { closePanel(); }
 
 void DisplayOptions::closePanel() {
-  // The right menu's button is cleared even while a slide runs.
-  if (RightMenu::inst)
-    RightMenu::inst->resetSelected();
+  emit closing();
   SlidingPanel::closePanel();
 }
 

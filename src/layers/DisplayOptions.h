@@ -32,6 +32,12 @@ public:
   void setHighestDepth();
   void removeAllReference();
 
+signals:
+  // The panel is asked to slide away (its close button, or by itself after
+  // a layer switch), even while a slide runs: the right menu's button is
+  // cleared.
+  void closing();
+
 private:
   void onAttached();
 

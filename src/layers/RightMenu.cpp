@@ -16,7 +16,8 @@ constexpr int NORMAL_LOOK = 1;
 constexpr int SELECTED_LOOK = 2;
 } // namespace
 
-RightMenu::RightMenu(DisplayObject *parent) : DisplayObject(parent) {
+RightMenu::RightMenu(DateMenu &dates, DisplayOptions &layers, DisplayObject *parent) :
+    DisplayObject(parent), m_dates(dates), m_layers(layers) {
   platform::Assets::build(this, QStringLiteral("RightMenuBG"));
   setName(QStringLiteral("RightMenu"));
   setPos(X, Y);
@@ -38,6 +39,9 @@ RightMenu::RightMenu(DisplayObject *parent) : DisplayObject(parent) {
     auto chosen = [this, name] { choose(name); };
     shell::onTap(b, this, chosen);
   }
+  // Closing either panel clears its button, even while a slide runs.
+  connect(&m_dates, &DateMenu::dismissed, this, &RightMenu::resetSelected);
+  connect(&m_layers, &DisplayOptions::closing, this, &RightMenu::resetSelected);
   // An empty place until the report panel is attached.
   auto *place = new DisplayObject;
   place->setName(QStringLiteral("ReportPanel"));
@@ -84,11 +88,9 @@ void RightMenu::choose(const QString &name) {
   b->gotoAndStop(b->currentFrame() == NORMAL_LOOK ? SELECTED_LOOK : NORMAL_LOOK);
   closeOthers(name);
   if (name == u"mcDateMenu") {
-    if (DateMenu::inst)
-      DateMenu::inst->show();
+    m_dates.show();
   } else if (name == u"mcLayers") {
-    if (DisplayOptions::inst)
-      DisplayOptions::inst->show();
+    m_layers.show();
   } else if (name == u"mcSunMoon") {
     if (m_sunMoonShowHide)
       m_sunMoonShowHide();
@@ -98,10 +100,10 @@ void RightMenu::choose(const QString &name) {
 }
 
 void RightMenu::closeOthers(const QString &name) {
-  if (name != u"mcDateMenu" && DateMenu::inst)
-    DateMenu::inst->hide();
-  if (name != u"mcLayers" && DisplayOptions::inst)
-    DisplayOptions::inst->onHideOnTweenCompleted();
+  if (name != u"mcDateMenu")
+    m_dates.hide();
+  if (name != u"mcLayers")
+    m_layers.onHideOnTweenCompleted();
   if (name != u"mcSunMoon" && m_sunMoonHide)
     m_sunMoonHide();
   if (name != u"mcReports")

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class DateMenu;
+class DisplayOptions;
 namespace platform {
 class Tween;
 }
@@ -16,14 +18,16 @@ class Tween;
 // panels of the other three. The report panel is the menu's own child,
 // clipped by mcMask, and slides in from the right.
 //
-// Panels built elsewhere are attached with one call each:
-//   RightMenu::inst->attachReportPanel(panel);
-//   RightMenu::inst->attachSunMoon(SunMoon::inst.data());
+// The date menu and the layers panel are handed in; panels built elsewhere
+// are attached with one call each by the chart screen's wiring:
+//   menu->attachReportPanel(panel);
+//   menu->attachSunMoon(sunMoon);
 // Until then their buttons change looks and open an empty place.
 //
 // Ownership: one per chart screen (inst), in the chart screen root. The
-// report panel, once attached, is the menu's child; the sun and moon panel
-// is only pointed at.
+// report panel, once attached, is the menu's child; the date menu, the
+// layers panel and the sun and moon panel are only pointed at (the first two
+// live as long as the menu, in the same root).
 class RightMenu : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -36,7 +40,7 @@ public:
   static inline const QStringList BUTTONS = {QStringLiteral("mcDateMenu"), QStringLiteral("mcLayers"),
                                              QStringLiteral("mcSunMoon"), QStringLiteral("mcReports")};
 
-  explicit RightMenu(platform::DisplayObject *parent = nullptr);
+  RightMenu(DateMenu &dates, DisplayOptions &layers, platform::DisplayObject *parent = nullptr);
 
   void resetSelected();
   void hideAllPopup();
@@ -77,6 +81,8 @@ private:
   void hideReportPanelNow();
   qreal reportHiddenX() const;
 
+  DateMenu &m_dates;
+  DisplayOptions &m_layers;
   QString m_selected;
   QPointer<platform::DisplayObject> m_report;
   platform::DisplayObject *m_reportClip = nullptr;

@@ -16,6 +16,7 @@
 #include "chart/PointerPosition.h"
 #include "chart/ZoomMap.h"
 #include "layers/DisplayOptions.h"
+#include "layers/Temperature.h"
 #include "services/ManageFile.h"
 #include "widgets/MyRadioButton.h"
 
@@ -143,6 +144,8 @@ struct ChartFixture : testing::StageFixture {
     ChartSession objects;
     objects.common = Common::inst;
     objects.layerManager = ManageLayer::inst;
+    // Made by the start-up chain in the app.
+    objects.legend = new Temperature(&session);
     if (makeSession)
       makeSession(objects);
     chart = ChartScreen::build(screen, objects);

@@ -20,8 +20,6 @@ namespace layerstest {
 struct LayersFixture : charttest::ChartFixture {
   LayersFixture()
       : ChartFixture([this](ChartSession &objects) {
-          // Made by the start-up chain in the app.
-          objects.legend = new Temperature(&session);
           Temperature::inst = objects.legend;
         }) {
     FlashVariable::inst = new FlashVariable(&session);
