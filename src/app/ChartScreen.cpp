@@ -157,7 +157,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   ChartOverlays::wire(map);
   DatedLayers::wire(map);
   // The breaks layer reads the chart; the chart knows nothing of it.
-  s.breaks = BreaksLayer::wire(map);
+  s.breaks = BreaksLayer::wire(*map, *s.dateMenu, *s.displayOptions, *s.session.legend);
   s.toolsMenu->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (Region::inst)

@@ -42,21 +42,19 @@ qreal distanceTo(const QPointF &p, const QPointF &a, const QPointF &b) {
 }
 } // namespace
 
-BreaksLayer *BreaksLayer::wire(MapArea *map) {
-  if (!map || !map->BreaksArea())
-    return nullptr;
-  delete inst;
-  inst = new BreaksLayer(map);
-  if (Temperature::inst)
-    Temperature::inst->setRemark([layer = QPointer<BreaksLayer>(inst)](qreal x, qreal y) {
-      const std::optional<Front> front = layer ? layer->frontAt(QPointF(x, y)) : std::nullopt;
-      return front ? strengthText(*front) : QString();
-    });
-  return inst;
+BreaksLayer *BreaksLayer::wire(MapArea &map, DateMenu &dates, DisplayOptions &layers, Temperature &legend) {
+  auto *layer = new BreaksLayer(map, dates, layers);
+  // The readout outlives the screen and its layer.
+  legend.setRemark([layer = QPointer<BreaksLayer>(layer)](qreal x, qreal y) {
+    const std::optional<Front> front = layer ? layer->frontAt(QPointF(x, y)) : std::nullopt;
+    return front ? strengthText(*front) : QString();
+  });
+  return layer;
 }
 
-BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {
-  platform::DisplayObject *area = map->BreaksArea();
+BreaksLayer::BreaksLayer(MapArea &map, DateMenu &dates, DisplayOptions &layers) :
+    QObject(&map), m_map(map), m_dates(dates), m_layers(layers) {
+  platform::DisplayObject *area = map.BreaksArea();
   auto *lines = new platform::DisplayObject(area);
   lines->setName(QStringLiteral("BreakLines"));
   lines->setMouseEnabled(false);
@@ -70,30 +68,27 @@ BreaksLayer::BreaksLayer(MapArea *map) : QObject(map), m_map(map) {
     date->setAlpha(DATE_ALPHA[k]);
     m_dateLines[k] = date;
   }
-  map->followers().add(area, [this](qreal scale) { redraw(scale); });
-  connect(map, &MapArea::sampledLayer, this, &BreaksLayer::onLayerSampled);
+  map.followers().add(area, [this](qreal scale) { redraw(scale); });
+  connect(&map, &MapArea::sampledLayer, this, &BreaksLayer::onLayerSampled);
   connect(&m_store, &BreaksStore::ready, this, &BreaksLayer::onReady);
   // Below the map's own layer buttons, which are all placed by then.
-  connect(map, &MapArea::completed, this, &BreaksLayer::addButtons);
-  if (DateMenu::inst) {
-    connect(DateMenu::inst, &DateMenu::dateShown, this, &BreaksLayer::onDateShown);
-    // An earlier date copied into the store can now be read.
-    connect(DateMenu::inst, &DateMenu::storageProgress, this, &BreaksLayer::requestMissing);
-  }
+  connect(&map, &MapArea::completed, this, &BreaksLayer::addButtons);
+  connect(&dates, &DateMenu::dateShown, this, &BreaksLayer::onDateShown);
+  // An earlier date copied into the store can now be read.
+  connect(&dates, &DateMenu::storageProgress, this, &BreaksLayer::requestMissing);
 }
 
 void BreaksLayer::addButtons() {
-  if (m_button || !m_map)
+  if (m_button)
     return;
   auto add = [this](const QString &id, const QString &label, bool on, void (BreaksLayer::*set)(bool)) {
     auto *button = new MyRadioButton(id, label);
     button->setSelected(on);
-    m_map->addButton(button);
+    m_map.addButton(button);
     connect(button, &MyRadioButton::switched, this, [this, set](const QString &, bool selected) {
       (this->*set)(selected);
       // As after any layer switch, the panel goes by itself.
-      if (DisplayOptions::inst)
-        DisplayOptions::inst->hideWithDelay();
+      m_layers.hideWithDelay();
     });
     return button;
   };
@@ -136,8 +131,7 @@ void BreaksLayer::setDrift(bool on) {
 }
 
 void BreaksLayer::updateVisible() {
-  if (m_map && m_map->BreaksArea())
-    m_map->BreaksArea()->setVisibleFlag(m_shown);
+  m_map.BreaksArea()->setVisibleFlag(m_shown);
   if (m_button && m_button->Selected() != m_shown)
     m_button->setSelected(m_shown);
   if (m_driftButton && m_driftButton->Selected() != m_drift)
@@ -164,7 +158,7 @@ void BreaksLayer::onDateShown(const QString &familyCode, const QString &storeNam
                               const QString &max) {
   if (familyCode != u"SST")
     return;
-  const DateVO *row = DateMenu::inst ? DateMenu::inst->selectedDate() : nullptr;
+  const DateVO *row = m_dates.selectedDate();
   m_picked = dated(storeName, row ? row->Id : QString(), min, max);
   // The old date's lines go at once; the new ones come with its image.
   m_current.reset();
@@ -172,7 +166,7 @@ void BreaksLayer::onDateShown(const QString &familyCode, const QString &storeNam
 }
 
 void BreaksLayer::onLayerSampled(MapAreaVO *record) {
-  if (!record || record->Name != u"sstlayer" || !m_map)
+  if (!record || record->Name != u"sstlayer")
     return;
   platform::Bitmap *picture = pictureOf(record);
   if (!picture)
@@ -180,7 +174,7 @@ void BreaksLayer::onLayerSampled(MapAreaVO *record) {
   const QRectF own = picture->contentBounds();
   if (own.isEmpty())
     return;
-  m_toChart = picture->itemTransform(m_map->MainArea());
+  m_toChart = picture->itemTransform(m_map.MainArea());
   m_imageSize = own.size().toSize();
   // Until a date is picked, the chart's own image, which shows the date
   // list's default date (known once the dates are bound).
@@ -195,7 +189,8 @@ std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
   if (!m_current)
     return {};
   std::vector<Dated> out{*m_current};
-  const DateList *list = DateMenu::inst ? DateMenu::inst->list(QStringLiteral("SST")) : nullptr;
+  // No list until the dated sections are bound.
+  const DateList *list = m_dates.list(QStringLiteral("SST"));
   if (!list)
     return out;
   if (out.front().id.isEmpty() && list->selected())
@@ -218,9 +213,9 @@ void BreaksLayer::requestMissing() {
   // The chart's coordinates, read now: the grid layer that makes them may
   // load after the SST layer. The picture spans the chart, so its corners
   // give the signed degrees of its edges, in any hemisphere.
-  if (!m_map->navigation())
+  if (!m_map.navigation())
     return;
-  const Coordinates c = m_map->coordinates();
+  const Coordinates c = m_map.coordinates();
   const QRectF onChart = m_toChart.mapRect(QRectF(QPointF(), QSizeF(m_imageSize)));
   const double north = c.latitude(onChart.top()), south = c.latitude(onChart.bottom());
   const double west = c.longitude(onChart.left()), east = c.longitude(onChart.right());

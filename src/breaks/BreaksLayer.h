@@ -15,8 +15,11 @@
 #include <optional>
 #include <vector>
 
+class DateMenu;
+class DisplayOptions;
 class MapArea;
 class MapAreaVO;
+class Temperature;
 
 namespace platform {
 class DisplayObject;
@@ -32,13 +35,13 @@ class DisplayObject;
 // fainter and beneath, so the way the water moves shows. Fronts are asked of
 // the store only for what is switched on, and kept per image.
 //
-// Ownership: one per chart screen (inst), a child of the chart canvas; the
-// lines belong to the breaks container, the store to this object, the
-// buttons to the layers panel.
+// Ownership: one per chart screen, a child of the chart canvas; the lines
+// belong to the breaks container, the store to this object, the buttons to
+// the layers panel. The date menu and the layers panel are of the same
+// screen and outlive it with the canvas's root.
 class BreaksLayer : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<BreaksLayer> inst;
   // Pen width of a break on screen, design pixels.
   static constexpr qreal PEN_WIDTH = 2.5;
   static constexpr qreal CASING_WIDTH = 4.5;
@@ -60,8 +63,8 @@ public:
   };
 
   // Makes the chart's layer and hooks the readout to it.
-  static BreaksLayer *wire(MapArea *map);
-  explicit BreaksLayer(MapArea *map);
+  static BreaksLayer *wire(MapArea &map, DateMenu &dates, DisplayOptions &layers, Temperature &legend);
+  BreaksLayer(MapArea &map, DateMenu &dates, DisplayOptions &layers);
 
   // Colour of a break by its gradient, °F per nautical mile.
   static quint32 colourFor(double gradientFPerNm);
@@ -98,7 +101,9 @@ private:
   void addButtons();
   void updateVisible();
 
-  QPointer<MapArea> m_map;
+  MapArea &m_map;
+  DateMenu &m_dates;
+  DisplayOptions &m_layers;
   QPointer<platform::DisplayObject> m_lines;
   std::array<QPointer<platform::DisplayObject>, DRIFT_DATES + 1> m_dateLines;
   QPointer<MyRadioButton> m_button;

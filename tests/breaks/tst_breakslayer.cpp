@@ -60,8 +60,7 @@ int changedRows(const QImage &a, const QImage &b, QPoint at) {
 }
 
 // Where the middle of the longest front is on screen.
-QPoint frontOnScreen() {
-  const BreaksLayer *layer = BreaksLayer::inst;
+QPoint frontOnScreen(const BreaksLayer *layer) {
   const Front *longest = nullptr;
   for (const Front &f : layer->fronts())
     if (!longest || f.lengthPx > longest->lengthPx)
@@ -83,7 +82,7 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   f.bindDates(date(QStringLiteral("20261223"), QStringLiteral("Wed, Dec 23"), today, true) +
               date(QStringLiteral("20261222"), QStringLiteral("Tue, Dec 22"), dated, false, QStringLiteral("60"),
                    QStringLiteral("70")));
-  BreaksLayer *breaks = BreaksLayer::inst;
+  BreaksLayer *breaks = f.chart.breaks;
   QVERIFY(breaks);
   QVERIFY(!breaks->shown());
   breaks->setShown(true);
@@ -109,7 +108,7 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
       f.driver.wait(ZoomMap::COMMIT_MS + 16);
       QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
     }
-    const QPoint at = frontOnScreen();
+    const QPoint at = frontOnScreen(f.chart.breaks);
     breaks->setShown(false);
     f.driver.settle();
     const QImage hidden = screenShot();
@@ -135,13 +134,13 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
   BreaksFixture f;
   f.configureLayers(charttest::LATLONG_ONLY +
                     layer(QStringLiteral("2"), QStringLiteral("sstlayer"), {}, QStringLiteral("type=\"radio\"")));
-  MyRadioButton *button = BreaksLayer::inst->button();
+  MyRadioButton *button = f.chart.breaks->button();
   QVERIFY(button);
   QCOMPARE(button->LabelText(), QStringLiteral("Temperature breaks"));
-  QCOMPARE(button->parentObject(), DisplayOptions::inst->Container());
-  MyRadioButton *drift = BreaksLayer::inst->driftButton();
+  QCOMPARE(button->parentObject(), f.chart.displayOptions->Container());
+  MyRadioButton *drift = f.chart.breaks->driftButton();
   QVERIFY(drift);
-  for (platform::DisplayObject *c : DisplayOptions::inst->Container()->children())
+  for (platform::DisplayObject *c : f.chart.displayOptions->Container()->children())
     if (c != button && c != drift && qobject_cast<MyRadioButton *>(c))
       QVERIFY(c->y() < button->y());
   QVERIFY(!button->Selected());
@@ -151,7 +150,7 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
   for (bool on : {true, false}) {
     f.driver.tap(button->getBounds().center());
     QCOMPARE(button->Selected(), on);
-    QCOMPARE(BreaksLayer::inst->shown(), on);
+    QCOMPARE(f.chart.breaks->shown(), on);
     QCOMPARE(f.map()->BreaksArea()->isVisible(), on);
   }
   // The drift, just below, comes with the breaks and goes with them.
@@ -159,10 +158,10 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
   QVERIFY(drift->y() > button->y());
   f.driver.tap(drift->getBounds().center());
   QVERIFY(drift->Selected() && button->Selected());
-  QVERIFY(BreaksLayer::inst->drift() && BreaksLayer::inst->shown());
+  QVERIFY(f.chart.breaks->drift() && f.chart.breaks->shown());
   f.driver.tap(button->getBounds().center());
   QVERIFY(!drift->Selected() && !button->Selected());
-  QVERIFY(!BreaksLayer::inst->drift() && !f.map()->BreaksArea()->isVisible());
+  QVERIFY(!f.chart.breaks->drift() && !f.map()->BreaksArea()->isVisible());
 }
 
 namespace {
@@ -212,7 +211,7 @@ void BreaksLayerTest::driftDrawsTheTwoEarlierDatesFainterBeneath() {
   BreaksFixture f;
   const int rows[] = {110, 100, 90};
   chartWithThreeDates(f, rows);
-  BreaksLayer *breaks = BreaksLayer::inst;
+  BreaksLayer *breaks = f.chart.breaks;
   breaks->setDrift(true);
   QVERIFY(breaks->shown());
   f.driver.settle();
@@ -223,7 +222,7 @@ void BreaksLayerTest::driftDrawsTheTwoEarlierDatesFainterBeneath() {
   QCOMPARE(dates[2].imageName, QStringLiteral("R123/images/L_SST20261221.png"));
   QCOMPARE(breaks->fronts().size(), std::size_t(1));
 
-  const QPoint at = frontOnScreen();
+  const QPoint at = frontOnScreen(f.chart.breaks);
   f.map()->BreaksArea()->setVisibleFlag(false);
   f.driver.settle();
   const QImage hidden = screenShot();
@@ -267,7 +266,7 @@ void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
   BreaksFixture f;
   const int rows[] = {110, 100, 90};
   chartWithThreeDates(f, rows);
-  BreaksLayer *breaks = BreaksLayer::inst;
+  BreaksLayer *breaks = f.chart.breaks;
   breaks->setShown(true);
   f.driver.settle();
   QCOMPARE(breaks->fronts().size(), std::size_t(1));
@@ -276,7 +275,7 @@ void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
   QVERIFY2(QRegularExpression(QStringLiteral("^Break \\d+\\.\\d F, \\d+\\.\\d F/nm$")).match(strength).hasMatch(),
            qPrintable(strength));
   QVERIFY(std::abs(front.deltaF) > 2 && std::abs(front.deltaF) < 3.5);
-  const QPoint on = frontOnScreen();
+  const QPoint on = frontOnScreen(f.chart.breaks);
   auto reasonAt = [&](QPoint p) {
     f.driver.tap(p);
     f.driver.wait(50);
@@ -313,7 +312,7 @@ void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
                           QStringLiteral("type=\"radio\" selected=\"true\" min=\"60\" max=\"70\"")));
   f.bindDates(date(QStringLiteral("20261223"), QStringLiteral("Wed, Dec 23"), today, true) +
               date(QStringLiteral("20261222"), QStringLiteral("Tue, Dec 22"), dated, false, min, max));
-  BreaksLayer *breaks = BreaksLayer::inst;
+  BreaksLayer *breaks = f.chart.breaks;
   breaks->setShown(true);
   bool drawn = false;
   connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
@@ -358,9 +357,9 @@ void BreaksLayerTest::breaksAreMeasuredOnTheChartsOwnScale() {
     f.driver.wait(16);
   QVERIFY(drawn);
   const QImage image = QImage::fromData(png);
-  const std::vector<Front> expected = FrontDetector().detect(
-      sstdecode::decode(image, 60, 70),
-      ChartScale::fromBounds(r.north, r.south, r.west, r.east, image.width(), image.height()));
+  const std::vector<Front> expected =
+      FrontDetector().detect(sstdecode::decode(image, 60, 70),
+                             ChartScale::fromBounds(r.north, r.south, r.west, r.east, image.width(), image.height()));
   QCOMPARE(expected.size(), std::size_t(1));
   QCOMPARE(breaks->fronts().size(), expected.size());
   const Front &got = breaks->fronts().front();
