@@ -147,6 +147,7 @@ private:
 struct ChartScreenFixture {
   platform::DisplayObject *screen = nullptr;
   QObject session;
+  ChartScreenContext context;
   ChartScreenFixture(platform::DisplayObject *root) {
     Common::inst = new Common(&session);
     ManageLayer::inst = new ManageLayer(&session);
@@ -170,7 +171,7 @@ struct ChartScreenFixture {
     objects.depths = BythemetryLocation::inst;
     objects.hotBiteReport = HoteByteReport::inst;
     objects.legend = new Temperature(&session);
-    ChartScreen::build(screen, objects);
+    context = ChartScreen::build(screen, objects);
   }
   ~ChartScreenFixture() {
     ChartScreen::clear();
@@ -789,8 +790,7 @@ int main(int argc, char **argv) {
     // The value under the finger, as a frame tick of the desktop mode asks
     // for it: one pixel of a 2048 x 1448 layer, the palette table, the texts.
     Temperature temperature;
-    QPointer<Temperature> shared = Temperature::inst;
-    Temperature::inst = &temperature;
+    temperature.attach(*chart.context.map, *chart.context.topHeader, *chart.context.pointer);
     temperature.init();
     temperature.setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
     // A layer of palette colours, a little off as a real image's are.
@@ -823,7 +823,6 @@ int main(int argc, char **argv) {
         lookupUs, baseBlit * 1000, 0.01, QStringLiteral("us"), 5);
     out() << "readout update per call (lookup, legend mark and texts): " << QString::number(readoutUs, 'f', 1)
           << " us (no target; " << found << " of " << CALLS << " points on a palette colour)" << Qt::endl;
-    Temperature::inst = shared;
   }
   if (ChartBitmapCache *cache = map->MainArea())
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;

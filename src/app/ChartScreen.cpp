@@ -1,6 +1,7 @@
 #include "ChartScreen.h"
 
 #include "chart/LatLangLabel.h"
+#include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
 #include "chart/MapHeader.h"
 #include "chart/PointerPosition.h"
@@ -124,13 +125,13 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   MapArea::inst = s.map;
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);
-  TopHeader::inst = add(root, s.topHeader, new TopHeader);
+  ZoomMap::inst = add(root, s.zoom, new ZoomMap);
+  add(root, s.displayOptions, new DisplayOptions);
+  DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
+  TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
   MapHeader::inst = add(root, s.mapHeader, new MapHeader);
   ToolsMenu::inst = add(root, s.toolsMenu, new ToolsMenu);
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
-  ZoomMap::inst = add(root, s.zoom, new ZoomMap);
-  DisplayOptions::inst = add(root, s.displayOptions, new DisplayOptions);
-  DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   WelCome::inst = add(root, s.welcome, new WelCome);
   TraceRouteReport::inst = add(root, s.route, new TraceRouteReport);
@@ -155,9 +156,16 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
     GPSLocation::inst->init();
   });
   ChartOverlays::wire(map);
-  DatedLayers::wire(map);
+  Temperature &legend = *s.session.legend;
+  DatedLayers::wire({.map = *map,
+                     .layers = required(s.session.layerManager, "layer manager"),
+                     .legend = legend,
+                     .header = *s.topHeader,
+                     .readout = *s.pointer,
+                     .dates = *s.dateMenu,
+                     .menu = *s.rightMenu});
   // The breaks layer reads the chart; the chart knows nothing of it.
-  s.breaks = BreaksLayer::wire(*map, *s.dateMenu, *s.displayOptions, *s.session.legend);
+  s.breaks = BreaksLayer::wire(*map, *s.dateMenu, *s.displayOptions, legend);
   s.toolsMenu->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (Region::inst)
@@ -174,6 +182,18 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       request->loadBuoysLocation();
       request->loadSSTAndCHLLayers();
       request->loadBathymetryLocation();
+    });
+    DateMenu *dates = s.dateMenu;
+    QObject::connect(request, &MapRequest::dateLayersData, dates,
+                     [dates](const QString &family, const QDomElement &section) {
+                       dates->Data = section;
+                       dates->bind(family);
+                     });
+    QObject::connect(request, &MapRequest::startOfflineStorage, dates, &DateMenu::startOfflineStorage);
+    // A pass that has run through may let the images of the replaced document go.
+    QObject::connect(dates, &DateMenu::storageProgress, request, [request, dates](int done, int total) {
+      if (done == total && !dates->storing())
+        request->sweepImages();
     });
   }
   SunMoon *sunMoon = s.sunMoon;
@@ -208,7 +228,6 @@ void ChartScreen::clear() {
   TopHeader::inst = nullptr;
   RightMenu::inst = nullptr;
   DateMenu::inst = nullptr;
-  DisplayOptions::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
   AnimationView::inst = nullptr;

@@ -15,10 +15,7 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
     objects->layerManager = new ManageLayer(session);
     ManageLayer::inst = objects->layerManager;
   });
-  parts.createSharedInstances.push_back([objects](QObject *session) {
-    objects->legend = new Temperature(session);
-    Temperature::inst = objects->legend;
-  });
+  parts.createSharedInstances.push_back([objects](QObject *session) { objects->legend = new Temperature(session); });
   parts.createChartScreen = [objects](platform::DisplayObject *root) { ChartScreen::build(root, *objects); };
   parts.clearChartScreen = ChartScreen::clear;
 }

@@ -9,50 +9,35 @@
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
 #include "chart/MapAreaVO.h"
-#include "services/MapRequest.h"
 
-void DatedLayers::wire(MapArea *map) {
-  if (!map)
-    return;
+void DatedLayers::wire(const Parts &p) {
+  MapArea &map = p.map;
+  Temperature &t = p.legend;
   // The readout outlives the screen; each connection ends with the canvas.
-  if (Temperature *t = Temperature::inst) {
-    QObject::connect(map, &MapArea::sstRange, t, &Temperature::setSSTTempLine);
-    QObject::connect(map, &MapArea::cfsstRange, t, &Temperature::setCFSSTTempLine);
-    QObject::connect(map, &MapArea::sampledLayer, t, &Temperature::pictureChanged);
-    QObject::connect(map, &MapArea::initTemperature, t, &Temperature::init);
-  }
-  if (ManageLayer::inst && TopHeader::inst)
-    QObject::connect(ManageLayer::inst, &ManageLayer::displayLegend, TopHeader::inst, &TopHeader::displayLegend);
-  QObject::connect(map, &MapArea::completed, map, [] {
-    if (LatLangLabel::inst && Temperature::inst)
-      QObject::connect(LatLangLabel::inst, &LatLangLabel::temperatureLookup, Temperature::inst,
-                       &Temperature::findTemprature, Qt::UniqueConnection);
-    // The screen's stacking table has raised the menu; within it the SST
-    // panel comes to the front.
-    if (DateMenu::inst)
-      if (platform::DisplayObject *sst = DateMenu::inst->panel(DateMenu::PANELS.first()))
-        DateMenu::inst->raiseToTop(sst);
-    // The end of every load makes SST the active satellite layer (a chart
-    // without one keeps its drawer closed).
-    if (TopHeader::inst && ManageLayer::inst && ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer")))
-      TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true);
-  });
-  if (DateMenu::inst && RightMenu::inst)
-    QObject::connect(DateMenu::inst, &DateMenu::storageProgress, RightMenu::inst, [](int done, int total) {
-      if (RightMenu::inst && DateMenu::inst)
-        RightMenu::inst->showStorageProgress(done, total, DateMenu::inst->storing());
-    });
-  if (!MapRequest::inst || !DateMenu::inst)
-    return;
-  QObject::connect(MapRequest::inst, &MapRequest::dateLayersData, DateMenu::inst,
-                   [](const QString &family, const QDomElement &section) {
-                     DateMenu::inst->Data = section;
-                     DateMenu::inst->bind(family);
+  t.attach(map, p.header, p.readout);
+  QObject::connect(&map, &MapArea::sstRange, &t, &Temperature::setSSTTempLine);
+  QObject::connect(&map, &MapArea::cfsstRange, &t, &Temperature::setCFSSTTempLine);
+  QObject::connect(&map, &MapArea::sampledLayer, &t, &Temperature::pictureChanged);
+  QObject::connect(&map, &MapArea::initTemperature, &t, &Temperature::init);
+  // The layer manager lives for the session: the connection ends with the header.
+  QObject::connect(&p.layers, &ManageLayer::displayLegend, &p.header, &TopHeader::displayLegend);
+  QObject::connect(&map, &MapArea::completed, &p.header,
+                   [&map, &t, &header = p.header, &dates = p.dates, &layers = p.layers] {
+                     // A chart without a grid layer has no navigation.
+                     if (LatLangLabel *navigation = map.navigation())
+                       QObject::connect(navigation, &LatLangLabel::temperatureLookup, &t, &Temperature::findTemprature,
+                                        Qt::UniqueConnection);
+                     // The screen's stacking table has raised the menu; within it
+                     // the SST panel comes to the front.
+                     if (platform::DisplayObject *sst = dates.panel(DateMenu::PANELS.first()))
+                       dates.raiseToTop(sst);
+                     // The end of every load makes SST the active satellite layer
+                     // (a chart without one keeps its drawer closed).
+                     if (layers.getLayerByName(QStringLiteral("sstlayer")))
+                       header.displayLegend(QStringLiteral("sstlayer"), true);
                    });
-  QObject::connect(MapRequest::inst, &MapRequest::startOfflineStorage, DateMenu::inst, &DateMenu::startOfflineStorage);
-  // A pass that has run through may let the images of the replaced document go.
-  QObject::connect(DateMenu::inst, &DateMenu::storageProgress, MapRequest::inst, [](int done, int total) {
-    if (done == total && DateMenu::inst && !DateMenu::inst->storing() && MapRequest::inst)
-      MapRequest::inst->sweepImages();
-  });
+  QObject::connect(&p.dates, &DateMenu::storageProgress, &p.menu,
+                   [&menu = p.menu, &dates = p.dates](int done, int total) {
+                     menu.showStorageProgress(done, total, dates.storing());
+                   });
 }

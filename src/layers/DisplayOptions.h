@@ -2,20 +2,17 @@
 
 #include "SlidingPanel.h"
 
-#include <QPointer>
-
 class HoldToScroll;
 
 // The layers panel: the chart's layer buttons in a clipped, hold-to-scroll
 // list on a panel that slides up from below the screen. It slides away by
 // itself 600 ms after any layer switch.
 //
-// Ownership: one per chart screen (inst), in the chart screen root; the
-// canvas adds the layer buttons to Container().
+// Ownership: one per chart screen, in the chart screen root; the canvas adds
+// the layer buttons to Container().
 class DisplayOptions : public SlidingPanel {
   Q_OBJECT
 public:
-  static inline QPointer<DisplayOptions> inst;
   static constexpr int HIDE_DELAY_MS = 600;
   static constexpr qreal CONTAINER_OFFSET = 5;
 

@@ -60,6 +60,30 @@ std::optional<Temperature::Range> Temperature::range(const QString &min, const Q
 
 Temperature::Temperature(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("Temperature")); }
 
+void Temperature::attach(MapArea &map, TopHeader &header, PointerPosition &readout) {
+  m_map = &map;
+  m_header = &header;
+  m_readout = &readout;
+}
+
+MapArea &Temperature::map() const {
+  if (!m_map)
+    qFatal("Temperature::map:: no chart screen attached");
+  return *m_map;
+}
+
+TopHeader &Temperature::header() const {
+  if (!m_header)
+    qFatal("Temperature::header:: no chart screen attached");
+  return *m_header;
+}
+
+PointerPosition &Temperature::readout() const {
+  if (!m_readout)
+    qFatal("Temperature::readout:: no chart screen attached");
+  return *m_readout;
+}
+
 void Temperature::init() {
   // The table is made once per process; later calls find it ready.
   TemperaturePalette::instance();
@@ -75,8 +99,7 @@ void Temperature::setSSTTempLine(const QString &min, const QString &max) {
   }
   m_sst[0] = r->first;
   m_sst[1] = r->last;
-  if (TopHeader::inst)
-    TopHeader::inst->setSSTLegendData(m_sst[0], m_sst[1]);
+  header().setSSTLegendData(m_sst[0], m_sst[1]);
 }
 
 void Temperature::setCFSSTTempLine(const QString &min, const QString &max) {
@@ -88,8 +111,7 @@ void Temperature::setCFSSTTempLine(const QString &min, const QString &max) {
   }
   m_cfsst[0] = r->first;
   m_cfsst[1] = r->last;
-  if (TopHeader::inst)
-    TopHeader::inst->setCFSSTLegendData(m_cfsst[0], m_cfsst[1]);
+  header().setCFSSTLegendData(m_cfsst[0], m_cfsst[1]);
 }
 
 void Temperature::setImageDate(const QString &layerName, const QString &label) { m_dates.insert(layerName, label); }
@@ -118,8 +140,7 @@ void Temperature::pictureChanged(MapAreaVO *record) {
 
 void Temperature::notice(const QString &text) {
   m_reason = text;
-  if (PointerPosition::inst)
-    PointerPosition::inst->setReasonText(text);
+  readout().setReasonText(text);
 }
 
 bool Temperature::sampledLayerShown() const {
@@ -160,10 +181,8 @@ QString Temperature::scaleText(int i, double first, double last) {
 }
 
 bool Temperature::landAt(qreal x, qreal y) const {
-  if (!MapArea::inst)
-    return false;
   // The base map: the lowest layer with a picture that is not a satellite layer.
-  for (MapAreaVO *record : MapArea::inst->LayerArray()) {
+  for (MapAreaVO *record : map().LayerArray()) {
     if (record->Type == u"radio")
       continue;
     platform::Bitmap *picture = pictureOf(record);
@@ -192,15 +211,13 @@ QString Temperature::reasonForNoValue(qreal x, qreal y, quint32 colour, bool tra
 
 void Temperature::show(const QString &value, const QString &reason) {
   // A finger held still asks again every frame: unchanged texts are not set.
-  if (value == m_value && reason == m_reason && PointerPosition::inst &&
-      PointerPosition::inst->TemperatureValue() == value)
+  PointerPosition &shown = readout();
+  if (value == m_value && reason == m_reason && shown.TemperatureValue() == value)
     return;
   m_value = value;
   m_reason = reason;
-  if (PointerPosition::inst) {
-    PointerPosition::inst->setTemperatureValue(value);
-    PointerPosition::inst->setReasonText(reason);
-  }
+  shown.setTemperatureValue(value);
+  shown.setReasonText(reason);
 }
 
 void Temperature::findTemprature(qreal x, qreal y) {
@@ -208,15 +225,13 @@ void Temperature::findTemprature(qreal x, qreal y) {
     return;
   if (!m_ready)
     init();
-  TopHeader *header = TopHeader::inst;
+  TopHeader &legend = header();
   if (!sampledLayerShown()) {
     // The picture is hidden (or gone, or not one with a scale): the
     // position only, and no legend mark.
-    if (header) {
-      header->setSSTIndicator(PARKED_MARK);
-      header->setCFSSTIndicator(PARKED_MARK);
-      header->setCHLIndicator(PARKED_MARK);
-    }
+    legend.setSSTIndicator(PARKED_MARK);
+    legend.setCFSSTIndicator(PARKED_MARK);
+    legend.setCHLIndicator(PARKED_MARK);
     show(QString(), NO_LAYER);
     return;
   }
@@ -225,13 +240,12 @@ void Temperature::findTemprature(qreal x, qreal y) {
   const int i = IsTemperatureAvailable(colour, 0);
   const QString remark = m_remark ? m_remark(x, y) : QString();
   const QString date = remark.isEmpty() ? m_dates.value(m_sampledName) : remark;
-  const bool sst = header && header->checkSSTLayerVisible();
-  const bool cfsst = !sst && header && header->checkCFSSTLayerVisible();
+  const bool sst = legend.checkSSTLayerVisible();
+  const bool cfsst = !sst && legend.checkCFSSTLayerVisible();
   if (sst || cfsst) {
     const double *range = sst ? m_sst : m_cfsst;
     const qreal mark = i > 0 ? qreal(i) : PARKED_MARK;
-    if (header)
-      sst ? header->setSSTIndicator(mark) : header->setCFSSTIndicator(mark);
+    sst ? legend.setSSTIndicator(mark) : legend.setCFSSTIndicator(mark);
     if (i > 0)
       show(scaleText(i, range[0], range[1]), date);
     else
@@ -240,14 +254,12 @@ void Temperature::findTemprature(qreal x, qreal y) {
   }
   // The chlorophyll scale: linear between the two labels around the position.
   if (i <= 0) {
-    if (header)
-      header->setCHLIndicator(PARKED_MARK);
+    legend.setCHLIndicator(PARKED_MARK);
     show(NO_VALUE, reasonForNoValue(x, y, colour, transparent));
     return;
   }
-  if (header)
-    header->setCHLIndicator(i);
-  const QList<TopHeader::ScaleLabel> labels = header ? header->chlScale() : QList<TopHeader::ScaleLabel>();
+  legend.setCHLIndicator(i);
+  const QList<TopHeader::ScaleLabel> labels = legend.chlScale();
   for (qsizetype n = 1; n < labels.size(); ++n) {
     const TopHeader::ScaleLabel &a = labels[n - 1], &b = labels[n];
     if (a.x <= i && i <= b.x) {

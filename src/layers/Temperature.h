@@ -9,7 +9,10 @@
 #include <functional>
 #include <optional>
 
+class MapArea;
 class MapAreaVO;
+class PointerPosition;
+class TopHeader;
 
 // The value under a chart point: the colour of the sampled satellite layer
 // there, found in the 405-colour palette, turned into a value on the active
@@ -20,13 +23,13 @@ class MapAreaVO;
 // coordinates to its pixels; a lookup reads one pixel, composed on white as
 // the layer would be drawn on a white sheet, and asks the palette table.
 //
-// Ownership: one per run (inst), a child of the start-up chain's session
-// object; it outlives the chart screens and reaches the current legend
-// header and readout through their instances.
+// Ownership: one per run, a child of the start-up chain's session object,
+// handed to each chart screen; it outlives the screens. Each screen attaches
+// its canvas, legend header and readout (attach()), which the value goes to
+// and the scales are read from; only that screen's parts call it.
 class Temperature : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<Temperature> inst;
   static constexpr qreal PARKED_MARK = -20;
   static inline const QString NO_VALUE = QStringLiteral(" -");
   static inline const QString LAND = QStringLiteral("land");
@@ -41,6 +44,8 @@ public:
   explicit Temperature(QObject *parent = nullptr);
 
   void init();
+  // The chart screen it reads for from now on; a screen's parts go with it.
+  void attach(MapArea &map, TopHeader &header, PointerPosition &readout);
   // The two ends of a temperature scale as a document gives them (the empty
   // text is 0); none, with the reason, when either is not a usable number.
   struct Range {
@@ -86,11 +91,18 @@ public:
   QString lastReason() const { return m_reason; }
 
 private:
+  // The attached screen's parts; a call from no screen is a wiring fault.
+  MapArea &map() const;
+  TopHeader &header() const;
+  PointerPosition &readout() const;
   bool sampledLayerShown() const;
   QString reasonForNoValue(qreal x, qreal y, quint32 colour, bool transparent) const;
   bool landAt(qreal x, qreal y) const;
   void show(const QString &value, const QString &reason);
 
+  QPointer<MapArea> m_map;
+  QPointer<TopHeader> m_header;
+  QPointer<PointerPosition> m_readout;
   bool m_ready = false;
   bool m_hasSample = false;
   // Only a shown temperature or chlorophyll layer is read.

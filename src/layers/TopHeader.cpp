@@ -68,7 +68,10 @@ QImage paletteStrip() {
 }
 } // namespace
 
-TopHeader::TopHeader(DisplayObject *parent) : DisplayObject(parent) {
+TopHeader::TopHeader(MapArea &map, DateMenu &dates, DisplayOptions &layers, ZoomMap &zoom, Temperature &legend,
+                     DisplayObject *parent) :
+    DisplayObject(parent),
+    m_map(map), m_dates(dates), m_layers(layers), m_zoom(zoom), m_legend(legend) {
   setName(QStringLiteral("TopHeader"));
   build();
 }
@@ -115,9 +118,10 @@ void TopHeader::build() {
     tab->setMouseChildren(false);
     if (Global::isMobileMode()) {
       connect(tab, &DisplayObject::touchTap, this, [this, legend] { showHideLegend(legend, true); });
-      connect(tab, &DisplayObject::touchEnd, this, [] {
-        if (LatLangLabel::inst)
-          LatLangLabel::inst->setIsMove(false);
+      connect(tab, &DisplayObject::touchEnd, this, [this] {
+        // No navigation before the chart's grid layer has loaded.
+        if (LatLangLabel *navigation = m_map.navigation())
+          navigation->setIsMove(false);
       });
     } else {
       connect(tab, &DisplayObject::mouseDown, this, [this, legend] { showHideLegend(legend, true); });
@@ -194,8 +198,7 @@ void TopHeader::showHideLegend(DisplayObject *legend, bool shown) {
     if (m_mask)
       m_drawer->raiseToTop(m_mask);
   }
-  if (ZoomMap::inst)
-    ZoomMap::inst->setY(m_drawer->y() + ZOOM_OFFSET);
+  m_zoom.setY(m_drawer->y() + ZOOM_OFFSET);
   m_last = legend;
 }
 
@@ -208,27 +211,22 @@ void TopHeader::grey(DisplayObject *legend, bool on) {
 }
 
 void TopHeader::showOnlyDatePanel(const QString &panel) {
-  if (!DateMenu::inst)
-    return;
   for (const QString &name : DateMenu::PANELS)
-    if (DisplayObject *p = DateMenu::inst->panel(name))
+    if (DisplayObject *p = m_dates.panel(name))
       p->setVisibleFlag(name == panel);
 }
 
 void TopHeader::closeDatePanel(const QString &panel) {
-  if (!DateMenu::inst)
-    return;
-  if (DisplayObject *p = DateMenu::inst->panel(panel))
+  if (DisplayObject *p = m_dates.panel(panel))
     p->hide();
-  if (DisplayObject *notice = DateMenu::inst->notice())
+  if (DisplayObject *notice = m_dates.notice())
     notice->show();
 }
 
 void TopHeader::displayLegend(const QString &layerName, bool shown) {
-  if (DisplayOptions::inst)
-    DisplayOptions::inst->hideWithDelay();
-  if (DateMenu::inst && DateMenu::inst->notice())
-    DateMenu::inst->notice()->hide();
+  m_layers.hideWithDelay();
+  if (DisplayObject *notice = m_dates.notice())
+    notice->hide();
 
   if (layerName == u"hotebytelocation") {
     grey(m_hb, !shown);
@@ -293,15 +291,12 @@ void TopHeader::displayLegend(const QString &layerName, bool shown) {
 }
 
 void TopHeader::disableOnlyRadioTypeButton(const QString &layerName, bool) {
-  if (!MapArea::inst)
-    return;
-  for (MapAreaVO *record : MapArea::inst->LayerArray()) {
+  for (MapAreaVO *record : m_map.LayerArray()) {
     if (record->Type != u"radio")
       continue;
     if (record->Name == layerName) {
       record->show();
-      if (Temperature::inst)
-        Temperature::inst->bitmapDataForSelected(record);
+      m_legend.bitmapDataForSelected(record);
     } else {
       record->hide();
       if (record->RadioButtonObject)
@@ -311,8 +306,8 @@ void TopHeader::disableOnlyRadioTypeButton(const QString &layerName, bool) {
 }
 
 void TopHeader::loadDefaultImage(MapAreaVO *record) {
-  if (record && MapArea::inst)
-    MapArea::inst->loadLayerImage(record->Name, record->Path, QString());
+  if (record)
+    m_map.loadLayerImage(record->Name, record->Path, QString());
 }
 
 void TopHeader::setHeighestDepth() {

@@ -5,7 +5,12 @@
 #include <QList>
 #include <QPointer>
 
+class DateMenu;
+class DisplayOptions;
+class MapArea;
 class MapAreaVO;
+class Temperature;
+class ZoomMap;
 
 // The legend header: a drawer at the top of the chart with one legend per
 // layer kind and a tab for each. A layer switch takes effect for the rest of
@@ -14,8 +19,9 @@ class MapAreaVO;
 // the dates of the active one.
 //
 // Ownership: one per chart screen (inst), in the chart screen root; the
-// drawer is its child. It works on the current canvas, date menu, layers
-// panel, temperature readout and zoom control through their instances.
+// drawer is its child. The canvas, date menu, layers panel and zoom control
+// of its screen and the temperature readout of the run are handed in and
+// outlive it.
 class TopHeader : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -37,7 +43,8 @@ public:
     double value;
   };
 
-  explicit TopHeader(platform::DisplayObject *parent = nullptr);
+  TopHeader(MapArea &map, DateMenu &dates, DisplayOptions &layers, ZoomMap &zoom, Temperature &legend,
+            platform::DisplayObject *parent = nullptr);
 
   void displayLegend(const QString &layerName, bool shown);
   void showHideLegend(platform::DisplayObject *legend, bool shown);
@@ -72,6 +79,11 @@ private:
   void closeDatePanel(const QString &panel);
   qreal openPosition(const platform::DisplayObject *legend) const;
 
+  MapArea &m_map;
+  DateMenu &m_dates;
+  DisplayOptions &m_layers;
+  ZoomMap &m_zoom;
+  Temperature &m_legend;
   platform::DisplayObject *m_drawer = nullptr;
   platform::DisplayObject *m_hb = nullptr, *m_sst = nullptr, *m_cfsst = nullptr, *m_chl = nullptr, *m_bath = nullptr,
                           *m_buoys = nullptr, *m_mask = nullptr;

@@ -143,7 +143,7 @@ void ChartTest::loading() {
   QCOMPARE(layers[5]->RadioButtonObject->look(), 1);
   // Buttons in document order, each below the one before; the breaks
   // layer's own two come after them.
-  const QList<DisplayObject *> buttons = DisplayOptions::inst->Container()->children();
+  const QList<DisplayObject *> buttons = f.chart.displayOptions->Container()->children();
   QCOMPARE(buttons.size(), 3 + 2);
   QCOMPARE(static_cast<MyRadioButton *>(buttons[0])->Id(), QStringLiteral("chllayer"));
   QCOMPARE(static_cast<MyRadioButton *>(buttons[1])->Id(), QStringLiteral("buyos"));
@@ -380,7 +380,7 @@ void ChartTest::layerSwitching() {
   MyRadioButton *grid = f.map()->LayerArray().at(0)->RadioButtonObject;
   QCOMPARE(grid->look(), 2);
   // The buttons lie in the layers panel, which slides in first.
-  DisplayOptions::inst->show();
+  f.chart.displayOptions->show();
   f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(grid->getBounds().center());
   QCOMPARE(grid->look(), 1);

@@ -838,14 +838,14 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
     f.driver.wait(1000);
   }
   // The buttons lie in the layers panel, which slides in first.
-  DisplayOptions::inst->show();
+  f.chart.displayOptions->show();
   f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
   // The panel slides away by itself after the switch.
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + DisplayOptions::SLIDE_MS);
-  QVERIFY(!DisplayOptions::inst->visibleFlag());
+  QVERIFY(!f.chart.displayOptions->visibleFlag());
   DisplayObject *plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"));
   DisplayObject *minus = ZoomMap::inst->childByName(QStringLiteral("mcMinus"));
   if (zoom == u"pinch") {
@@ -868,7 +868,7 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
   // Switched on again, the layer shows at once.
   // The buttons lie in the layers panel, which slides in first.
-  DisplayOptions::inst->show();
+  f.chart.displayOptions->show();
   f.driver.wait(DisplayOptions::SLIDE_MS);
   f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)

@@ -18,10 +18,7 @@
 namespace layerstest {
 
 struct LayersFixture : charttest::ChartFixture {
-  LayersFixture()
-      : ChartFixture([this](ChartSession &objects) {
-          Temperature::inst = objects.legend;
-        }) {
+  LayersFixture() {
     FlashVariable::inst = new FlashVariable(&session);
     FlashVariable::inst->regionId = QStringLiteral("123");
     platform::AppSettings::setSiteUrl(server.urlText(QStringLiteral("/chart/")));
@@ -40,7 +37,7 @@ struct LayersFixture : charttest::ChartFixture {
       doc.setContent(u"<s>" + xml + u"</s>");
       return doc.documentElement();
     };
-    DateMenu *menu = DateMenu::inst;
+    DateMenu *menu = chart.dateMenu;
     menu->Data = section(sst);
     menu->bindSSTLayers();
     menu->Data = section(chl);

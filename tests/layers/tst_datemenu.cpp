@@ -155,7 +155,7 @@ void DateMenuTest::pickLoadsStoresAndReadsOffline() {
   auto *first =
       TopHeader::inst->legend(QStringLiteral("mcSSTLegend"))->child<platform::TextField>(QStringLiteral("txtFirst"));
   QCOMPARE(first->text(), QStringLiteral("52.5"));
-  QCOMPARE(Temperature::inst->sstFirst(), 52.5);
+  QCOMPARE(f.chart.session.legend->sstFirst(), 52.5);
   f.driver.wait(SlidingPanel::SLIDE_MS);
   QVERIFY(!DateMenu::inst->visibleFlag());
 

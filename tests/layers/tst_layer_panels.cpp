@@ -133,7 +133,7 @@ void LayerPanelsTest::switchingLayers() {
   QCOMPARE(front()->name(), QStringLiteral("mcCHLegend"));
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
   QVERIFY(datePanelShown("mcCHLDate") && !datePanelShown("mcSSTDate"));
-  QCOMPARE(Temperature::inst->sampledLayer(), QStringLiteral("chllayer"));
+  QCOMPARE(f.chart.session.legend->sampledLayer(), QStringLiteral("chllayer"));
 
   // Bite zones: the other satellite layers go, legends and drawer stay.
   ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), true);
@@ -173,9 +173,9 @@ void LayerPanelsTest::scaleLabels() {
   LayersFixture f;
   for (const char *name : {"mcSSTLegend", "mcCFSSTLegend"}) {
     if (QByteArray(name) == "mcSSTLegend")
-      Temperature::inst->setSSTTempLine(QString::number(first), QString::number(last));
+      f.chart.session.legend->setSSTTempLine(QString::number(first), QString::number(last));
     else
-      Temperature::inst->setCFSSTTempLine(QString::number(first), QString::number(last));
+      f.chart.session.legend->setCFSSTTempLine(QString::number(first), QString::number(last));
     QStringList shown;
     for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
                                  QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
@@ -220,8 +220,8 @@ void LayerPanelsTest::aRefusedRangeLeavesTheLabels() {
   for (const char *name : {"mcSSTLegend", "mcCFSSTLegend"}) {
     const bool sst = QByteArray(name) == "mcSSTLegend";
     const auto set = sst ? &Temperature::setSSTTempLine : &Temperature::setCFSSTTempLine;
-    (Temperature::inst->*set)(QStringLiteral("60"), QStringLiteral("80"));
-    (Temperature::inst->*set)(min, max);
+    (f.chart.session.legend->*set)(QStringLiteral("60"), QStringLiteral("80"));
+    (f.chart.session.legend->*set)(min, max);
     QStringList shown;
     for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
                                  QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
@@ -317,11 +317,11 @@ void LayerPanelsTest::rightMenuOnePanelAtATime() {
   menu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   QVERIFY(!DateMenu::inst->visibleFlag());
-  QVERIFY(DisplayOptions::inst->shown());
+  QVERIFY(f.chart.displayOptions->shown());
   QCOMPARE(look("mcDateMenu"), 1);
   QCOMPARE(look("mcLayers"), 2);
   tapButton("mcReports");
-  QVERIFY(!DisplayOptions::inst->visibleFlag());
+  QVERIFY(!f.chart.displayOptions->visibleFlag());
   QVERIFY(menu->reportPanel()->visibleFlag());
   QCOMPARE(menu->reportPanel()->x(), RightMenu::REPORT_X);
   menu->hideAllPopup();
@@ -356,7 +356,7 @@ void LayerPanelsTest::rightMenuTapsDuringSlides() {
   f.driver.tap(menu->button(QStringLiteral("mcLayers"))->getBounds().center());
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   QVERIFY(DateMenu::inst->shown());
-  QVERIFY(DisplayOptions::inst->shown());
+  QVERIFY(f.chart.displayOptions->shown());
   QVERIFY(!panel->visibleFlag());
 }
 
@@ -395,7 +395,7 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
     many += layer(QString::number(i), QStringLiteral("extra%1").arg(i), {});
   f.configureLayers(datedChart(many));
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
-  DisplayOptions *panel = DisplayOptions::inst;
+  DisplayOptions *panel = f.chart.displayOptions;
   QVERIFY(!panel->visibleFlag());
   RightMenu::inst->choose(QStringLiteral("mcLayers"));
   f.driver.wait(200);
@@ -449,7 +449,7 @@ void LayerPanelsTest::layersPanelReachesEveryRow() {
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
   RightMenu::inst->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  DisplayOptions *panel = DisplayOptions::inst;
+  DisplayOptions *panel = f.chart.displayOptions;
   QVERIFY(panel->shown());
   DisplayObject *content = panel->Container();
   const QRectF window = panel->childByName(QStringLiteral("cmask"))->getBounds();

@@ -141,7 +141,9 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
   QTest::newRow("header's Tools button") << Opener(
       [](LayersFixture &) -> DisplayObject * { return ToolsMenu::inst->childByName(QStringLiteral("btnTools")); });
   QTest::newRow("date menu") << byRightMenu("mcDateMenu", [] { return DateMenu::inst.data(); });
-  QTest::newRow("layers panel") << byRightMenu("mcLayers", [] { return DisplayOptions::inst.data(); });
+  QTest::newRow("layers panel") << Opener([](LayersFixture &f) {
+    return byRightMenu("mcLayers", [&f]() -> DisplayObject * { return f.chart.displayOptions; })(f);
+  });
   QTest::newRow("sun and moon") << byRightMenu("mcSunMoon", [] { return SunMoon::inst.data(); });
   QTest::newRow("report panel") << byRightMenu("mcReports", [] { return ReportPanel::inst.data(); });
   QTest::newRow("tools list") << byTools(nullptr,

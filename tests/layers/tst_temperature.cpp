@@ -127,7 +127,7 @@ void TemperatureTest::readout() {
   QFETCH(qreal, mark);
   QFETCH(QString, reason);
   LayersFixture f;
-  Temperature *t = Temperature::inst;
+  Temperature *t = f.chart.session.legend;
   t->init();
   t->setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
   t->setImageDate(QStringLiteral("sstlayer"), QStringLiteral("Mon, Dec 21 2026"));
@@ -161,7 +161,7 @@ void TemperatureTest::aRefusedRangeLeavesTheReadout() {
   QFETCH(QString, min);
   QFETCH(QString, max);
   LayersFixture f;
-  Temperature *t = Temperature::inst;
+  Temperature *t = f.chart.session.legend;
   t->init();
   t->setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
   t->setSSTTempLine(min, max);
@@ -203,8 +203,8 @@ void TemperatureTest::chlorophyll() {
   }
   MapAreaVO *record = stripRecord({pixel}, f.screen);
   record->Name = QStringLiteral("chllayer");
-  Temperature::inst->bitmapDataForSelected(record);
-  Temperature::inst->findTemprature(columnX(0, 1), 0);
+  f.chart.session.legend->bitmapDataForSelected(record);
+  f.chart.session.legend->findTemprature(columnX(0, 1), 0);
   QCOMPARE(PointerPosition::inst->TemperatureValue(), value);
   const qreal mark = markOf(TopHeader::inst->CHLegend());
   QCOMPARE(mark > 0, value != Temperature::NO_VALUE);
@@ -214,7 +214,7 @@ void TemperatureTest::chlorophyll() {
 // until the record is handed over again; a record of no size clears it.
 void TemperatureTest::sampleIsACopy() {
   LayersFixture f;
-  Temperature *t = Temperature::inst;
+  Temperature *t = f.chart.session.legend;
   t->setSSTTempLine(QStringLiteral("50"), QStringLiteral("90"));
   MapAreaVO *record = stripRecord({0xFF99FE80}, f.screen);
   t->bitmapDataForSelected(record);
@@ -269,7 +269,7 @@ void TemperatureTest::touchReadsWaterLandAndCloud() {
                     layer(QStringLiteral("2"), QStringLiteral("sstlayer"), sstUrl,
                           QStringLiteral("type=\"radio\" selected=\"true\" min=\"50\" max=\"90\"")));
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(Temperature::inst->sampledLayer(), QStringLiteral("sstlayer"));
+  QCOMPARE(f.chart.session.legend->sampledLayer(), QStringLiteral("sstlayer"));
   const QSizeF w = f.window();
   const QPointF topLeft(0, 44);
   auto touchAt = [&](qreal fx, qreal fy) {
