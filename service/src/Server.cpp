@@ -29,16 +29,19 @@ bool readFile(const fs::path &file, std::string *out) {
   std::error_code ec;
   if (!fs::is_regular_file(file, ec))
     return false;
-  const auto size = fs::file_size(file, ec);
-  if (ec || size > MaxFileBytes)
-    return false;
+  // The size comes from the file opened, not from the name: a document
+  // replaced by a rename between the two would be cut at the old one's size.
   std::ifstream in(file, std::ios::binary);
   if (!in)
     return false;
-  out->resize(size);
-  in.read(out->data(), std::streamsize(size));
-  out->resize(std::size_t(in.gcount()));
-  return true;
+  out->clear();
+  char chunk[64 * 1024];
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    out->append(chunk, std::size_t(in.gcount()));
+    if (out->size() > MaxFileBytes)
+      return false;
+  }
+  return in.eof();
 }
 
 // True when `inner` lies inside `root`; both canonical.
