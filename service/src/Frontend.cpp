@@ -79,6 +79,8 @@ struct Frontend::Connection {
   bool closeAfterReply = false;
   bool refused = false;   // the client may still be sending what was refused
   bool continued = false; // "100 Continue" sent for the request being read
+  bool upload = false;    // the request being read may carry an upload's body
+  bool headSeen = false;  // its head was asked about that
   int requests = 0;
   std::size_t lingered = 0;
 };
@@ -481,7 +483,13 @@ void Frontend::frame(Connection &c) {
     return refuse(c, 400, method, target);
   if (transferEncoding) // bodies come with a length here
     return refuse(c, 411, method, target);
-  if (length > limits_.maxBodyBytes)
+  if (!c.headSeen) {
+    c.headSeen = true;
+    c.upload = length > limits_.maxBodyBytes && handlers_.isUpload && handlers_.isUpload(c.in.substr(0, headEnd));
+    if (c.upload)
+      c.deadline = std::max(c.deadline, Clock::now() + std::chrono::seconds(limits_.uploadSeconds));
+  }
+  if (length > (c.upload ? std::max(limits_.maxUploadBytes, limits_.maxBodyBytes) : limits_.maxBodyBytes))
     return refuse(c, 413, method, target);
   if (c.in.size() < headEnd + length) {
     if (expectEnd && !c.continued) { // the client waits for a word before it sends the body
@@ -516,6 +524,7 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
   c.state = Connection::State::Busy;
   c.requestStarted = false;
   c.continued = false;
+  c.headSeen = c.upload = false;
   if (handlers_.isLogin && handlers_.isLogin(head)) {
     if (logins_->load() >= std::size_t(limits_.loginWorkers + limits_.loginQueue))
       job.login = LoginAdmission::Busy;
@@ -531,6 +540,7 @@ void Frontend::dispatch(Connection &c, std::size_t length, const std::string &he
 void Frontend::refuse(Connection &c, int status, const std::string &method, const std::string &target) {
   c.in.clear();
   c.requestStarted = false;
+  c.headSeen = c.upload = false;
   c.closeAfterReply = true;
   c.refused = true;
   c.out = handlers_.refuse ? handlers_.refuse(status, method, target, c.peer) : std::string();

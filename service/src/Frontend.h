@@ -29,6 +29,9 @@ struct FrontendLimits {
   std::size_t maxHeaderBytes = 8 * 1024; // header fields in all; 431 past it
   int maxHeaderCount = 100;              // 431 past it
   std::size_t maxBodyBytes = 16 * 1024;  // 413 past it
+  // A request head that isUpload accepts may carry a body this large, and arrive within this long.
+  std::size_t maxUploadBytes = 16 * 1024;
+  int uploadSeconds = 5;
   int maxConnections = 1000;
   // Replies made but not yet taken by their clients; past it, new requests wait (and time out).
   std::size_t maxPendingReplyBytes = 256u * 1024 * 1024;
@@ -65,6 +68,8 @@ struct FrontendHandlers {
   std::function<std::string(const std::string &head, const std::string &peerAddr)> clientAddress;
   // True for a request head (request line and headers) that is a login.
   std::function<bool(const std::string &head)> isLogin;
+  // True for a request head whose body may be as large as an upload; asked once a request.
+  std::function<bool(const std::string &head)> isUpload;
   // Asked for a login when the login lane has room: may the address try?
   std::function<bool(const std::string &remoteAddr)> admitLogin;
   // Serves one request on a worker: appends the whole reply to *out and tells

@@ -5,6 +5,7 @@
 #include "LoginLimiter.h"
 #include "admin/AdminSite.h"
 #include "admin/HotBites.h"
+#include "admin/Reports.h"
 #include "fishchart/service/Users.h"
 #include "users/Stores.h"
 
@@ -239,6 +240,7 @@ struct Server::Impl {
   }
 
   void dispatch(const httplib::Request &req, httplib::Response &res);
+  void dispatchMultipart(const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content);
   void serveStored(httplib::Response &res, const fs::path &file, bool rewrite);
   void serveRegionDocument(const httplib::Request &req, httplib::Response &res, const char *name, bool rewrite);
   void serveAnimation(const httplib::Request &req, httplib::Response &res);
@@ -285,6 +287,31 @@ void Server::Impl::dispatch(const httplib::Request &req, httplib::Response &res)
   serveStatic(rel, res);
 }
 
+// A form with files (the written reports' pictures): its fields become parameters, its files files.
+void Server::Impl::dispatchMultipart(const httplib::Request &req, httplib::Response &res,
+                                     const httplib::ContentReader &content) {
+  httplib::MultipartFormDataItems parts;
+  const bool read = content(
+      [&parts](const httplib::MultipartFormData &part) {
+        parts.push_back(part);
+        return parts.size() <= 100;
+      },
+      [&parts](const char *data, std::size_t n) {
+        parts.back().content.append(data, n);
+        return true;
+      });
+  if (!read)
+    return error(res, 400, QStringLiteral("Bad request."));
+  httplib::Request withForm = req;
+  for (auto &part : parts) {
+    if (part.filename.empty() && part.content_type.empty())
+      withForm.params.emplace(part.name, std::move(part.content));
+    else
+      withForm.files.emplace(part.name, std::move(part));
+  }
+  dispatch(withForm, res);
+}
+
 void Server::Impl::serveStored(httplib::Response &res, const fs::path &file, bool rewrite) {
   std::string body;
   if (!readFile(file, &body))
@@ -313,14 +340,16 @@ void Server::Impl::serveRegionDocument(const httplib::Request &req, httplib::Res
   std::error_code ec;
   if (!fs::is_regular_file(dataDir / "regions" / std::to_string(id) / "mapdata.xml", ec))
     return error(res, 404, QStringLiteral("Unknown region %1.").arg(id));
-  if (std::string(name) != "mapdata.xml")
+  const bool map = std::string(name) == "mapdata.xml", reports = std::string(name) == "reports.xml";
+  if (!map && !reports)
     return serveStored(res, file, rewrite);
-  // Notes are kept as the operator wrote them; the app gets only the rich text it renders safely.
+  // Notes and reports are kept as the operator wrote them; the app gets only the rich text it renders safely.
   std::string body;
   QByteArray safe, out;
   if (!readFile(file, &body))
     return error(res, 404, QStringLiteral("This document is not available."));
-  if (!admin::withSafeNotes(QByteArray(body.data(), qsizetype(body.size())), &safe) ||
+  const QByteArray stored(body.data(), qsizetype(body.size()));
+  if (!(map ? admin::withSafeNotes(stored, &safe) : admin::withSafeReports(stored, &safe)) ||
       !docs::withFullAddresses(safe, fromStd(publicUrl), &out))
     return error(res, 500, QStringLiteral("The stored document is damaged."));
   xml(res, 200, out);
@@ -520,7 +549,8 @@ bool Server::start(std::string *error) {
       .auditLog = d->options.auditLog});
 
   auto &http = d->http;
-  http.set_payload_max_length(d->options.maxBodyBytes);
+  // The frontend holds each request to its own limit before the library sees it.
+  http.set_payload_max_length(std::max(d->options.maxBodyBytes, d->options.maxUploadBytes));
   // Only for the Keep-Alive header it writes; the frontend enforces both.
   http.set_keep_alive_timeout(std::max(1, d->options.keepAliveSeconds));
   http.set_keep_alive_max_count(std::size_t(std::max(1, d->options.requestsPerConnection)));
@@ -528,6 +558,8 @@ bool Server::start(std::string *error) {
   http.Get(".*", handler);
   // Form bodies are read here rather than by the library, whose own form limit is fixed at 8 KiB.
   http.Post(".*", [impl](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &content) {
+    if (req.is_multipart_form_data())
+      return impl->dispatchMultipart(req, res, content);
     std::string body;
     content([&body](const char *data, std::size_t n) {
       body.append(data, n);
@@ -557,6 +589,8 @@ bool Server::start(std::string *error) {
   limits.connectionSeconds = std::max(1, d->options.connectionSeconds);
   limits.requestsPerConnection = std::max(1, d->options.requestsPerConnection);
   limits.maxBodyBytes = d->options.maxBodyBytes;
+  limits.maxUploadBytes = d->options.maxUploadBytes;
+  limits.uploadSeconds = std::max(1, d->options.uploadSeconds);
   limits.maxConnections = std::max(1, d->options.maxConnections);
   limits.maxPendingReplyBytes = d->options.maxPendingReplyBytes;
   limits.workers = std::max(1, d->options.workers);
@@ -576,6 +610,7 @@ bool Server::start(std::string *error) {
     const std::string path = httplib::detail::decode_url(head.substr(sp + 1, end - sp - 1), false);
     return path == "/chart/service/login.php" || admin::AdminSite::isSignIn(head.substr(0, sp), path);
   };
+  handlers.isUpload = [impl](const std::string &head) { return impl->admin->mayUpload(head); };
   handlers.admitLogin = [impl](const std::string &addr) { return impl->limiter->begin(addr); };
   handlers.serve = [impl](const FrontendJob &job, std::string *out) {
     currentLogin = job.login;

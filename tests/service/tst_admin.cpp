@@ -1,6 +1,7 @@
 // The publishing pages under /admin/: sign-in, sessions, form tokens, roles,
-// hot bites, the text the app gets, and concurrent edits, against a real
-// server on 127.0.0.1 with a data directory of its own.
+// hot bites, buoys, written reports with their pictures, the text the app
+// gets, and concurrent edits, against a real server on 127.0.0.1 with a data
+// directory of its own.
 #include "FailOnWarning.h"
 #include "Running.h"
 #include "Support.h"
@@ -9,9 +10,13 @@
 
 #include <httplib.h>
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <atomic>
 #include <thread>
@@ -91,6 +96,108 @@ QByteArray fileBytes(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Pictures as a camera or a paint program writes them.
+QByteArray encoded(int w, int h, const char *format) {
+  QImage img(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb(x * 7 % 256, y * 11 % 256, 90));
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  img.save(&b, format);
+  return out;
+}
+
+quint32 crc32(const QByteArray &data) {
+  quint32 c = 0xFFFFFFFFu;
+  for (const char byte : data) {
+    c ^= quint8(byte);
+    for (int k = 0; k < 8; ++k)
+      c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  return ~c;
+}
+
+QByteArray chunk(const char *type, const QByteArray &data) {
+  QByteArray out(4, 0);
+  qToBigEndian(quint32(data.size()), out.data());
+  const QByteArray body = QByteArray(type) + data;
+  QByteArray crc(4, 0);
+  qToBigEndian(crc32(body), crc.data());
+  return out + body + crc;
+}
+
+// A PNG whose header claims w x h (its checksum right) over the pixels of a small picture.
+QByteArray pngClaiming(int w, int h) {
+  QByteArray png = encoded(8, 8, "PNG");
+  QByteArray ihdr = png.mid(16, 13);
+  qToBigEndian(quint32(w), ihdr.data());
+  qToBigEndian(quint32(h), ihdr.data() + 4);
+  return png.left(8) + chunk("IHDR", ihdr) + png.mid(33);
+}
+
+// A decompression bomb: a huge picture of zeros in a small file.
+QByteArray pngBomb() {
+  QByteArray ihdr(13, 0);
+  qToBigEndian(quint32(30000), ihdr.data());
+  qToBigEndian(quint32(30000), ihdr.data() + 4);
+  ihdr[8] = 8; // bit depth; colour type 0 (grey)
+  const QByteArray zeros = qCompress(QByteArray(4 << 20, 0), 9).mid(4);
+  return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zeros) + chunk("IEND", {});
+}
+
+QByteArray jpegClaiming(int w, int h) {
+  QByteArray jpg = encoded(16, 16, "JPEG");
+  for (qsizetype i = 2; i + 9 < jpg.size();) { // the first frame header
+    const int marker = quint8(jpg[i + 1]);
+    if (marker == 0xC0 || marker == 0xC2) {
+      qToBigEndian(quint16(h), jpg.data() + i + 5);
+      qToBigEndian(quint16(w), jpg.data() + i + 7);
+      break;
+    }
+    i += 2 + qFromBigEndian<quint16>(jpg.constData() + i + 2);
+  }
+  return jpg;
+}
+
+// The pictures the pages stored for region 1.
+QStringList storedPictures(const QString &data) {
+  return QDir(data + QStringLiteral("/public/images/R1/reports")).entryList(QDir::Files);
+}
+
+struct Picture {
+  std::string name;
+  QByteArray bytes;
+  std::string type = "image/png";
+};
+
+// The written-report form as a browser posts it.
+httplib::MultipartFormDataItems reportForm(const std::string &csrf, const std::string &title,
+                                           const std::string &content, const std::vector<Picture> &pictures = {},
+                                           const std::vector<std::pair<std::string, std::string>> &more = {}) {
+  httplib::MultipartFormDataItems items = {{"csrf", csrf, "", ""},   {"region", "1", "", ""},
+                                           {"label", "", "", ""},    {"fp", "", "", ""},
+                                           {"title", title, "", ""}, {"content", content, "", ""}};
+  for (const auto &[k, v] : more) {
+    bool replaced = false;
+    for (auto &item : items)
+      if (item.name == k && k != "remove" && !replaced)
+        item.content = v, replaced = true;
+    if (!replaced)
+      items.push_back({k, v, "", ""});
+  }
+  if (pictures.empty()) // the empty file field of a form where no file was chosen
+    items.push_back({"pictures", "", "", "application/octet-stream"});
+  for (const Picture &p : pictures)
+    items.push_back({"pictures", p.bytes.toStdString(), p.name, p.type});
+  return items;
+}
+
+QList<QDomElement> reportItems(const std::string &body) {
+  return kids(parseXml(body).documentElement(), QStringLiteral("item"));
+}
+
 } // namespace
 
 class TestAdmin : public QObject {
@@ -108,21 +215,25 @@ class TestAdmin : public QObject {
     std::mutex auditMutex;
     std::vector<std::string> audit;
     QString mapFile() const { return data + QStringLiteral("/regions/1/mapdata.xml"); }
+    QString reportsFile() const { return data + QStringLiteral("/regions/1/reports.xml"); }
   };
 
-  std::unique_ptr<Site> site() {
+  std::unique_ptr<Site> site(const std::function<void(ServerOptions &)> &more = {}) {
     auto s = std::make_unique<Site>();
     s->data = copyOfDemoData(demoDir, s->dir.path());
+    QFile::copy(demoDir + QStringLiteral("/regions/1/reports.xml"), s->reportsFile());
     for (const char *f : {"users.txt", "operators.txt"})
       QFile::copy(accounts.path() + u'/' + QLatin1StringView(f), s->data + u'/' + QLatin1StringView(f));
     Site *raw = s.get();
-    s->server = std::make_unique<Running>(s->data, [this, raw](ServerOptions &o) {
+    s->server = std::make_unique<Running>(s->data, [this, raw, &more](ServerOptions &o) {
       o.adminIdleSeconds = IdleSeconds;
       o.adminClock = [this] { return std::chrono::steady_clock::time_point(std::chrono::seconds(nowSeconds.load())); };
       o.auditLog = [raw](const std::string &line) {
         std::lock_guard lock(raw->auditMutex);
         raw->audit.push_back(line);
       };
+      if (more)
+        more(o);
     });
     return s;
   }
@@ -357,6 +468,12 @@ private slots:
                                         << "/admin/hotbite/save" << 403;
       QTest::addRow("%s, delete", who) << who << "POST"
                                        << "/admin/hotbite/delete" << 403;
+      QTest::addRow("%s, reports page", who) << who << "GET"
+                                             << "/admin/reports?id=1" << page;
+      QTest::addRow("%s, publish a report", who) << who << "POST"
+                                                 << "/admin/report/save" << 403;
+      QTest::addRow("%s, delete a report", who) << who << "POST"
+                                                << "/admin/report/delete" << 403;
     }
   }
 
@@ -377,18 +494,24 @@ private slots:
       QVERIFY(ops.open(QIODevice::WriteOnly | QIODevice::Truncate));
       ops.write("skipper\n");
     }
-    const QByteArray before = fileBytes(s->mapFile());
+    const QByteArray before = fileBytes(s->mapFile()), reportsBefore = fileBytes(s->reportsFile());
     Form f = validBite(csrf);
     f.set("label", "1").set("fp", "x");
     auto c = s->server->client();
-    const auto res =
-        method == u"GET" ? get(c, path.toStdString(), cookie) : post(c, path.toStdString(), f.body(), cookie);
+    httplib::Headers h = {{"Cookie", cookie}};
+    const auto res = method == u"GET" ? get(c, path.toStdString(), cookie)
+                     : path.contains(u"report/save")
+                         ? c.Post(path.toStdString(), h,
+                                  reportForm(csrf, "Title", "Text [image]", {{"a.png", encoded(8, 8, "PNG")}}))
+                         : post(c, path.toStdString(), f.body(), cookie);
     QVERIFY(res);
     QCOMPARE(res->status, status);
     if (status == 303)
       QCOMPARE(QString::fromStdString(res->get_header_value("Location")), QStringLiteral("/admin/signin"));
     QVERIFY(res->body.find("Southern California") == std::string::npos);
     QCOMPARE(fileBytes(s->mapFile()), before);
+    QCOMPARE(fileBytes(s->reportsFile()), reportsBefore);
+    QVERIFY(storedPictures(s->data).isEmpty());
   }
 
   void formToken_data() {
@@ -1053,6 +1176,374 @@ private slots:
     for (int w = 0; w < Writers; ++w)
       for (int i = 0; i < EachWrites; ++i)
         QVERIFY(served.contains(QStringLiteral("Fish %1-%2").arg(w).arg(i)));
+  }
+
+  static std::string reportsCsrf(Running &s, const std::string &cookie) {
+    auto c = s.client();
+    const auto res = get(c, "/admin/reports?id=1", cookie);
+    return res && res->status == 200 ? csrfOf(res->body) : std::string();
+  }
+
+  static QList<QDomElement> servedReports(Running &s) {
+    auto c = s.client();
+    const auto res = c.Get(s.path("service/get_reports.php?regionid=1"));
+    return res && res->status == 200 ? reportItems(res->body) : QList<QDomElement>();
+  }
+
+  // A report's title, text and pictures, each checked: nothing is written, the message stands
+  // beside its field, and no picture is stored.
+  void reportValidation_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QList<QByteArray>>("pictures");
+    QTest::addColumn<QString>("errorOf");
+    QTest::addColumn<QString>("message");
+    const QList<QByteArray> one = {encoded(40, 30, "PNG")};
+    QTest::newRow("empty title") << " "
+                                 << "Text" << one << "title"
+                                 << "Give the title.";
+    QTest::newRow("title too long") << QString(41, u't') << "Text" << one << "title"
+                                    << "At most 40 characters.";
+    QTest::newRow("line break in title") << "Off\nshore"
+                                         << "Text" << one << "title"
+                                         << "No control characters";
+    QTest::newRow("empty text") << "Offshore"
+                                << "\n \n"
+                                << one << "content"
+                                << "Write the report.";
+    QTest::newRow("text too long") << "Offshore" << QString(10001, u'x') << one << "content"
+                                   << "At most 10000 characters.";
+    QTest::newRow("control character in text") << "Offshore"
+                                               << "bell \a" << one << "content"
+                                               << "No control characters";
+    QTest::newRow("not a picture") << "Offshore"
+                                   << "Text" << QList<QByteArray>{"just some text, named .png"} << "pictures"
+                                   << "not a PNG or JPEG picture";
+    QTest::newRow("a GIF") << "Offshore"
+                           << "Text" << QList<QByteArray>{QByteArray("GIF89a\x01\x00\x01\x00", 10)} << "pictures"
+                           << "not a PNG or JPEG picture";
+    QTest::newRow("PNG signature, then nothing")
+        << "Offshore"
+        << "Text" << QList<QByteArray>{QByteArray("\x89PNG\r\n\x1a\n", 8)} << "pictures"
+        << "not a PNG or JPEG picture";
+    QTest::newRow("PNG with a lying header") << "Offshore"
+                                             << "Text" << QList<QByteArray>{pngClaiming(64, 64)} << "pictures"
+                                             << "cannot be read whole";
+    QTest::newRow("PNG cut short") << "Offshore"
+                                   << "Text" << QList<QByteArray>{encoded(64, 64, "PNG").chopped(20)} << "pictures"
+                                   << "cannot be read whole";
+    QTest::newRow("JPEG cut short") << "Offshore"
+                                    << "Text" << QList<QByteArray>{encoded(64, 64, "JPEG").chopped(40)} << "pictures"
+                                    << "cannot be read whole";
+    QTest::newRow("decompression bomb") << "Offshore"
+                                        << "Text" << QList<QByteArray>{pngBomb()} << "pictures"
+                                        << "this one says it is 30000 × 30000";
+    QTest::newRow("JPEG claiming 60000 pixels a side")
+        << "Offshore"
+        << "Text" << QList<QByteArray>{jpegClaiming(60000, 60000)} << "pictures"
+        << "this one says it is 60000 × 60000";
+    QTest::newRow("picture too wide") << "Offshore"
+                                      << "Text" << QList<QByteArray>{encoded(4097, 2, "PNG")} << "pictures"
+                                      << "at most 4096 × 4096 pixels";
+    QTest::newRow("file too large") << "Offshore"
+                                    << "Text" << QList<QByteArray>{encoded(8, 8, "PNG") + QByteArray(4 << 20, 0)}
+                                    << "pictures"
+                                    << "at most 4 MB";
+    QTest::newRow("too many pictures") << "Offshore"
+                                       << "Text" << QList<QByteArray>(7, encoded(8, 8, "PNG")) << "pictures"
+                                       << "At most 6 pictures a report; 7 were chosen.";
+    QTest::newRow("one bad among good ones")
+        << "Offshore"
+        << "Text" << QList<QByteArray>{encoded(8, 8, "PNG"), "<svg/>", encoded(9, 9, "JPEG")} << "pictures"
+        << "2.png: This file is not a PNG or JPEG picture.";
+  }
+
+  void reportValidation() {
+    QFETCH(QString, title);
+    QFETCH(QString, content);
+    QFETCH(QList<QByteArray>, pictures);
+    QFETCH(QString, errorOf);
+    QFETCH(QString, message);
+    auto s = site();
+    QVERIFY(s->server->started);
+    QVERIFY(QFile::remove(s->reportsFile())); // a region without reports yet
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = reportsCsrf(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    std::vector<Picture> files;
+    for (qsizetype i = 0; i < pictures.size(); ++i)
+      files.push_back({std::to_string(i + 1) + ".png", pictures[i]});
+    auto c = s->server->client();
+    const auto res = c.Post("/admin/report/save", {{"Cookie", cookie}},
+                            reportForm(csrf, title.toStdString(), content.toStdString(), files));
+    QVERIFY(res);
+    QCOMPARE(res->status, 400);
+    QVERIFY(!QFile::exists(s->reportsFile()));
+    QVERIFY(storedPictures(s->data).isEmpty());
+    const QString page = QString::fromStdString(res->body);
+    const qsizetype at = page.indexOf(QStringLiteral("name=\"%1\"").arg(errorOf));
+    QVERIFY(at > 0);
+    const QString beside = page.mid(at, page.indexOf(QStringLiteral("</label>"), at) - at);
+    QVERIFY2(beside.contains(QStringLiteral("field-error")) && beside.contains(message.toHtmlEscaped()),
+             qPrintable(beside));
+    QCOMPARE(page.count(QStringLiteral("class=\"field-error\"")), 1);
+    std::lock_guard lock(s->auditMutex);
+    QCOMPARE(s->audit.size(), std::size_t(1)); // the sign-in only
+  }
+
+  // Publish, edit and delete a report with pictures: stored as given, served to the app as safe rich
+  // text with full picture addresses, the pictures under names the service makes.
+  void reportPublishing() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    std::string csrf = reportsCsrf(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    auto c = s->server->client();
+    const httplib::Headers h = {{"Cookie", cookie}};
+    const QList<QDomElement> demo = servedReports(*s->server);
+    QCOMPARE(demo.size(), 3);
+
+    // Three are all the app shows: a fourth is refused.
+    auto res = c.Post("/admin/report/save", h, reportForm(csrf, "Fourth", "Text"));
+    QVERIFY(res);
+    QCOMPARE(res->status, 400);
+    QVERIFY(res->body.find("delete one before you add another") != std::string::npos);
+    static const QRegularExpression fpRe(QStringLiteral("name=\"label\" value=\"(\\d+)\"><input type=\"hidden\" "
+                                                        "name=\"fp\" value=\"([0-9a-f]+)\""));
+    auto fingerprint = [&](int number) {
+      const auto page = get(c, "/admin/reports?id=1&edit=" + std::to_string(number), cookie);
+      return page ? fpRe.match(QString::fromStdString(page->body)).captured(2).toStdString() : std::string();
+    };
+    res = c.Post("/admin/report/delete", h,
+                 Form().set("csrf", csrf).set("region", "1").set("label", "3").set("fp", fingerprint(3)).body(),
+                 "application/x-www-form-urlencoded");
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    QCOMPARE(servedReports(*s->server).size(), 2);
+
+    const QString text = QStringLiteral("<p><b>Tuna</b> on the <i>ridge</i>.</p>[image]<p>Bait: <script>alert(1)"
+                                        "</script><img src=x onerror=alert(2)> <a href=\"javascript:alert(3)\">tap</a>"
+                                        "</p>[image]<p>More at <a href=\"https://example.org/r\">the club</a> & "
+                                        "soon.</p>");
+    const QByteArray png = encoded(300, 120, "PNG"), jpg = encoded(200, 150, "JPEG");
+    res = c.Post("/admin/report/save", h,
+                 reportForm(csrf, "Ridge <b>report</b>", text.toStdString(),
+                            {{"../../../etc/passwd.png", png}, {"photo.jpg", jpg, "image/jpeg"}}));
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    QCOMPARE(QString::fromStdString(res->get_header_value("Location")),
+             QStringLiteral("/admin/reports?id=1&done=added"));
+
+    // Stored as given, the pictures under names of the service's making.
+    const QList<QDomElement> stored = reportItems(fileBytes(s->reportsFile()).toStdString());
+    QCOMPARE(stored.size(), 3);
+    QCOMPARE(childText(stored[2], QStringLiteral("title")), QStringLiteral("Ridge <b>report</b>"));
+    QCOMPARE(childText(stored[2], QStringLiteral("content")), text);
+    const QList<QDomElement> images =
+        kids(stored[2].firstChildElement(QStringLiteral("images")), QStringLiteral("image"));
+    QCOMPARE(images.size(), 2);
+    static const QRegularExpression made(QStringLiteral("^images/R1/reports/upload-[0-9a-f]{32}\\.(png|jpg)$"));
+    QVERIFY2(made.match(images[0].text()).hasMatch(), qPrintable(images[0].text()));
+    QVERIFY(images[0].text().endsWith(u".png") && images[1].text().endsWith(u".jpg"));
+    QCOMPARE(storedPictures(s->data).size(), 2);
+
+    // The app gets the text reduced to what it renders safely, and the pictures' full addresses.
+    const QList<QDomElement> served = servedReports(*s->server);
+    QCOMPARE(served.size(), 3);
+    QCOMPARE(childText(served[2], QStringLiteral("content")),
+             QStringLiteral("<p><b>Tuna</b> on the <i>ridge</i>.</p>[image]<p>Bait: &lt;script&gt;alert(1)&lt;/"
+                            "script&gt;&lt;img src=x onerror=alert(2)&gt; &lt;a href=\"javascript:alert(3)\"&gt;tap"
+                            "</a></p>[image]<p>More at <a href=\"https://example.org/r\">the club</a> &amp; "
+                            "soon.</p>"));
+    QCOMPARE(childText(served[0], QStringLiteral("content")), childText(demo[0], QStringLiteral("content")));
+    const QString publicUrl = QString::fromStdString(s->server->server->publicUrl());
+    const QList<QDomElement> servedImages =
+        kids(served[2].firstChildElement(QStringLiteral("images")), QStringLiteral("image"));
+    QCOMPARE(servedImages.size(), 2);
+    QCOMPARE(servedImages[0].text(), publicUrl + images[0].text());
+    const auto picture = c.Get(s->server->path(images[1].text().toStdString()));
+    QVERIFY(picture);
+    QCOMPARE(picture->status, 200);
+    QCOMPARE(picture->get_header_value("Content-Type"), std::string("image/jpeg"));
+    QCOMPARE(QByteArray::fromStdString(picture->body), jpg);
+
+    // Shown escaped in the pages.
+    auto page = get(c, "/admin/reports?id=1", cookie);
+    QVERIFY(page);
+    QVERIFY(page->body.find("<script>alert") == std::string::npos);
+    QVERIFY(page->body.find("<img src=x") == std::string::npos);
+    QVERIFY(page->body.find("Ridge &lt;b&gt;report&lt;/b&gt;") != std::string::npos);
+    QVERIFY(page->body.find("/chart/" + images[0].text().toStdString()) != std::string::npos);
+
+    // An edit takes the first picture out and adds one; the picture taken out is gone.
+    const std::string fp = fingerprint(3);
+    QVERIFY(!fp.empty());
+    res = c.Post("/admin/report/save", h,
+                 reportForm(csrf, "Ridge", "A [image] B [image] C", {{"new.png", encoded(50, 50, "PNG")}},
+                            {{"label", "3"}, {"fp", fp}, {"remove", "1"}}));
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    const QList<QDomElement> edited = reportItems(fileBytes(s->reportsFile()).toStdString());
+    const QList<QDomElement> editedImages =
+        kids(edited[2].firstChildElement(QStringLiteral("images")), QStringLiteral("image"));
+    QCOMPARE(editedImages.size(), 2);
+    QCOMPARE(editedImages[0].text(), images[1].text());
+    QVERIFY(editedImages[1].text() != images[0].text());
+    QCOMPARE(storedPictures(s->data).size(), 2);
+    QVERIFY(!QFile::exists(s->data + QStringLiteral("/public/") + images[0].text()));
+
+    // The form of before the edit changes nothing more.
+    res = c.Post("/admin/report/save", h, reportForm(csrf, "Stale", "Stale", {}, {{"label", "3"}, {"fp", fp}}));
+    QVERIFY(res);
+    QCOMPARE(res->status, 409);
+    res = c.Post("/admin/report/delete", h,
+                 Form().set("csrf", csrf).set("region", "1").set("label", "3").set("fp", fp).body(),
+                 "application/x-www-form-urlencoded");
+    QVERIFY(res);
+    QCOMPARE(res->status, 409);
+    QCOMPARE(reportItems(fileBytes(s->reportsFile()).toStdString()).size(), 3);
+
+    // Deleting the report deletes its pictures.
+    res = c.Post("/admin/report/delete", h,
+                 Form().set("csrf", csrf).set("region", "1").set("label", "3").set("fp", fingerprint(3)).body(),
+                 "application/x-www-form-urlencoded");
+    QVERIFY(res);
+    QCOMPARE(res->status, 303);
+    QCOMPARE(servedReports(*s->server).size(), 2);
+    QVERIFY(storedPictures(s->data).isEmpty());
+
+    std::lock_guard lock(s->auditMutex);
+    QStringList actions;
+    for (const std::string &line : s->audit)
+      actions << QRegularExpression(QStringLiteral("action=(\\S+)")).match(QString::fromStdString(line)).captured(1);
+    QCOMPARE(actions, QStringList({"signin", "report.delete", "report.add", "report.edit", "report.delete"}));
+    QVERIFY(s->audit[2].find("title=\"Ridge <b>report</b>\" pictures=2") != std::string::npos);
+  }
+
+  // The upload's larger body is for the report form of a signed-in operator only; everything else
+  // keeps the small limit, and is refused before its body is read.
+  void uploadLimit_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("signedIn");
+    QTest::addColumn<int>("pictureKiB");
+    QTest::addColumn<int>("status");
+    QTest::newRow("report form, signed in") << "/admin/report/save" << true << 100 << 303;
+    QTest::newRow("report form, signed out") << "/admin/report/save" << false << 100 << 413;
+    QTest::newRow("another form, signed in") << "/admin/hotbite/save" << true << 100 << 413;
+    QTest::newRow("report form, past the upload cap") << "/admin/report/save" << true << 600 << 413;
+  }
+
+  void uploadLimit() {
+    QFETCH(QString, path);
+    QFETCH(bool, signedIn);
+    QFETCH(int, pictureKiB);
+    QFETCH(int, status);
+    auto s = site([](ServerOptions &o) { o.maxUploadBytes = 512 * 1024; });
+    QVERIFY(s->server->started);
+    QVERIFY(QFile::remove(s->reportsFile()));
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = reportsCsrf(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    // A PNG with a comment chunk to make up the size.
+    const QByteArray png = encoded(8, 8, "PNG");
+    const QByteArray padded =
+        png.left(33) + chunk("tEXt", "Comment" + QByteArray(1, 0) + QByteArray(pictureKiB * 1024, 'x')) + png.mid(33);
+    auto c = s->server->client();
+    httplib::Headers h;
+    if (signedIn)
+      h.emplace("Cookie", cookie);
+    const auto res = c.Post(path.toStdString(), h, reportForm(csrf, "Big", "Text", {{"big.png", padded}}));
+    QVERIFY(res);
+    QCOMPARE(res->status, status);
+    QCOMPARE(QFile::exists(s->reportsFile()), status == 303);
+    QCOMPARE(storedPictures(s->data).size(), status == 303 ? 1 : 0);
+  }
+
+  void reportFormToken_data() {
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("own session's token") << "own" << true;
+    QTest::newRow("no token") << "" << false;
+    QTest::newRow("another session's token") << "other" << false;
+  }
+
+  void reportFormToken() {
+    QFETCH(QString, token);
+    QFETCH(bool, accepted);
+    auto s = site();
+    QVERIFY(s->server->started);
+    QVERIFY(QFile::remove(s->reportsFile()));
+    const std::string mine = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string theirs = signIn(*s->server, "deckhand", "Op-Secret-2");
+    const std::string own = reportsCsrf(*s->server, mine), other = reportsCsrf(*s->server, theirs);
+    QVERIFY(!own.empty() && !other.empty() && own != other);
+    auto c = s->server->client();
+    const auto res = c.Post("/admin/report/save", {{"Cookie", mine}},
+                            reportForm(token == u"own"     ? own
+                                       : token == u"other" ? other
+                                                           : std::string(),
+                                       "Offshore", "Text [image]", {{"a.png", encoded(20, 20, "PNG")}}));
+    QVERIFY(res);
+    QCOMPARE(res->status, accepted ? 303 : 403);
+    QCOMPARE(QFile::exists(s->reportsFile()), accepted);
+    QCOMPARE(storedPictures(s->data).size(), accepted ? 1 : 0);
+  }
+
+  // Operators publishing reports into one region at once, beside others publishing hot bites:
+  // every report and every bite kept, the documents never torn.
+  void concurrentReportEdits() {
+    auto s = site();
+    QVERIFY(s->server->started);
+    QVERIFY(QFile::remove(s->reportsFile()));
+    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string csrf = reportsCsrf(*s->server, cookie);
+    QVERIFY(!csrf.empty());
+    const int bitesBefore = servedCount(*s->server);
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, reads{0}, failed{0};
+    std::thread reader([&] {
+      auto c = s->server->client();
+      while (!done) {
+        const auto res = c.Get(s->server->path("service/get_reports.php?regionid=1"));
+        QString error;
+        // Before the first report is in, the region has no reports document yet.
+        if (res && res->status == 404)
+          continue;
+        if (!res || res->status != 200 || (parseXml(res->body, &error), !error.isEmpty()))
+          ++torn;
+        ++reads;
+      }
+    });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 3; ++w)
+      writers.emplace_back([&, w] {
+        auto c = s->server->client();
+        const auto res = c.Post(
+            "/admin/report/save", {{"Cookie", cookie}},
+            reportForm(csrf, "Report " + std::to_string(w), "Text [image]", {{"p.png", encoded(30 + w, 20, "PNG")}}));
+        if (!res || res->status != 303)
+          ++failed;
+        for (int i = 0; i < 3; ++i) {
+          const auto bite = post(c, "/admin/hotbite/save",
+                                 validBite(csrf).set("species", "Fish " + std::to_string(w * 10 + i)).body(), cookie);
+          if (!bite || bite->status != 303)
+            ++failed;
+        }
+      });
+    for (auto &t : writers)
+      t.join();
+    done = true;
+    reader.join();
+    QCOMPARE(failed.load(), 0);
+    QCOMPARE(torn.load(), 0);
+    QStringList titles;
+    for (const QDomElement &e : servedReports(*s->server))
+      titles << childText(e, QStringLiteral("title"));
+    titles.sort();
+    QCOMPARE(titles, QStringList({"Report 0", "Report 1", "Report 2"}));
+    QCOMPARE(storedPictures(s->data).size(), 3);
+    QCOMPARE(servedCount(*s->server), bitesBefore + 9);
   }
 };
 

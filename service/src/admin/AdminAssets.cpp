@@ -15,6 +15,11 @@ h1{font-size:1.35em;margin:0 0 .6em}h2{font-size:1.15em;margin:0 0 .8em}
 .card{background:#fff;border:1px solid #d5dde3;border-radius:6px;padding:1.2em 1.4em;margin:0 0 1.2em}
 .card.narrow{max-width:380px;margin:3em auto}
 .crumbs{margin:0 0 .8em;color:#566}.crumbs a{color:#0f5f8c}
+td.pictures img,ul.pictures img{display:block;max-width:140px;max-height:90px;border:1px solid #b7c4cd;margin:0 0 .3em}
+td.pictures img{display:inline-block;margin-right:.3em}
+ul.pictures{list-style:none;padding:0;margin:0 0 .8em;display:flex;flex-wrap:wrap;gap:1em}
+ul.pictures label{margin:0;font-size:.9em}
+form.report-form{max-width:760px}
 form.narrow-form{max-width:420px}
 label.check{font-weight:400;display:flex;gap:.5em;align-items:center}
 label.check input{display:inline;width:auto;margin:0}
@@ -47,6 +52,11 @@ td.pos{white-space:nowrap;font-variant-numeric:tabular-nums}
 td.row-actions{white-space:nowrap}td.row-actions form{display:inline;margin-left:.6em}
 ul.regions{padding-left:1.2em}ul.regions li{margin:.3em 0}
 a{color:#0f5f8c}
+td.pictures img,ul.pictures img{display:block;max-width:140px;max-height:90px;border:1px solid #b7c4cd;margin:0 0 .3em}
+td.pictures img{display:inline-block;margin-right:.3em}
+ul.pictures{list-style:none;padding:0;margin:0 0 .8em;display:flex;flex-wrap:wrap;gap:1em}
+ul.pictures label{margin:0;font-size:.9em}
+form.report-form{max-width:760px}
 form.narrow-form{max-width:420px}
 label.check{font-weight:400;display:flex;gap:.5em;align-items:center}
 label.check input{display:inline;width:auto;margin:0}

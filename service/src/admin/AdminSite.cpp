@@ -2,8 +2,12 @@
 
 #include "../LoginLimiter.h"
 #include "AdminAssets.h"
+#include "DocumentEdit.h"
 #include "HotBites.h"
 #include "Html.h"
+#include "Pictures.h"
+#include "Reports.h"
+#include "ReportsPage.h"
 #include "Roles.h"
 #include "fishchart/service/UserStore.h"
 #include "fishchart/service/Users.h"
@@ -11,9 +15,11 @@
 #include <httplib.h>
 
 #include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamReader>
 
@@ -32,6 +38,7 @@ constexpr const char *HtmlType = "text/html; charset=utf-8";
 constexpr const char *CookieName = "fcadmin";
 // The sign-in form's own token: a form posted from elsewhere cannot sign anyone in.
 constexpr const char *SignInCookieName = "fcadmin_signin";
+constexpr const char *ReportSavePath = "/admin/report/save";
 constexpr int MaxNameChars = 60;
 constexpr int MaxNoteChars = 2000;
 
@@ -537,8 +544,8 @@ struct AdminSite::Impl {
     for (const Region &r : readRegions(options.dataDir))
       list += QStringLiteral("<li><a href=\"/admin/region?id=%1\">%2</a></li>").arg(r.id).arg(escaped(r.name));
     html(res, 200, QStringLiteral("Regions"),
-         QStringLiteral("<section class=\"card\"><h1>Regions</h1><p>Choose a region to publish hot bites and buoys, or "
-                        "manage the <a href=\"/admin/users\">users</a>.</p>"
+         QStringLiteral("<section class=\"card\"><h1>Regions</h1><p>Choose a region to publish hot bites, buoys and "
+                        "written reports, or manage the <a href=\"/admin/users\">users</a>.</p>"
                         "<ul class=\"regions\">%1</ul></section>")
              .arg(list.isEmpty() ? QStringLiteral("<li>No regions.</li>") : list),
          &s);
@@ -636,7 +643,7 @@ struct AdminSite::Impl {
                              .arg(rows);
     html(res, status, m.name,
          QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1 › Hot bites · <a "
-                        "href=\"/admin/buoys?id=%5\">Buoys</a></p>%2%3"
+                        "href=\"/admin/buoys?id=%5\">Buoys</a> · <a href=\"/admin/reports?id=%5\">Reports</a></p>%2%3"
                         "<section class=\"card\"><h1>Hot bites of %1</h1>%4</section>")
              .arg(escaped(m.name),
                   notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
@@ -805,7 +812,8 @@ struct AdminSite::Impl {
                                     .arg(rows);
     html(res, status, m.name,
          QStringLiteral("<p class=\"crumbs\"><a href=\"/admin/\">Regions</a> › %1 › <a href=\"/admin/region?id=%5\">"
-                        "Hot bites</a> · Buoys</p>%2%3<section class=\"card\"><h1>Buoys of %1</h1>%4</section>")
+                        "Hot bites</a> · Buoys · <a href=\"/admin/reports?id=%5\">Reports</a></p>%2%3<section "
+                        "class=\"card\"><h1>Buoys of %1</h1>%4</section>")
              .arg(escaped(m.name),
                   notice.isEmpty() ? QString() : QStringLiteral("<p class=\"notice\">%1</p>").arg(escaped(notice)),
                   buoyForm(id, m, form, s), table, QString::number(id)),
@@ -905,6 +913,216 @@ struct AdminSite::Impl {
     audit(s.user,
           "action=buoy.delete region=" + std::to_string(id) + " item=" + toStd(label) + " name=" + auditValue(name));
     redirect(res, "/admin/buoys?id=" + std::to_string(id) + "&done=deleted");
+  }
+
+  fs::path reportsFile(int id) const { return options.dataDir / "regions" / std::to_string(id) / "reports.xml"; }
+
+  // A region without a reports document has no reports yet.
+  bool loadReports(int id, std::vector<WrittenReport> *out) {
+    QFile f(QString::fromStdString(reportsFile(id).string()));
+    if (!f.exists()) {
+      out->clear();
+      return true;
+    }
+    return f.open(QIODevice::ReadOnly) && readReports(f.readAll(), out);
+  }
+
+  void reportsPage(httplib::Response &res, int status, int id, const MapData &m, ReportForm form, const QString &notice,
+                   const Sessions::Session &s) {
+    std::vector<WrittenReport> reports;
+    if (!loadReports(id, &reports) && form.formError.isEmpty())
+      form.formError = QStringLiteral("The region's reports document is damaged; it is shown as far as it reads.");
+    html(res, status, m.name, reportsPageBody(id, m.name, reports, form, notice, csrfField(s)), &s);
+  }
+
+  void showReports(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "id"));
+    MapData m;
+    if (!loadRegion(id, &m))
+      return noSuchRegion(res, s);
+    std::vector<WrittenReport> reports;
+    ReportForm form;
+    const int edit = regionId(param(req, "edit"));
+    if (loadReports(id, &reports) && edit >= 1 && std::size_t(edit) <= reports.size())
+      form = formOf(reports[std::size_t(edit) - 1], edit);
+    static const QMap<QString, QString> notices = {{QStringLiteral("added"), QStringLiteral("Report published.")},
+                                                   {QStringLiteral("saved"), QStringLiteral("Changes published.")},
+                                                   {QStringLiteral("deleted"), QStringLiteral("Report deleted.")}};
+    reportsPage(res, 200, id, m, form, notices.value(param(req, "done")), s);
+  }
+
+  // Pictures of that region that the pages stored (and so may delete): never a name from outside.
+  static QString pictureFolder(int id) { return QStringLiteral("images/R%1/reports/").arg(id); }
+  static bool ownPicture(int id, const QString &address) {
+    static const QRegularExpression name(QStringLiteral("^upload-[0-9a-f]{32}\\.(png|jpg)$"));
+    return address.startsWith(pictureFolder(id)) && name.match(address.mid(pictureFolder(id).size())).hasMatch();
+  }
+  void removePicture(const QString &address) {
+    std::error_code ec;
+    fs::remove(options.dataDir / "public" / fs::path(toStd(address)), ec);
+  }
+
+  void saveReport(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData region;
+    if (!loadRegion(id, &region))
+      return noSuchRegion(res, s);
+    ReportForm form;
+    form.label = param(req, "label");
+    form.fp = param(req, "fp");
+    form.title = param(req, "title");
+    form.content = param(req, "content");
+    for (std::size_t i = 0; i < req.get_param_value_count("remove"); ++i)
+      form.removed << regionId(fromStd(req.get_param_value("remove", i)));
+    const bool editing = !form.label.isEmpty();
+    checkReportFields(form);
+
+    // Every picture is checked before anything is stored; past the cap none is decoded.
+    struct Upload {
+      const std::string *bytes;
+      QString extension;
+    };
+    std::vector<Upload> uploads;
+    QStringList pictureErrors;
+    const auto files = req.files.equal_range("pictures");
+    std::size_t sent = 0;
+    for (auto it = files.first; it != files.second; ++it)
+      sent += it->second.filename.empty() && it->second.content.empty() ? 0 : 1;
+    if (sent > std::size_t(MaxReportPictures)) {
+      form.errors[QStringLiteral("pictures")] =
+          QStringLiteral("At most %1 pictures a report; %2 were chosen.").arg(MaxReportPictures).arg(sent);
+    } else {
+      for (auto it = files.first; it != files.second; ++it) {
+        const auto &file = it->second;
+        if (file.filename.empty() && file.content.empty())
+          continue; // the browser's empty file field
+        const PictureCheck check = checkPicture(file.content);
+        if (check.error.isEmpty())
+          uploads.push_back({&file.content, check.extension});
+        else
+          pictureErrors << QStringLiteral("%1: %2").arg(fromStd(file.filename).left(80), check.error);
+      }
+      if (!pictureErrors.isEmpty())
+        form.errors[QStringLiteral("pictures")] = pictureErrors.join(u' ');
+    }
+
+    QStringList stored, dropped;
+    int number = 0, status = 400;
+    QString why;
+    const bool ok = editDocument(
+        reportsFile(id),
+        [&](const QByteArray &doc, QByteArray *next, QString *reason) {
+          std::vector<WrittenReport> reports;
+          if (!readReports(doc, &reports)) {
+            *reason = QStringLiteral("The region's reports document is damaged.");
+            return false;
+          }
+          QStringList kept;
+          if (editing) {
+            number = matching(reports, form.label, form.fp);
+            if (number < 0) {
+              status = 409;
+              *reason = QStringLiteral("This report was changed or deleted since the form was shown; nothing was "
+                                       "saved. Reload the list and try again.");
+              return false;
+            }
+            form.images = reports[std::size_t(number) - 1].images;
+            for (qsizetype i = 0; i < form.images.size(); ++i)
+              (form.removed.contains(int(i) + 1) ? dropped : kept) << form.images[i];
+          } else if (reports.size() >= std::size_t(MaxReports)) {
+            *reason = QStringLiteral("The app shows %1 reports; delete one before you add another.").arg(MaxReports);
+            return false;
+          }
+          if (!form.errors.contains(QStringLiteral("pictures")) &&
+              kept.size() + qsizetype(uploads.size()) > MaxReportPictures)
+            form.errors[QStringLiteral("pictures")] =
+                QStringLiteral("At most %1 pictures a report; this would make %2.")
+                    .arg(MaxReportPictures)
+                    .arg(kept.size() + qsizetype(uploads.size()));
+          if (!form.errors.isEmpty()) {
+            *reason = uploads.empty() ? QStringLiteral("Please mend the fields marked below.")
+                                      : QStringLiteral("Please mend the fields marked below, and choose the new "
+                                                       "pictures again.");
+            return false;
+          }
+          const QString folder =
+              QString::fromStdString((options.dataDir / "public").string()) + u'/' + pictureFolder(id);
+          QDir().mkpath(folder);
+          for (const Upload &u : uploads) {
+            const QString name = QStringLiteral("upload-%1.%2")
+                                     .arg(QString::fromStdString(Sessions::randomToken().substr(0, 32)), u.extension);
+            QSaveFile file(folder + name);
+            if (!file.open(QIODevice::WriteOnly) ||
+                file.write(u.bytes->data(), qint64(u.bytes->size())) != qint64(u.bytes->size()) || !file.commit()) {
+              *reason = QStringLiteral("The pictures cannot be stored.");
+              return false;
+            }
+            stored << pictureFolder(id) + name;
+          }
+          const WrittenReport report{form.title.trimmed(), form.content, kept + stored};
+          if (editing) {
+            reports[std::size_t(number) - 1] = report;
+          } else {
+            reports.push_back(report);
+            number = int(reports.size());
+          }
+          *next = reportsDocument(reports);
+          return true;
+        },
+        &why, true);
+    if (!ok) {
+      for (const QString &address : stored)
+        removePicture(address);
+      form.formError = why;
+      if (status == 409)
+        form.images.clear();
+      return reportsPage(res, status, id, region, form, QString(), s);
+    }
+    for (const QString &address : dropped)
+      if (ownPicture(id, address))
+        removePicture(address);
+    audit(s.user, std::string("action=") + (editing ? "report.edit" : "report.add") + " region=" + std::to_string(id) +
+                      " item=" + std::to_string(number) + " title=" + auditValue(form.title.trimmed()) +
+                      " pictures=" + std::to_string(stored.size()) +
+                      (dropped.isEmpty() ? std::string() : " removed=" + std::to_string(dropped.size())));
+    redirect(res, "/admin/reports?id=" + std::to_string(id) + "&done=" + (editing ? "saved" : "added"));
+  }
+
+  void deleteReport(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
+    const int id = regionId(param(req, "region"));
+    MapData region;
+    if (!loadRegion(id, &region))
+      return noSuchRegion(res, s);
+    const QString label = param(req, "label"), fp = param(req, "fp");
+    WrittenReport gone;
+    QString why;
+    const bool ok = editDocument(
+        reportsFile(id),
+        [&](const QByteArray &doc, QByteArray *next, QString *reason) {
+          std::vector<WrittenReport> reports;
+          const int n = readReports(doc, &reports) ? matching(reports, label, fp) : -1;
+          if (n < 0) {
+            *reason = QStringLiteral("This report was changed or deleted since the list was shown; nothing was "
+                                     "deleted.");
+            return false;
+          }
+          gone = reports[std::size_t(n) - 1];
+          reports.erase(reports.begin() + (n - 1));
+          *next = reportsDocument(reports);
+          return true;
+        },
+        &why, true);
+    if (!ok) {
+      ReportForm form;
+      form.formError = why;
+      return reportsPage(res, 409, id, region, form, QString(), s);
+    }
+    for (const QString &address : gone.images)
+      if (ownPicture(id, address))
+        removePicture(address);
+    audit(s.user, "action=report.delete region=" + std::to_string(id) + " item=" + toStd(label) +
+                      " title=" + auditValue(gone.title));
+    redirect(res, "/admin/reports?id=" + std::to_string(id) + "&done=deleted");
   }
 
   struct UserForm {
@@ -1060,6 +1278,33 @@ AdminSite::~AdminSite() = default;
 
 bool AdminSite::isAdminPath(const std::string &path) { return path == "/admin" || path.rfind("/admin/", 0) == 0; }
 
+bool AdminSite::mayUpload(const std::string &head) {
+  const auto sp = head.find(' ');
+  if (sp == std::string::npos || head.compare(0, sp, "POST") != 0)
+    return false;
+  const auto end = head.find_first_of("? \r\n", sp + 1);
+  // Decoded as the library decodes it for routing.
+  if (httplib::detail::decode_url(head.substr(sp + 1, end - sp - 1), false) != ReportSavePath)
+    return false;
+  httplib::Request req;
+  std::string cookies;
+  for (std::size_t pos = head.find('\n'); pos != std::string::npos && pos + 1 < head.size();) {
+    const auto next = head.find('\n', pos + 1);
+    const std::string line = head.substr(pos + 1, (next == std::string::npos ? head.size() : next) - pos - 1);
+    const auto colon = line.find(':');
+    if (colon == 6 && QString::fromStdString(line.substr(0, 6)).compare(u"Cookie", Qt::CaseInsensitive) == 0) {
+      const auto first = line.find_first_not_of(" \t", colon + 1);
+      const auto last = line.find_last_not_of(" \t\r");
+      if (first != std::string::npos && last >= first)
+        cookies += (cookies.empty() ? "" : "; ") + line.substr(first, last - first + 1);
+    }
+    pos = next;
+  }
+  req.headers.emplace("Cookie", cookies);
+  const auto session = d->sessions.find(cookieValue(req, CookieName));
+  return session && isOperator(d->options.dataDir, session->user);
+}
+
 bool AdminSite::isSignIn(const std::string &method, const std::string &path) {
   return method == "POST" && path == "/admin/signin";
 }
@@ -1118,6 +1363,12 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
     return d->saveBuoy(req, res, *session);
   if (post && path == "/admin/buoy/delete")
     return d->deleteBuoy(req, res, *session);
+  if (!post && path == "/admin/reports")
+    return d->showReports(req, res, *session);
+  if (post && path == ReportSavePath)
+    return d->saveReport(req, res, *session);
+  if (post && path == "/admin/report/delete")
+    return d->deleteReport(req, res, *session);
   d->html(res, 404, QStringLiteral("Not found"), QStringLiteral("<section class=\"card\"><h1>Not found</h1></section>"),
           &*session);
 }

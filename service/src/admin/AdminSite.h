@@ -1,7 +1,7 @@
 #pragma once
 
 // The operators' publishing pages under /admin/: sign-in, the regions and
-// their hot bites. Every request but the sign-in itself needs a live session
+// their hot bites, buoys and written reports, and the users. Every request but the sign-in itself needs a live session
 // of a user the operators file names; every post carries the session's form
 // token.
 
@@ -51,6 +51,9 @@ public:
   static bool isSignIn(const std::string &method, const std::string &path);
 
   void serve(const httplib::Request &req, httplib::Response &res, LoginAdmission admission);
+  // Whether a request head (request line and header fields) may carry an upload's body: the
+  // written-report form posted in a live session of an operator. Asked before the body is read.
+  bool mayUpload(const std::string &head);
 
 private:
   struct Impl;

@@ -1,25 +1,18 @@
 #include "HotBites.h"
+#include "DocumentEdit.h"
 #include "Html.h"
 
 #include <QCryptographicHash>
-#include <QFile>
-#include <QLockFile>
-#include <QSaveFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
 #include <cmath>
 #include <limits>
-#include <map>
-#include <memory>
-#include <mutex>
 
 namespace fishchart::service::admin {
 
 namespace {
-
-constexpr qint64 MaxDocumentBytes = 64 * 1024 * 1024;
 
 void writeBite(QXmlStreamWriter &w, const HotBite &b, int label) {
   w.writeStartElement(QStringLiteral("item"));
@@ -80,16 +73,6 @@ bool withSection(const QByteArray &doc, QStringView section, const std::function
     return false;
   *out = result;
   return true;
-}
-
-std::mutex &regionLock(const std::filesystem::path &file) {
-  static std::mutex tableMutex;
-  static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-  std::lock_guard lock(tableMutex);
-  auto &m = locks[file.lexically_normal().string()];
-  if (!m)
-    m = std::make_unique<std::mutex>();
-  return *m;
 }
 
 } // namespace
@@ -277,39 +260,24 @@ bool withSafeNotes(const QByteArray &doc, QByteArray *out) {
 
 bool editMapData(const std::filesystem::path &file, const std::function<bool(MapData &, QString *)> &change,
                  QString *why) {
-  std::lock_guard lock(regionLock(file));
-  const QString path = QString::fromStdString(file.string());
-  // The daily ingest rewrites the same document from another process.
-  QLockFile across(path + QStringLiteral(".lock"));
-  if (!across.tryLock(10000)) {
-    *why = QStringLiteral("The region's document is being updated; try again.");
-    return false;
-  }
-  QFile in(path);
-  if (!in.open(QIODevice::ReadOnly) || in.size() > MaxDocumentBytes) {
-    *why = QStringLiteral("The region's document cannot be read.");
-    return false;
-  }
-  const QByteArray doc = in.readAll();
-  in.close();
-  MapData m;
-  if (!readMapData(doc, &m)) {
-    *why = QStringLiteral("The region's document is damaged.");
-    return false;
-  }
-  if (!change(m, why))
-    return false;
-  QByteArray withBites, next;
-  if (!withHotBites(doc, m.bites, &withBites) || !withBuoys(withBites, m.buoys, &next)) {
-    *why = QStringLiteral("The region's document is damaged.");
-    return false;
-  }
-  QSaveFile save(path);
-  if (!save.open(QIODevice::WriteOnly) || save.write(next) != next.size() || !save.commit()) {
-    *why = QStringLiteral("The region's document cannot be written.");
-    return false;
-  }
-  return true;
+  return editDocument(
+      file,
+      [&](const QByteArray &doc, QByteArray *next, QString *reason) {
+        MapData m;
+        if (!readMapData(doc, &m)) {
+          *reason = QStringLiteral("The region's document is damaged.");
+          return false;
+        }
+        if (!change(m, reason))
+          return false;
+        QByteArray withBites;
+        if (!withHotBites(doc, m.bites, &withBites) || !withBuoys(withBites, m.buoys, next)) {
+          *reason = QStringLiteral("The region's document is damaged.");
+          return false;
+        }
+        return true;
+      },
+      why);
 }
 
 } // namespace fishchart::service::admin

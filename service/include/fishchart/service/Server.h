@@ -43,6 +43,10 @@ struct ServerOptions {
   // Addresses of reverse proxies whose X-Real-IP header names the client; the login limits and
   // the access log go by that address. A request from any other address is its own client.
   std::vector<std::string> trustedProxies = {};
+  // The written-report form with its pictures, posted in a live session of the publishing pages:
+  // its body may be this large and take this long to arrive.
+  std::size_t maxUploadBytes = 25u * 1024 * 1024;
+  int uploadSeconds = 60;
 };
 
 // The reference web service over one data directory (layout in docs/service.md).
