@@ -2,6 +2,7 @@
 
 #include "HotByteVO.h"
 #include "OverlayStyle.h"
+#include "RichText.h"
 #include "TooltipInitializer.h"
 
 #include "chart/LatLangLabel.h"
@@ -64,7 +65,7 @@ QString HotByteLocation::cardText(const HotByteVO *marker) {
          marker->Title + QStringLiteral("</b><br><br>") + marker->Date +
          QStringLiteral("<font color=\"#FF0000\" size=\"12\" face=\"Verdana, Arial, Helvetica, sans-serif\"><br> <p> "
                         "Note:") +
-         marker->Description.left(NOTE_CHARS) + QStringLiteral(" </p> </font></b></p>");
+         overlays::richTextLeft(marker->Description, NOTE_CHARS) + QStringLiteral(" </p> </font></b></p>");
 }
 
 void HotByteLocation::openCard(HotByteVO *marker) {

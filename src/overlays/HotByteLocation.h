@@ -20,6 +20,7 @@ class HotByteLocation : public QObject {
   Q_OBJECT
 public:
   static inline QPointer<HotByteLocation> inst;
+  // The card shows this many characters of the note, as the reader sees them.
   static constexpr int NOTE_CHARS = 100;
 
   explicit HotByteLocation(QObject *parent = nullptr);

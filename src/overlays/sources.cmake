@@ -16,6 +16,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/overlays/HotByteVO.h
   ${CMAKE_SOURCE_DIR}/src/overlays/OverlayStyle.cpp
   ${CMAKE_SOURCE_DIR}/src/overlays/OverlayStyle.h
+  ${CMAKE_SOURCE_DIR}/src/overlays/RichText.cpp
+  ${CMAKE_SOURCE_DIR}/src/overlays/RichText.h
   ${CMAKE_SOURCE_DIR}/src/overlays/Tooltip.cpp
   ${CMAKE_SOURCE_DIR}/src/overlays/Tooltip.h
   ${CMAKE_SOURCE_DIR}/src/overlays/TooltipBuoys.cpp

@@ -37,6 +37,8 @@ private slots:
   void init() { Global::setRunMode(Global::MOBILE_MODE); }
   void cleanup() { Global::setRunMode(Global::PC_MODE); }
   void hotBiteCardShowsItsTexts();
+  void noteIsCutAtACharacter_data();
+  void noteIsCutAtACharacter();
   void cardLayout();
   void openCardBlocksPansAndPinches();
   void closingAHotBiteCardClearsBothFlags();
@@ -70,6 +72,35 @@ void TooltipsTest::hotBiteCardShowsItsTexts() {
   QVERIFY(!shown.contains(note.left(101)));
   QVERIFY(HotByteLocation::inst->HotByteSelected);
   QCOMPARE(card->item(), m);
+}
+
+// The card shows the note's first 100 characters as the reader sees them: an
+// entity is one character and a tag none, and neither is ever cut in two.
+void TooltipsTest::noteIsCutAtACharacter_data() {
+  QTest::addColumn<QString>("note");
+  QTest::addColumn<QString>("shown"); // what the card shows after "Note:"
+  const QString a97(97, u'a'), a98(98, u'a'), a99(99, u'a');
+  QTest::newRow("entity across the cut") << a97 + QStringLiteral("&gt;&gt;&gt;&gt;") << a97 + QStringLiteral(">>>");
+  QTest::newRow("entity at the last character") << a99 + QStringLiteral("&amp; more") << a99 + QStringLiteral("&");
+  QTest::newRow("numeric entity") << a98 + QStringLiteral("&#60;&#x3e;&#60;") << a98 + QStringLiteral("<>");
+  QTest::newRow("tag across the cut") << a98 + QStringLiteral("<b>bold</b>") << a98 + QStringLiteral("bo");
+  QTest::newRow("tags take no room") << QStringLiteral("<b>") + a98 + QStringLiteral("</b><i>xyz</i>")
+                                     << a98 + QStringLiteral("xy");
+  QTest::newRow("escaped script, as served")
+      << a97 + QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;") << a97 + QStringLiteral("<sc");
+  QTest::newRow("a stray ampersand is a character") << a99 + QStringLiteral("& b") << a99 + QStringLiteral("&");
+}
+
+void TooltipsTest::noteIsCutAtACharacter() {
+  QFETCH(QString, note);
+  QFETCH(QString, shown);
+  OverlayFixture f;
+  f.hotBites(hotBite("N.33.20", WEST, "1", "Bluefin Tuna", "Tuna", note));
+  f.tapMarker(f.markers().at(0));
+  const QString text = f.holders<TooltipInitializer>().at(0)->tooltip()->textField()->text();
+  const qsizetype at = text.indexOf(QStringLiteral("Note:"));
+  QVERIFY(at >= 0);
+  QCOMPARE(text.mid(at + 5).trimmed(), shown);
 }
 
 void TooltipsTest::cardLayout() {
