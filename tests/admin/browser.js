@@ -1,7 +1,8 @@
 "use strict";
 // The publishing pages in headless chromium: sign in, publish a hot bite with a click on the base
-// map and a hostile note, see a field's error, sign out. Screenshots go to the folder given.
-// Then the app's headless runner loads the region from that service and opens the new marker's card.
+// map and a hostile note, see a field's error, publish a written report with a picture, sign out.
+// Screenshots go to the folder given. Then the app's headless runner loads the region from that
+// service, opens the new marker's card and shows the new report with its picture.
 // node browser.js FISHCHART_SERVICE FISHCHART_DEMO_DATA SHOT_DIR [FISHCHART SCENARIO]
 const { chromium } = require("playwright-core");
 const { spawn, execFileSync } = require("child_process");
@@ -11,6 +12,9 @@ const os = require("os");
 const path = require("path");
 
 const [service, demo, shots, app, scenario] = process.argv.slice(2);
+const REPORT_TITLE = "Yellowfin on the ridge";
+const REPORT_TEXT = "<p><b>Yellowfin</b> on the ridge at first light. <script>alert(4)</script></p>[image]" +
+  "<p>Cedar plugs along the edge, water 68 F.</p>";
 const HOSTILE = '<a href="javascript:alert(3)">tap</a> <b>Opah</b> on the edge. <script>alert(1)</script> ' +
   '<img src=x onerror=alert(2)>';
 
@@ -127,6 +131,58 @@ async function main() {
     await Promise.all([page.waitForLoadState(), page.click("text=Publish hot bite")]);
     assert.strictEqual(await page.locator(".field-error").count(), 2);
     await page.locator("#form").screenshot({ path: path.join(shots, "admin-hotbite-errors.png") });
+
+    // Written reports: the demo's three fill the app's tabs, so the third makes room for a new one
+    // with a picture drawn here and saved as a camera would (JPEG).
+    await Promise.all([page.waitForURL(/\/admin\/reports\?id=1$/), page.click(".crumbs >> text=Reports")]);
+    assert.strictEqual(await page.locator("tbody tr").count(), 3);
+    await Promise.all([page.waitForURL(/done=deleted/), page.locator("tbody tr >> nth=2 >> text=Delete").click()]);
+    const photo = Buffer.from((await page.evaluate(() => {
+      const c = document.createElement("canvas");
+      c.width = 480; c.height = 270;
+      const g = c.getContext("2d");
+      const sky = g.createLinearGradient(0, 0, 0, 120);
+      sky.addColorStop(0, "#f6b26b"); sky.addColorStop(1, "#ffe6b3");
+      g.fillStyle = sky; g.fillRect(0, 0, 480, 120);
+      const sea = g.createLinearGradient(0, 120, 0, 270);
+      sea.addColorStop(0, "#1f6f9f"); sea.addColorStop(1, "#0b2f4a");
+      g.fillStyle = sea; g.fillRect(0, 120, 480, 150);
+      g.fillStyle = "#f4d03f"; g.beginPath(); g.ellipse(240, 190, 110, 34, 0, 0, 2 * Math.PI); g.fill();
+      g.beginPath(); g.moveTo(340, 190); g.lineTo(400, 150); g.lineTo(400, 230); g.closePath(); g.fill();
+      g.fillStyle = "#0b2f4a"; g.beginPath(); g.arc(165, 182, 7, 0, 2 * Math.PI); g.fill();
+      g.fillStyle = "#ffffff"; g.font = "bold 26px sans-serif"; g.fillText("Yellowfin, 42 lb", 20, 50);
+      return c.toDataURL("image/jpeg", 0.9);
+    })).split(",")[1], "base64");
+    // A file that is not a picture: the message beside the pictures, nothing written.
+    await page.fill("[name=title]", REPORT_TITLE);
+    await page.fill("[name=content]", REPORT_TEXT);
+    await page.setInputFiles("[name=pictures]", { name: "notes.png", mimeType: "image/png", buffer: Buffer.from("notes") });
+    await Promise.all([page.waitForLoadState(), page.click("text=Publish report")]);
+    assert.strictEqual(await page.locator(".field-error").count(), 1);
+    assert.ok((await page.textContent(".field-error")).includes("notes.png: This file is not a PNG or JPEG picture."));
+    assert.strictEqual(await page.inputValue("[name=content]"), REPORT_TEXT);
+    await page.locator("#form").screenshot({ path: path.join(shots, "admin-report-errors.png") });
+    await page.setInputFiles("[name=pictures]", { name: "yellowfin.jpg", mimeType: "image/jpeg", buffer: photo });
+    await Promise.all([page.waitForURL(/done=added/), page.click("text=Publish report")]);
+    assert.strictEqual(await page.textContent("p.notice"), "Report published.");
+    const report = page.locator("tbody tr", { hasText: REPORT_TITLE });
+    assert.strictEqual(await report.count(), 1);
+    assert.strictEqual(await report.locator("td.note").textContent(), REPORT_TEXT);
+    assert.strictEqual(await report.locator("td.note *").count(), 0);
+    await page.waitForFunction(() => [...document.querySelectorAll("td.pictures img")].every((i) => i.complete && i.naturalWidth > 0));
+    await report.scrollIntoViewIfNeeded();
+    await page.screenshot({ path: path.join(shots, "admin-reports.png") });
+    await report.locator("text=Edit").click();
+    assert.strictEqual(await page.inputValue("[name=title]"), REPORT_TITLE);
+    assert.strictEqual(await page.locator("ul.pictures li").count(), 1);
+    await page.locator("#form").screenshot({ path: path.join(shots, "admin-report-edit.png") });
+    const reports = await (await fetch(site + "service/get_reports.php?regionid=1")).text();
+    const picture = /<image>([^<]*upload-[0-9a-f]{32}\.jpg)<\/image>/.exec(reports);
+    assert.ok(picture, "the reports document names the new picture");
+    const served = await fetch(picture[1]);
+    assert.strictEqual(served.headers.get("content-type"), "image/jpeg");
+    assert.ok(Buffer.from(await served.arrayBuffer()).equals(photo), "the picture is served as uploaded");
+    assert.ok(reports.includes("&amp;lt;script&amp;gt;alert(4)"), "the script tag reaches the app as text");
 
     // The users: the operator and the demo's plain user.
     await page.goto(origin + "/admin/users");

@@ -77,6 +77,7 @@ QString reportsPageBody(int region, const QString &regionName, const std::vector
                                      : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
                csrfField, id, escaped(f.label), escaped(f.fp)) +
       QStringLiteral("<label>Title<input name=\"title\" maxlength=\"%1\" value=\"%2\">%3</label>"
+                     "<p class=\"hint\">Keep it short: the app's tab shows about ten characters.</p>"
                      "<label>Text<textarea name=\"content\" rows=\"10\" maxlength=\"%4\">%5</textarea>%6</label>"
                      "<p class=\"hint\">Each [image] in the text stands for the next picture, in order. Bold, "
                      "italic, underline, paragraphs, line breaks and http links show in the app; any other markup "
