@@ -155,9 +155,33 @@ Dmm toDmm(const QString &bound, bool latitude) {
                    : (v < 0 ? QStringLiteral("W") : QStringLiteral("E"))};
 }
 
+// A position as the form's fields hold it: degrees, decimal minutes and hemisphere of each axis.
+struct Position {
+  QString latDeg, latMin, latHemi, lonDeg, lonMin, lonHemi;
+};
+
+Position positionOf(const QString &latitude, const QString &longitude) {
+  const Dmm lat = toDmm(latitude, true), lon = toDmm(longitude, false);
+  return {lat.deg, lat.min, lat.hemi, lon.deg, lon.min, lon.hemi};
+}
+
+Position positionOf(const httplib::Request &req) {
+  return {param(req, "lat_deg"), param(req, "lat_min"), param(req, "lat_hemi"),
+          param(req, "lon_deg"), param(req, "lon_min"), param(req, "lon_hemi")};
+}
+
+// An empty position in the region's hemispheres, for a new item.
+Position startingPosition(const RegionBounds &bounds) {
+  Position p;
+  p.latHemi = bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
+  p.lonHemi = bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
+  return p;
+}
+
 // The hot bite's fields as a form holds them.
 struct BiteForm {
-  QString label, fp, species, category, date, latDeg, latMin, latHemi, lonDeg, lonMin, lonHemi, note;
+  QString label, fp, species, category, date, note;
+  Position pos;
   QMap<QString, QString> errors; // field -> what is wrong with it
   QString formError;
 };
@@ -170,13 +194,7 @@ BiteForm formOf(const HotBite &b, int label) {
   f.category = b.category;
   const QDate d = QDate::fromString(b.date, QStringLiteral("MM/dd/yyyy"));
   f.date = d.isValid() ? d.toString(Qt::ISODate) : b.date;
-  const Dmm lat = toDmm(b.latitude, true), lon = toDmm(b.longitude, false);
-  f.latDeg = lat.deg;
-  f.latMin = lat.min;
-  f.latHemi = lat.hemi;
-  f.lonDeg = lon.deg;
-  f.lonMin = lon.min;
-  f.lonHemi = lon.hemi;
+  f.pos = positionOf(b.latitude, b.longitude);
   f.note = b.note;
   return f;
 }
@@ -188,12 +206,7 @@ BiteForm formOf(const httplib::Request &req) {
   f.species = param(req, "species");
   f.category = param(req, "category");
   f.date = param(req, "date");
-  f.latDeg = param(req, "lat_deg");
-  f.latMin = param(req, "lat_min");
-  f.latHemi = param(req, "lat_hemi");
-  f.lonDeg = param(req, "lon_deg");
-  f.lonMin = param(req, "lon_min");
-  f.lonHemi = param(req, "lon_hemi");
+  f.pos = positionOf(req);
   f.note = param(req, "note");
   return f;
 }
@@ -232,6 +245,24 @@ double position(QMap<QString, QString> &errors, const QString &field, const QStr
   return hemi == u"S" || hemi == u"W" ? -v : v;
 }
 
+// The position's bound texts, when both axes are valid and inside the region; else the errors beside them.
+bool checkPosition(QMap<QString, QString> &errors, const Position &p, const RegionBounds &bounds, QString *latitude,
+                   QString *longitude) {
+  const double lat = position(errors, QStringLiteral("lat"), p.latDeg, p.latMin, p.latHemi, true);
+  const double lon = position(errors, QStringLiteral("lon"), p.lonDeg, p.lonMin, p.lonHemi, false);
+  if (std::isnan(lat) || std::isnan(lon))
+    return false;
+  if (!bounds.contains(lat, lon)) {
+    errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
+                                        .arg(boundText(bounds.south, true), boundText(bounds.north, true),
+                                             boundText(bounds.west, false), boundText(bounds.east, false));
+    return false;
+  }
+  *latitude = boundText(lat, true);
+  *longitude = boundText(lon, false);
+  return true;
+}
+
 // The hot bite a valid form describes; empty errors when it is valid.
 HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
   HotBite b;
@@ -242,12 +273,7 @@ HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
     f.errors[QStringLiteral("date")] = QStringLiteral("Give a date such as 2025-06-15.");
   else if (d > today.addDays(1) || d < QDate(2000, 1, 1))
     f.errors[QStringLiteral("date")] = QStringLiteral("The date must lie between 2000-01-01 and tomorrow.");
-  const double lat = position(f.errors, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
-  const double lon = position(f.errors, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
-  if (!std::isnan(lat) && !std::isnan(lon) && !bounds.contains(lat, lon))
-    f.errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
-                                          .arg(boundText(bounds.south, true), boundText(bounds.north, true),
-                                               boundText(bounds.west, false), boundText(bounds.east, false));
+  checkPosition(f.errors, f.pos, bounds, &b.latitude, &b.longitude);
   if (f.note.trimmed().isEmpty())
     f.errors[QStringLiteral("note")] = QStringLiteral("Write what was caught.");
   else if (f.note.size() > MaxNoteChars)
@@ -264,8 +290,6 @@ HotBite validate(BiteForm &f, const RegionBounds &bounds, QDate today) {
            : age == 1 ? QStringLiteral("Day2")
            : age == 2 ? QStringLiteral("Day3")
                       : QStringLiteral("Day45");
-  b.latitude = boundText(lat, true);
-  b.longitude = boundText(lon, false);
   b.note = f.note; // as given; reduced to safe rich text only on its way to the app
   return b;
 }
@@ -274,7 +298,8 @@ constexpr int MaxTooltipChars = 500;
 constexpr int MaxLinkChars = 300;
 
 struct BuoyForm {
-  QString label, fp, name, latDeg, latMin, latHemi, lonDeg, lonMin, lonHemi, tooltip, report, link;
+  QString label, fp, name, tooltip, report, link;
+  Position pos;
   QMap<QString, QString> errors;
   QString formError;
 };
@@ -284,13 +309,7 @@ BuoyForm formOf(const Buoy &b, int number) {
   f.label = QString::number(number);
   f.fp = b.fingerprint();
   f.name = b.label;
-  const Dmm lat = toDmm(b.latitude, true), lon = toDmm(b.longitude, false);
-  f.latDeg = lat.deg;
-  f.latMin = lat.min;
-  f.latHemi = lat.hemi;
-  f.lonDeg = lon.deg;
-  f.lonMin = lon.min;
-  f.lonHemi = lon.hemi;
+  f.pos = positionOf(b.latitude, b.longitude);
   f.tooltip = b.tooltip;
   f.report = b.report;
   f.link = b.link;
@@ -302,12 +321,7 @@ BuoyForm buoyFormOf(const httplib::Request &req) {
   f.label = param(req, "label");
   f.fp = param(req, "fp");
   f.name = param(req, "name");
-  f.latDeg = param(req, "lat_deg");
-  f.latMin = param(req, "lat_min");
-  f.latHemi = param(req, "lat_hemi");
-  f.lonDeg = param(req, "lon_deg");
-  f.lonMin = param(req, "lon_min");
-  f.lonHemi = param(req, "lon_hemi");
+  f.pos = positionOf(req);
   f.tooltip = param(req, "tooltip");
   f.report = param(req, "report");
   f.link = param(req, "link");
@@ -338,12 +352,7 @@ void checkText(QMap<QString, QString> &errors, const QString &field, const QStri
 Buoy validate(BuoyForm &f, const RegionBounds &bounds, const QString &icon) {
   Buoy b;
   checkName(f.errors, QStringLiteral("name"), f.name, QStringLiteral("name"));
-  const double lat = position(f.errors, QStringLiteral("lat"), f.latDeg, f.latMin, f.latHemi, true);
-  const double lon = position(f.errors, QStringLiteral("lon"), f.lonDeg, f.lonMin, f.lonHemi, false);
-  if (!std::isnan(lat) && !std::isnan(lon) && !bounds.contains(lat, lon))
-    f.errors[QStringLiteral("lat")] = QStringLiteral("This position lies outside the region (%1 to %2, %3 to %4).")
-                                          .arg(boundText(bounds.south, true), boundText(bounds.north, true),
-                                               boundText(bounds.west, false), boundText(bounds.east, false));
+  checkPosition(f.errors, f.pos, bounds, &b.latitude, &b.longitude);
   checkText(f.errors, QStringLiteral("tooltip"), f.tooltip, MaxTooltipChars, true);
   checkText(f.errors, QStringLiteral("report"), f.report, MaxNoteChars, false);
   const QString link = f.link.trimmed();
@@ -355,8 +364,6 @@ Buoy validate(BuoyForm &f, const RegionBounds &bounds, const QString &icon) {
   if (!f.errors.isEmpty())
     return b;
   b.label = f.name.trimmed();
-  b.latitude = boundText(lat, true);
-  b.longitude = boundText(lon, false);
   b.icon = icon.isEmpty() ? QStringLiteral("YellowRound") : icon;
   b.tooltip = f.tooltip;
   b.report = f.report;
@@ -373,22 +380,21 @@ QString selectOption(const QString &value, const QString &current) {
   return QStringLiteral("<option%1>%2</option>").arg(value == current ? QStringLiteral(" selected") : QString(), value);
 }
 
-QString positionFields(const QString &latDeg, const QString &latMin, const QString &latHemi, const QString &lonDeg,
-                       const QString &lonMin, const QString &lonHemi, const QMap<QString, QString> &errors) {
+QString positionFields(const Position &p, const QMap<QString, QString> &errors) {
   return QStringLiteral("<fieldset><legend>Latitude</legend><input name=\"lat_deg\" inputmode=\"numeric\" "
                         "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Latitude degrees\">°"
                         "<input name=\"lat_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
                         "aria-label=\"Latitude minutes\">′<select name=\"lat_hemi\" aria-label=\"North or south\">"
                         "%3%4</select>%5</fieldset>")
-             .arg(escaped(latDeg), escaped(latMin), selectOption(QStringLiteral("N"), latHemi),
-                  selectOption(QStringLiteral("S"), latHemi), errorOf(errors, "lat")) +
+             .arg(escaped(p.latDeg), escaped(p.latMin), selectOption(QStringLiteral("N"), p.latHemi),
+                  selectOption(QStringLiteral("S"), p.latHemi), errorOf(errors, "lat")) +
          QStringLiteral("<fieldset><legend>Longitude</legend><input name=\"lon_deg\" inputmode=\"numeric\" "
                         "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Longitude degrees\">°"
                         "<input name=\"lon_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
                         "aria-label=\"Longitude minutes\">′<select name=\"lon_hemi\" aria-label=\"East or west\">"
                         "%3%4</select>%5</fieldset>")
-             .arg(escaped(lonDeg), escaped(lonMin), selectOption(QStringLiteral("W"), lonHemi),
-                  selectOption(QStringLiteral("E"), lonHemi), errorOf(errors, "lon"));
+             .arg(escaped(p.lonDeg), escaped(p.lonMin), selectOption(QStringLiteral("W"), p.lonHemi),
+                  selectOption(QStringLiteral("E"), p.lonHemi), errorOf(errors, "lon"));
 }
 
 QString mapFigure(const MapData &m) {
@@ -558,29 +564,8 @@ struct AdminSite::Impl {
     return id >= 0 && f.open(QIODevice::ReadOnly) && readMapData(f.readAll(), m);
   }
 
-  static QString fieldError(const BiteForm &f, const char *field) {
-    const QString e = f.errors.value(QLatin1StringView(field));
-    return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
-  }
-
-  static QString option(const QString &value, const QString &current) {
-    return QStringLiteral("<option%1>%2</option>")
-        .arg(value == current ? QStringLiteral(" selected") : QString(), value);
-  }
-
   QString biteForm(int id, const MapData &m, const BiteForm &f, const Sessions::Session &s) {
     const bool editing = !f.label.isEmpty();
-    QString img;
-    if (!m.baseMap.isEmpty())
-      img = QStringLiteral("<figure class=\"map\"><img id=\"basemap\" src=\"/chart/%1\" alt=\"Base map of %2\" "
-                           "data-north=\"%3\" data-south=\"%4\" data-west=\"%5\" data-east=\"%6\">"
-                           "<span id=\"pin\" hidden></span><figcaption>Click the map to set the position."
-                           "</figcaption></figure>")
-                .arg(escaped(m.baseMap), escaped(m.name))
-                .arg(m.bounds.north, 0, 'f', 6)
-                .arg(m.bounds.south, 0, 'f', 6)
-                .arg(m.bounds.west, 0, 'f', 6)
-                .arg(m.bounds.east, 0, 'f', 6);
     return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
                           "<div class=\"split\"><form method=\"post\" action=\"/admin/hotbite/save\" class=\"fields\">"
                           "%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
@@ -593,30 +578,18 @@ struct AdminSite::Impl {
            QStringLiteral("<label>Species<input name=\"species\" maxlength=\"%1\" value=\"%2\">%3</label>"
                           "<label>Category<input name=\"category\" maxlength=\"%1\" value=\"%4\">%5</label>"
                           "<label>Date<input name=\"date\" type=\"date\" value=\"%6\">%7</label>")
-               .arg(QString::number(MaxNameChars), escaped(f.species), fieldError(f, "species"), escaped(f.category),
-                    fieldError(f, "category"), escaped(f.date), fieldError(f, "date")) +
-           QStringLiteral("<fieldset><legend>Latitude</legend><input name=\"lat_deg\" inputmode=\"numeric\" "
-                          "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Latitude degrees\">°"
-                          "<input name=\"lat_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
-                          "aria-label=\"Latitude minutes\">′<select name=\"lat_hemi\" aria-label=\"North or south\">"
-                          "%3%4</select>%5</fieldset>")
-               .arg(escaped(f.latDeg), escaped(f.latMin), option(QStringLiteral("N"), f.latHemi),
-                    option(QStringLiteral("S"), f.latHemi), fieldError(f, "lat")) +
-           QStringLiteral("<fieldset><legend>Longitude</legend><input name=\"lon_deg\" inputmode=\"numeric\" "
-                          "maxlength=\"3\" size=\"3\" value=\"%1\" aria-label=\"Longitude degrees\">°"
-                          "<input name=\"lon_min\" inputmode=\"decimal\" maxlength=\"10\" size=\"7\" value=\"%2\" "
-                          "aria-label=\"Longitude minutes\">′<select name=\"lon_hemi\" aria-label=\"East or west\">"
-                          "%3%4</select>%5</fieldset>")
-               .arg(escaped(f.lonDeg), escaped(f.lonMin), option(QStringLiteral("W"), f.lonHemi),
-                    option(QStringLiteral("E"), f.lonHemi), fieldError(f, "lon")) +
+               .arg(QString::number(MaxNameChars), escaped(f.species), errorOf(f.errors, "species"),
+                    escaped(f.category), errorOf(f.errors, "category"), escaped(f.date), errorOf(f.errors, "date")) +
+           positionFields(f.pos, f.errors) +
            QStringLiteral("<label>Note<textarea name=\"note\" rows=\"5\" maxlength=\"%1\">%2</textarea>%3</label>"
                           "<p class=\"hint\">Bold, italic, underline, paragraphs, line breaks and http links show "
                           "in the app; any other markup shows as typed.</p>"
                           "<div class=\"actions\"><button type=\"submit\">%4</button>%5</div></form>%6</div>"
                           "</section>")
-               .arg(QString::number(MaxNoteChars), escaped(f.note), fieldError(f, "note"),
+               .arg(QString::number(MaxNoteChars), escaped(f.note), errorOf(f.errors, "note"),
                     editing ? QStringLiteral("Save changes") : QStringLiteral("Publish hot bite"),
-                    editing ? QStringLiteral("<a href=\"/admin/region?id=%1\">Cancel</a>").arg(id) : QString(), img);
+                    editing ? QStringLiteral("<a href=\"/admin/region?id=%1\">Cancel</a>").arg(id) : QString(),
+                    mapFigure(m));
   }
 
   void regionPage(httplib::Response &res, int status, int id, const MapData &m, const BiteForm &form,
@@ -657,8 +630,7 @@ struct AdminSite::Impl {
     if (!loadRegion(id, &m))
       return noSuchRegion(res, s);
     BiteForm form;
-    form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
-    form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    form.pos = startingPosition(m.bounds);
     form.date = QDate::currentDate().toString(Qt::ISODate);
     const int edit = regionId(param(req, "edit"));
     if (edit >= 1 && std::size_t(edit) <= m.bites.size())
@@ -683,6 +655,65 @@ struct AdminSite::Impl {
     return n;
   }
 
+  // Saves a new item of one section, or item `label` when it is still the one the form showed. `make`
+  // builds the item from the form (the item it replaces, if any, at hand) and says whether the form
+  // was valid. The item's number goes to *number; on failure, why and the page's status.
+  template <typename Item>
+  bool saveItem(int id, std::vector<Item> MapData::*items, const QString &label, const QString &fp, const QString &what,
+                const std::function<bool(const MapData &, const Item *old, Item *out)> &make, int *number, QString *why,
+                int *status) {
+    return editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          auto &list = m.*items;
+          const bool editing = !label.isEmpty();
+          int n = editing ? matching(list, label, fp) : 0;
+          Item item;
+          if (!make(m, n > 0 ? &list[std::size_t(n) - 1] : nullptr, &item)) {
+            *status = 400;
+            *reason = QStringLiteral("Please mend the fields marked below.");
+            return false;
+          }
+          if (n < 0) {
+            *status = 409;
+            *reason = QStringLiteral("This %1 was changed or deleted since the form was shown; nothing was saved. "
+                                     "Reload the list and try again.")
+                          .arg(what);
+            return false;
+          }
+          if (editing) {
+            list[std::size_t(n) - 1] = item;
+          } else {
+            list.push_back(item);
+            n = int(list.size());
+          }
+          *number = n;
+          return true;
+        },
+        why);
+  }
+
+  // Deletes item `label` of one section when it is still the one the list showed; *name gets its name.
+  template <typename Item>
+  bool deleteItem(int id, std::vector<Item> MapData::*items, const QString &label, const QString &fp,
+                  QString Item::*nameOf, const QString &what, QString *name, QString *why) {
+    return editMapData(
+        mapFile(id),
+        [&](MapData &m, QString *reason) {
+          auto &list = m.*items;
+          const int n = matching(list, label, fp);
+          if (n < 0) {
+            *reason = QStringLiteral("This %1 was changed or deleted since the list was shown; nothing was deleted.")
+                          .arg(what);
+            return false;
+          }
+          *name = list[std::size_t(n) - 1].*nameOf;
+          list.erase(list.begin() + (n - 1));
+          return true;
+        },
+        why);
+  }
+
   void saveBite(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s) {
     const int id = regionId(param(req, "region"));
     MapData current;
@@ -690,35 +721,17 @@ struct AdminSite::Impl {
       return noSuchRegion(res, s);
     BiteForm form = formOf(req);
     const bool editing = !form.label.isEmpty();
-    int label = 0;
+    int label = 0, status = 409;
     QString why;
-    const bool ok = editMapData(
-        mapFile(id),
-        [&](MapData &m, QString *reason) {
-          const HotBite b = validate(form, m.bounds, QDate::currentDate());
-          if (!form.errors.isEmpty()) {
-            *reason = QStringLiteral("Please mend the fields marked below.");
-            return false;
-          }
-          if (editing) {
-            label = matching(m.bites, form.label, form.fp);
-            if (label < 0) {
-              *reason = QStringLiteral("This hot bite was changed or deleted since the form was shown; nothing was "
-                                       "saved. Reload the list and try again.");
-              return false;
-            }
-            m.bites[std::size_t(label) - 1] = b;
-          } else {
-            m.bites.push_back(b);
-            label = int(m.bites.size());
-          }
-          return true;
-        },
-        &why);
-    if (!ok) {
+    const auto make = [&](const MapData &m, const HotBite *, HotBite *out) {
+      *out = validate(form, m.bounds, QDate::currentDate());
+      return form.errors.isEmpty();
+    };
+    if (!saveItem<HotBite>(id, &MapData::bites, form.label, form.fp, QStringLiteral("hot bite"), make, &label, &why,
+                           &status)) {
       form.formError = why;
       loadRegion(id, &current);
-      return regionPage(res, form.errors.isEmpty() ? 409 : 400, id, current, form, QString(), s);
+      return regionPage(res, status, id, current, form, QString(), s);
     }
     audit(s.user, std::string("action=") + (editing ? "hotbite.edit" : "hotbite.add") +
                       " region=" + std::to_string(id) + " item=" + std::to_string(label) +
@@ -731,23 +744,10 @@ struct AdminSite::Impl {
     MapData current;
     if (!loadRegion(id, &current))
       return noSuchRegion(res, s);
-    const QString label = param(req, "label"), fp = param(req, "fp");
+    const QString label = param(req, "label");
     QString species, why;
-    const bool ok = editMapData(
-        mapFile(id),
-        [&](MapData &m, QString *reason) {
-          const int n = matching(m.bites, label, fp);
-          if (n < 0) {
-            *reason = QStringLiteral("This hot bite was changed or deleted since the list was shown; nothing was "
-                                     "deleted.");
-            return false;
-          }
-          species = m.bites[std::size_t(n) - 1].species;
-          m.bites.erase(m.bites.begin() + (n - 1));
-          return true;
-        },
-        &why);
-    if (!ok) {
+    if (!deleteItem(id, &MapData::bites, label, param(req, "fp"), &HotBite::species, QStringLiteral("hot bite"),
+                    &species, &why)) {
       BiteForm form;
       form.formError = why;
       loadRegion(id, &current);
@@ -771,7 +771,7 @@ struct AdminSite::Impl {
                     csrfField(s), QString::number(id), escaped(f.label), escaped(f.fp)) +
            QStringLiteral("<label>Name<input name=\"name\" maxlength=\"%1\" value=\"%2\">%3</label>")
                .arg(QString::number(MaxNameChars), escaped(f.name), errorOf(f.errors, "name")) +
-           positionFields(f.latDeg, f.latMin, f.latHemi, f.lonDeg, f.lonMin, f.lonHemi, f.errors) +
+           positionFields(f.pos, f.errors) +
            QStringLiteral("<label>Card text<textarea name=\"tooltip\" rows=\"3\" maxlength=\"%1\">%2</textarea>%3"
                           "</label><label>Report<textarea name=\"report\" rows=\"5\" maxlength=\"%4\">%5</textarea>"
                           "%6</label><label>Page<input name=\"link\" maxlength=\"%7\" value=\"%8\" "
@@ -826,8 +826,7 @@ struct AdminSite::Impl {
     if (!loadRegion(id, &m))
       return noSuchRegion(res, s);
     BuoyForm form;
-    form.latHemi = m.bounds.north < 0 ? QStringLiteral("S") : QStringLiteral("N");
-    form.lonHemi = m.bounds.east > 0 ? QStringLiteral("E") : QStringLiteral("W");
+    form.pos = startingPosition(m.bounds);
     const int edit = regionId(param(req, "edit"));
     if (edit >= 1 && std::size_t(edit) <= m.buoys.size())
       form = formOf(m.buoys[std::size_t(edit) - 1], edit);
@@ -844,40 +843,18 @@ struct AdminSite::Impl {
       return noSuchRegion(res, s);
     BuoyForm form = buoyFormOf(req);
     const bool editing = !form.label.isEmpty();
-    int number = 0;
+    int number = 0, status = 409;
     QString why;
-    const bool ok = editMapData(
-        mapFile(id),
-        [&](MapData &m, QString *reason) {
-          if (editing) {
-            number = matching(m.buoys, form.label, form.fp);
-            if (number < 0) {
-              validate(form, m.bounds, QString());
-              *reason = form.errors.isEmpty()
-                            ? QStringLiteral("This buoy was changed or deleted since the form was shown; nothing was "
-                                             "saved. Reload the list and try again.")
-                            : QStringLiteral("Please mend the fields marked below.");
-              return false;
-            }
-          }
-          const Buoy b = validate(form, m.bounds, editing ? m.buoys[std::size_t(number) - 1].icon : QString());
-          if (!form.errors.isEmpty()) {
-            *reason = QStringLiteral("Please mend the fields marked below.");
-            return false;
-          }
-          if (editing) {
-            m.buoys[std::size_t(number) - 1] = b;
-          } else {
-            m.buoys.push_back(b);
-            number = int(m.buoys.size());
-          }
-          return true;
-        },
-        &why);
-    if (!ok) {
+    // An edited buoy keeps its icon.
+    const auto make = [&](const MapData &m, const Buoy *old, Buoy *out) {
+      *out = validate(form, m.bounds, old ? old->icon : QString());
+      return form.errors.isEmpty();
+    };
+    if (!saveItem<Buoy>(id, &MapData::buoys, form.label, form.fp, QStringLiteral("buoy"), make, &number, &why,
+                        &status)) {
       form.formError = why;
       loadRegion(id, &current);
-      return buoysPage(res, form.errors.isEmpty() ? 409 : 400, id, current, form, QString(), s);
+      return buoysPage(res, status, id, current, form, QString(), s);
     }
     audit(s.user, std::string("action=") + (editing ? "buoy.edit" : "buoy.add") + " region=" + std::to_string(id) +
                       " item=" + std::to_string(number) + " name=" + auditValue(form.name.trimmed()));
@@ -889,22 +866,9 @@ struct AdminSite::Impl {
     MapData current;
     if (!loadRegion(id, &current))
       return noSuchRegion(res, s);
-    const QString label = param(req, "label"), fp = param(req, "fp");
+    const QString label = param(req, "label");
     QString name, why;
-    const bool ok = editMapData(
-        mapFile(id),
-        [&](MapData &m, QString *reason) {
-          const int n = matching(m.buoys, label, fp);
-          if (n < 0) {
-            *reason = QStringLiteral("This buoy was changed or deleted since the list was shown; nothing was deleted.");
-            return false;
-          }
-          name = m.buoys[std::size_t(n) - 1].label;
-          m.buoys.erase(m.buoys.begin() + (n - 1));
-          return true;
-        },
-        &why);
-    if (!ok) {
+    if (!deleteItem(id, &MapData::buoys, label, param(req, "fp"), &Buoy::label, QStringLiteral("buoy"), &name, &why)) {
       BuoyForm form;
       form.formError = why;
       loadRegion(id, &current);
