@@ -6,6 +6,7 @@
 #include "Running.h"
 #include "Support.h"
 #include "admin/Html.h"
+#include "fishchart/service/BoundText.h"
 #include "fishchart/service/Users.h"
 
 #include <httplib.h>
@@ -1081,6 +1082,26 @@ private slots:
     QCOMPARE(served, QStringLiteral("<b>Big</b> fish &lt;script&gt;alert(1)&lt;/script&gt; &lt;img src=x "
                                     "onerror=alert(2)&gt; &lt;a href=\"javascript:alert(3)\"&gt;tap</a> "
                                     "<a href=\"https://example.org/r\">report</a> &amp; more"));
+  }
+
+  // The positions the pages, the demo data and the ingest write: to the second, carried over whole minutes.
+  void boundText_data() {
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<bool>("latitude");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("north, to the second") << 33.208333 << true << "N.33.12.30";
+    QTest::newRow("west") << -118.070833 << false << "W.118.04.15";
+    QTest::newRow("rounds up into the next degree") << -117.99999 << false << "W.118.00.00";
+    QTest::newRow("south") << -0.5 << true << "S.0.30.00";
+    QTest::newRow("east of Greenwich") << 0.0 << false << "E.0.00.00";
+  }
+
+  void boundText() {
+    QFETCH(double, degrees);
+    QFETCH(bool, latitude);
+    QFETCH(QString, text);
+    QCOMPARE(fishchart::service::boundText(degrees, latitude), text);
+    QVERIFY(std::fabs(fishchart::service::boundDegrees(text) - degrees) <= 0.5 / 3600);
   }
 
   void safeHtml_data() {

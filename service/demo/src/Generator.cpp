@@ -4,6 +4,7 @@
 #include "Noise.h"
 #include "Render.h"
 #include "fishchart/demo/Model.h"
+#include "fishchart/service/BoundText.h"
 #include "fishchart/service/Users.h"
 #include "fishchart/tides/RegionTides.h"
 
@@ -34,16 +35,7 @@ QString num(double v, int decimals) { return QString::number(v, 'f', decimals); 
 QString dateId(QDate d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 QString english(QDate d, const QString &format) { return QLocale::c().toString(d, format); }
 
-// "N.33.15.30" from decimal degrees.
-QString boundText(double value, bool latitude) {
-  const QChar letter = latitude ? (value >= 0 ? u'N' : u'S') : (value >= 0 ? u'E' : u'W');
-  const long total = std::lround(std::fabs(value) * 3600);
-  return QStringLiteral("%1.%2.%3.%4")
-      .arg(letter)
-      .arg(total / 3600)
-      .arg((total / 60) % 60, 2, 10, QChar(u'0'))
-      .arg(total % 60, 2, 10, QChar(u'0'));
-}
+using fishchart::service::boundText;
 
 QString clock(double minutes, const QString &zone) {
   int m = int(std::lround(minutes));

@@ -1,6 +1,7 @@
 #include "MapDocument.h"
 
 #include "demo/src/Astro.h"
+#include "fishchart/service/BoundText.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -162,17 +163,8 @@ QByteArray mapDocument(const RegionConfig &region, const DatedLists &lists, QDat
     w.writeStartElement(QStringLiteral("item"));
     w.writeAttribute(QStringLiteral("name"), l.name);
     // Labels sit anywhere: their positions keep seconds.
-    auto dms = [](double v, bool lat) {
-      const QChar letter = lat ? (v >= 0 ? u'N' : u'S') : (v >= 0 ? u'E' : u'W');
-      const long s = std::lround(std::fabs(v) * 3600);
-      return QStringLiteral("%1.%2.%3.%4")
-          .arg(letter)
-          .arg(s / 3600)
-          .arg((s / 60) % 60, 2, 10, QChar(u'0'))
-          .arg(s % 60, 2, 10, QChar(u'0'));
-    };
-    w.writeAttribute(QStringLiteral("latitude"), dms(l.lat, true));
-    w.writeAttribute(QStringLiteral("longitude"), dms(l.lon, false));
+    w.writeAttribute(QStringLiteral("latitude"), service::boundText(l.lat, true));
+    w.writeAttribute(QStringLiteral("longitude"), service::boundText(l.lon, false));
     w.writeAttribute(QStringLiteral("font"), QString::number(l.font));
     w.writeEndElement();
   }

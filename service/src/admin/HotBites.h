@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fishchart/service/BoundText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,10 +32,8 @@ struct RegionBounds {
   bool contains(double lat, double lon) const;
 };
 
-// Decimal degrees of a bound text ("N.32.30", "W.117.15.30"); NaN when it is not one.
-double boundDegrees(const QString &text);
-// The bound text of decimal degrees, to the second.
-QString boundText(double degrees, bool latitude);
+using fishchart::service::boundDegrees;
+using fishchart::service::boundText;
 
 struct MapData {
   RegionBounds bounds;
