@@ -87,17 +87,6 @@ QString param(const httplib::Request &req, const char *name) {
   return req.get_param_value_count(name) == 1 ? fromStd(req.get_param_value(name)) : QString();
 }
 
-bool hasControl(const QString &s, bool allowLines) {
-  for (const QChar c : s) {
-    const auto u = c.unicode();
-    if (allowLines && (u == '\n' || u == '\r' || u == '\t'))
-      continue;
-    if (u < 0x20 || u == 0x7f || c.isNonCharacter())
-      return true;
-  }
-  return false;
-}
-
 struct Region {
   int id = 0;
   QString name;
@@ -369,11 +358,6 @@ Buoy validate(BuoyForm &f, const RegionBounds &bounds, const QString &icon) {
   b.report = f.report;
   b.link = link;
   return b;
-}
-
-QString errorOf(const QMap<QString, QString> &errors, const char *field) {
-  const QString e = errors.value(QLatin1StringView(field));
-  return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
 }
 
 QString selectOption(const QString &value, const QString &current) {

@@ -21,6 +21,22 @@ QString escaped(const QString &text) {
   return out;
 }
 
+bool hasControl(const QString &text, bool allowLines) {
+  for (const QChar c : text) {
+    const auto u = c.unicode();
+    if (allowLines && (u == '\n' || u == '\r' || u == '\t'))
+      continue;
+    if (u < 0x20 || u == 0x7f || c.isNonCharacter())
+      return true;
+  }
+  return false;
+}
+
+QString errorOf(const QMap<QString, QString> &errors, const char *field) {
+  const QString e = errors.value(QLatin1StringView(field));
+  return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
+}
+
 QString safeHtml(const QString &text) {
   static const QRegularExpression simpleTag(QStringLiteral("<(/?)(b|i|u|p|br)\\s*(/?)>"),
                                             QRegularExpression::CaseInsensitiveOption);

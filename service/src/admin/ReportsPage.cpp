@@ -6,22 +6,6 @@ namespace fishchart::service::admin {
 
 namespace {
 
-QString errorBeside(const ReportForm &f, const char *field) {
-  const QString e = f.errors.value(QLatin1StringView(field));
-  return e.isEmpty() ? QString() : QStringLiteral("<span class=\"field-error\">%1</span>").arg(escaped(e));
-}
-
-bool hasControl(const QString &s, bool allowLines) {
-  for (const QChar c : s) {
-    const auto u = c.unicode();
-    if (allowLines && (u == '\n' || u == '\r' || u == '\t'))
-      continue;
-    if (u < 0x20 || u == 0x7f || c.isNonCharacter())
-      return true;
-  }
-  return false;
-}
-
 // A stored picture as a page shows it: from the service's own public folder.
 QString thumbnail(const QString &address) {
   const bool own = !address.contains(u':') && !address.startsWith(u'/');
@@ -82,14 +66,14 @@ QString reportsPageBody(int region, const QString &regionName, const std::vector
                      "<p class=\"hint\">Each [image] in the text stands for the next picture, in order. Bold, "
                      "italic, underline, paragraphs, line breaks and http links show in the app; any other markup "
                      "shows as typed.</p>")
-          .arg(QString::number(MaxReportTitleChars), escaped(f.title), errorBeside(f, "title"),
-               QString::number(MaxReportTextChars), escaped(f.content), errorBeside(f, "content")) +
+          .arg(QString::number(MaxReportTitleChars), escaped(f.title), errorOf(f.errors, "title"),
+               QString::number(MaxReportTextChars), escaped(f.content), errorOf(f.errors, "content")) +
       (kept.isEmpty() ? QString() : QStringLiteral("<ul class=\"pictures\">%1</ul>").arg(kept)) +
       QStringLiteral("<label>Add pictures<input type=\"file\" name=\"pictures\" accept=\"image/png,image/jpeg\" "
                      "multiple>%1</label><p class=\"hint\">PNG or JPEG, up to %2 a report, each at most 4 MB and "
                      "4096 × 4096 pixels.</p><div class=\"actions\"><button type=\"submit\">%3</button>%4</div>"
                      "</form></section>")
-          .arg(errorBeside(f, "pictures"), QString::number(MaxReportPictures),
+          .arg(errorOf(f.errors, "pictures"), QString::number(MaxReportPictures),
                editing ? QStringLiteral("Save changes") : QStringLiteral("Publish report"),
                editing ? QStringLiteral("<a href=\"/admin/reports?id=%1\">Cancel</a>").arg(id) : QString());
 
