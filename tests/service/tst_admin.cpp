@@ -1190,7 +1190,8 @@ private slots:
     done = true;
     reader.join();
     QCOMPARE(failed.load(), 0);
-    QVERIFY2(torn.load() == 0, qPrintable(QStringLiteral("%1 bad reads, the first: %2").arg(torn.load()).arg(firstTear)));
+    QVERIFY2(torn.load() == 0,
+             qPrintable(QStringLiteral("%1 bad reads, the first: %2").arg(torn.load()).arg(firstTear)));
     QVERIFY(reads.load() > 0);
     const auto served = servedBites(*s->server);
     QCOMPARE(servedCount(*s->server), before + Writers * EachWrites);
@@ -1523,6 +1524,7 @@ private slots:
     const int bitesBefore = servedCount(*s->server);
     std::atomic<bool> done{false};
     std::atomic<int> torn{0}, reads{0}, failed{0};
+    QString firstTear; // written by the reader only, read after it has joined
     std::thread reader([&] {
       auto c = s->server->client();
       while (!done) {
@@ -1531,8 +1533,14 @@ private slots:
         // Before the first report is in, the region has no reports document yet.
         if (res && res->status == 404)
           continue;
-        if (!res || res->status != 200 || (parseXml(res->body, &error), !error.isEmpty()))
-          ++torn;
+        if (!res)
+          error = QStringLiteral("no reply: %1").arg(httplib::to_string(res.error()).c_str());
+        else if (res->status != 200)
+          error = QStringLiteral("status %1").arg(res->status);
+        else
+          parseXml(res->body, &error);
+        if (!error.isEmpty() && torn++ == 0)
+          firstTear = error;
         ++reads;
       }
     });
@@ -1557,7 +1565,8 @@ private slots:
     done = true;
     reader.join();
     QCOMPARE(failed.load(), 0);
-    QCOMPARE(torn.load(), 0);
+    QVERIFY2(torn.load() == 0,
+             qPrintable(QStringLiteral("%1 bad reads, the first: %2").arg(torn.load()).arg(firstTear)));
     QStringList titles;
     for (const QDomElement &e : servedReports(*s->server))
       titles << childText(e, QStringLiteral("title"));
