@@ -2,8 +2,11 @@
 
 #include "CateVO.h"
 
+#include "widgets/SwipeScrollbar.h"
+
 #include "shell/Tap.h"
 
+#include "platform/Stage.h"
 #include "platform/TextField.h"
 
 using platform::DisplayObject;
@@ -19,6 +22,18 @@ CategoryMenu::CategoryMenu(DisplayObject *view, QObject *parent) : QObject(paren
   m_title = m_category->child<platform::TextField>(QStringLiteral("txtTitle"));
   if (m_title)
     m_title->setMouseEnabled(false);
+  if (m_list) {
+    // The list scrolls inside a window at its place; the window's mask is
+    // sized when the list opens.
+    m_window = new DisplayObject;
+    m_window->setName(QStringLiteral("mcListWindow"));
+    m_category->addChildAt(m_window, m_category->childIndex(m_list));
+    m_window->setPos(m_list->pos());
+    m_window->addChild(m_list);
+    m_list->setPos(0, 0);
+    m_windowMask = new DisplayObject(m_window);
+    m_windowMask->setName(QStringLiteral("mcListMask"));
+  }
 }
 
 void CategoryMenu::init(const QStringList &categories) {
@@ -70,6 +85,27 @@ void CategoryMenu::toggle() {
     m_view->parentObject()->raiseToTop(m_view);
   if (m_category && m_view)
     m_view->raiseToTop(m_category);
+  fitWindow();
+}
+
+void CategoryMenu::fitWindow() {
+  if (!m_window || !m_windowMask)
+    return;
+  // The list with its outline, cut at the room above the screen's bottom edge.
+  const QRectF list = m_list->contentBounds();
+  const qreal room = m_window->mapFromScene(QPointF(0, platform::Stage::HEIGHT)).y() - SCREEN_MARGIN;
+  const qreal bottom = std::max(list.top() + CateVO::HEIGHT, std::min(list.bottom(), room));
+  platform::Graphics &g = m_windowMask->graphics();
+  g.clear();
+  g.beginFill(0x000000);
+  g.drawRect(list.left(), list.top(), list.width(), bottom - list.top());
+  g.endFill();
+  // A fresh scroller clips the list to the new window and starts at its top.
+  if (m_scroller)
+    m_scroller->removeFromParentAndDelete();
+  m_list->setY(0);
+  m_scroller = new SwipeScrollbar(m_windowMask, m_list);
+  m_window->addChild(m_scroller);
 }
 
 void CategoryMenu::choose(const CateVO *row) {

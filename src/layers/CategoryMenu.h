@@ -7,6 +7,7 @@
 #include "platform/DisplayObject.h"
 
 class CateVO;
+class SwipeScrollbar;
 namespace platform {
 class TextField;
 }
@@ -14,14 +15,18 @@ class TextField;
 // The drop-down list of the hot-bite report that filters its lines by catch
 // category. It lives on the report's view (mcCategory with mcMenu, mcList
 // and txtTitle); a chosen row shows in the title, closes the list and is
-// announced with chosen().
+// announced with chosen(). A list longer than the room down to the screen's
+// bottom edge shows in a window of that height and scrolls under a finger.
 //
-// Ownership: made by the report, parented to it; the rows belong to mcList.
+// Ownership: made by the report, parented to it; the rows belong to mcList,
+// which moves into a window container (mcListWindow) in mcCategory.
 class CategoryMenu : public QObject {
   Q_OBJECT
 public:
   static constexpr qreal FIRST_ROW_Y = 1;
   static constexpr qreal ROW_GAP = 1;
+  // Kept free between the list's window and the screen's bottom edge.
+  static constexpr qreal SCREEN_MARGIN = 2;
 
   CategoryMenu(platform::DisplayObject *view, QObject *parent = nullptr);
 
@@ -42,11 +47,17 @@ signals:
   void chosen(const QString &category);
 
 private:
+  // Sizes the list's window to the room below it and starts its scroller over.
+  void fitWindow();
+
   QPointer<platform::DisplayObject> m_view;
   QPointer<platform::DisplayObject> m_category;
   QPointer<platform::DisplayObject> m_menu;
   QPointer<platform::DisplayObject> m_list;
   QPointer<platform::TextField> m_title;
+  QPointer<platform::DisplayObject> m_window;
+  QPointer<platform::DisplayObject> m_windowMask;
+  QPointer<SwipeScrollbar> m_scroller;
   QList<CateVO *> m_rows;
   qreal m_backgroundHeight = 0;
   bool m_wired = false;

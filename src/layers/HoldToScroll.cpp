@@ -1,5 +1,7 @@
 #include "HoldToScroll.h"
 
+#include "widgets/ScrollRange.h"
+
 #include "shell/Global.h"
 
 #include "platform/Clock.h"
@@ -46,21 +48,19 @@ qreal HoldToScroll::endOffset() const {
   if (!m_content)
     return m_rest;
   DisplayObject *parent = m_content->parentObject();
-  if (m_windowObject && parent) {
-    // The content's bottom edge in its own coordinates, whatever its top.
-    const qreal bottom = m_content->getBounds(parent).bottom() - m_content->y();
-    return std::min(m_rest, m_windowObject->getBounds(parent).bottom() - bottom);
-  }
-  return m_rest - std::max<qreal>(0, m_content->height() - m_window);
+  if (!parent)
+    return m_rest;
+  // The content's bottom edge in its own coordinates, whatever its top.
+  const qreal bottom = m_content->getBounds(parent).bottom() - m_content->y();
+  const qreal windowBottom = m_windowObject ? m_windowObject->getBounds(parent).bottom() : m_window;
+  return ScrollRange::of(m_rest, bottom, windowBottom).end;
 }
 
 void HoldToScroll::step(int direction) {
   if (!m_content)
     return;
-  const qreal end = endOffset();
-  const qreal overflow = m_rest - end;
-  const qreal y = m_content->y();
-  const qreal s = overflow / TICKS;
-  m_content->setY(direction > 0 ? std::min(m_rest, y + s) : std::max(end, y - s));
+  const ScrollRange range{m_rest, endOffset()};
+  const qreal s = range.span() / TICKS;
+  m_content->setY(range.clamp(m_content->y() + (direction > 0 ? s : -s)));
   emit moved();
 }

@@ -17,6 +17,8 @@ class HoldToScroll : public QObject {
 public:
   static constexpr int TICKS = 10;
 
+  // windowHeight: the window's bottom edge in the content's parent, whose
+  // top edge is the window's.
   HoldToScroll(platform::DisplayObject *content, qreal windowHeight, QObject *parent);
 
   // The content's y when scrolled to its top.

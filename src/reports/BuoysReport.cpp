@@ -39,10 +39,11 @@ void BuoysReport::init(DisplayObject *view) {
     field->setAutoSize(TextField::FromLeft);
     field->setSelectable(false);
     field->setPos(COLUMN_X[n - 1], TOP);
-    qreal maskHeight = 0;
+    // Without a mask the column has no window to scroll in.
+    qreal maskBottom = TOP;
     if (DisplayObject *mask = view->childByName(QStringLiteral("mask%1").arg(n))) {
       mask->hide();
-      maskHeight = mask->height();
+      maskBottom = mask->getBounds(view).bottom();
       // The column moves inside a clip that stays over its mask.
       auto *clip = new DisplayObject(view);
       clip->setName(QStringLiteral("clip%1").arg(n));
@@ -54,7 +55,7 @@ void BuoysReport::init(DisplayObject *view) {
     m_fields[n - 1] = field;
     StepScroller *s = m_scrollers[n - 1];
     s->setContent(
-        field, [field] { return field->fieldHeight(); }, maskHeight);
+        field, [field] { return field->fieldHeight(); }, maskBottom);
     s->addArrow(view->childByName(QStringLiteral("btnUpArrow%1").arg(n)), +1, group);
     s->addArrow(view->childByName(QStringLiteral("btnDownArrow%1").arg(n)), -1, group);
   }

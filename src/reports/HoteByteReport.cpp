@@ -50,9 +50,10 @@ void HoteByteReport::init(DisplayObject *view) {
     notes->hide();
   m_table = view->childByName(QStringLiteral("TextContainer"));
   DisplayObject *mask = view->childByName(QStringLiteral("TCMask"));
+  m_maskBottom = TABLE_Y;
   if (m_table && mask) {
     mask->hide();
-    m_maskHeight = mask->height();
+    m_maskBottom = mask->getBounds(view).bottom();
     // The table moves inside a clip that stays over the mask.
     auto *clip = new DisplayObject;
     clip->setName(QStringLiteral("TableClip"));
@@ -89,7 +90,7 @@ void HoteByteReport::init(DisplayObject *view) {
           h = f ? std::max(h, f->fieldHeight()) : h;
         return h;
       },
-      m_maskHeight);
+      m_maskBottom);
   m_scroller->addArrow(view->childByName(QStringLiteral("btnUpArrow1")), +1, {m_scroller});
   m_scroller->addArrow(view->childByName(QStringLiteral("btnDownArrow1")), -1, {m_scroller});
   emptyTable();

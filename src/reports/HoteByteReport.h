@@ -94,6 +94,7 @@ private:
   QList<Row> m_shown;
   QString m_category = ALL;
   QString m_day1 = ALL, m_day2 = ALL, m_day3 = NONE, m_day45 = NONE;
-  qreal m_maskHeight = 0;
+  // The mask's bottom edge in the table's parent; without a mask, the table's top.
+  qreal m_maskBottom = TABLE_Y;
   StepScroller *m_scroller;
 };

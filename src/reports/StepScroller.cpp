@@ -1,5 +1,7 @@
 #include "StepScroller.h"
 
+#include "widgets/ScrollRange.h"
+
 #include "shell/Global.h"
 
 #include "platform/Clock.h"
@@ -9,11 +11,11 @@ using platform::DisplayObject;
 
 StepScroller::StepScroller(qreal top, QObject *parent) : QObject(parent), m_top(top), m_offset(top) {}
 
-void StepScroller::setContent(DisplayObject *content, std::function<qreal()> height, qreal maskHeight) {
+void StepScroller::setContent(DisplayObject *content, std::function<qreal()> height, qreal maskBottom) {
   stop();
   m_content = content;
   m_height = std::move(height);
-  m_mask = maskHeight;
+  m_maskBottom = maskBottom;
   m_offset = m_top;
 }
 
@@ -66,11 +68,10 @@ void StepScroller::step(int direction) {
   if (!m_content)
     return;
   const qreal height = m_height ? m_height() : m_content->height();
-  if (direction > 0)
-    m_offset = m_offset < m_top ? m_offset + STEP : m_top;
-  else if (m_content->y() > -(height - m_mask - m_top))
-    m_offset -= STEP;
-  else
+  const ScrollRange range = ScrollRange::of(m_top, height, m_maskBottom);
+  const qreal y = range.clamp(m_offset + (direction > 0 ? STEP : -STEP));
+  if (y == m_offset && m_content->y() == y)
     return;
+  m_offset = y;
   m_content->setY(m_offset);
 }

@@ -1,5 +1,7 @@
 #include "SwipeScrollbar.h"
 
+#include "ScrollRange.h"
+
 #include "shell/Global.h"
 
 #include "platform/Clock.h"
@@ -15,15 +17,16 @@ namespace {
 // Below this a speed is taken as rest, so a settled content stops repainting.
 constexpr qreal REST_SPEED = 0.001;
 
-// The content's height as laid out, not as clipped by its mask.
-qreal unclippedHeight(DisplayObject *content) {
+// The content's bottom edge as laid out, not as clipped by its mask, in its
+// own coordinates scaled as its parent sees them.
+qreal unclippedBottom(DisplayObject *content) {
   QRectF r = content->graphics().bounds();
   for (const DisplayObject *c : content->children()) {
     QRectF cr = c->contentBounds();
     if (!cr.isNull())
       r |= c->transform().mapRect(cr).translated(c->pos());
   }
-  return r.height() * content->scaleY();
+  return r.bottom() * content->scaleY();
 }
 } // namespace
 
@@ -47,7 +50,8 @@ SwipeScrollbar::~SwipeScrollbar() { disconnect(m_frame); }
 qreal SwipeScrollbar::lowerBound() const {
   if (!m_content || !m_mask)
     return 0;
-  return std::min<qreal>(0, -(unclippedHeight(m_content) - m_mask->height()));
+  const qreal maskBottom = m_mask->y() + m_mask->contentBounds().bottom() * m_mask->scaleY();
+  return ScrollRange::of(0, unclippedBottom(m_content), maskBottom).end;
 }
 
 void SwipeScrollbar::onAddedToStage_EH() {

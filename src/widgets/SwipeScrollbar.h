@@ -31,8 +31,9 @@ public:
 
   // Pixels per frame; positive moves the content up.
   qreal velocity() const { return m_velocity; }
-  // The lowest y the content rests at: -(content height - mask height), or 0
-  // for content shorter than the mask.
+  // The lowest y the content rests at: where its bottom edge meets the
+  // mask's (-(content height - mask height) for a content and a mask that
+  // both start at 0), or 0 for content that fits.
   qreal lowerBound() const;
   bool isFollowing() const { return m_touchId != NO_TOUCH; }
 

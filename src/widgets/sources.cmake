@@ -6,6 +6,7 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/widgets/MyRadioButton.h
   ${CMAKE_SOURCE_DIR}/src/widgets/RectangleBox.cpp
   ${CMAKE_SOURCE_DIR}/src/widgets/RectangleBox.h
+  ${CMAKE_SOURCE_DIR}/src/widgets/ScrollRange.h
   ${CMAKE_SOURCE_DIR}/src/widgets/SwipeScrollbar.cpp
   ${CMAKE_SOURCE_DIR}/src/widgets/SwipeScrollbar.h
 )

@@ -51,7 +51,7 @@ private slots:
     QVERIFY(!hint->visibleFlag());
   }
 
-  // Down in steps of 20 while held, stopping once the top is no higher than
+  // Down in steps of 20 while held, the last step stopping at
   // -(height - mask - 30); up again to 30; a release anywhere stops it.
   void scrollStops() {
     QString html;
@@ -67,10 +67,9 @@ private slots:
     f->driver.wait(16 * 2);
     QCOMPARE(column->y(), 30.0 - 40);
     f->driver.wait(16 * 200);
+    // The last step stops where the column's bottom meets the mask's.
     const qreal limit = -(height - mask - 30);
-    QVERIFY(column->y() <= limit);
-    QVERIFY(column->y() > limit - 20);
-    QCOMPARE(std::fmod(30 - column->y(), 20.0), 0.0);
+    QCOMPARE(column->y(), limit);
     f->driver.touch(1, QStringLiteral("end"), down);
     const qreal stopped = column->y();
     const QPointF up = centre(QStringLiteral("btnUpArrow2"));

@@ -166,7 +166,7 @@ private slots:
   }
 
   // Held arrows step 20 per frame from 25 down to the end of the table and
-  // back, stopping at release.
+  // back, stopping at release and at either end.
   void holdToScroll() {
     QList<Bite> bites(20, {"A", "Day1", ""});
     load(bites);
@@ -178,14 +178,14 @@ private slots:
     QCOMPARE(report->scrollOffset(), 25.0 - 3 * 20);
     f->driver.wait(16 * 100);
     const qreal end = report->scrollOffset();
-    // It stops at the first step past -(table height - mask height - 25),
-    // the table's height being its columns' (the number column's text + 20),
-    // with the last row still inside the mask.
+    // Its last step stops where the table's bottom meets the mask's (22 +
+    // 102), the table's height being its columns' (the number column's text
+    // + 20), so the last row lies inside the mask.
     qreal height = 0;
     for (const DisplayObject *c : table->children())
       height = std::max(height, qobject_cast<const TextField *>(c)->fieldHeight());
-    const qreal stop = -(height - 102 - 25);
-    QVERIFY2(end <= stop && end > stop - 20, qPrintable(QString::number(end)));
+    const qreal stop = 22 + 102 - height;
+    QCOMPARE(end, stop);
     QVERIFY(end < -100);
     QCOMPARE(table->y(), end);
     bool found = false;

@@ -335,8 +335,9 @@ private slots:
     fx->driver.touch(1, QStringLiteral("move"), start - QPointF(0, 80));
     fx->driver.touch(1, QStringLiteral("end"), start - QPointF(0, 80));
     fx->driver.wait(3000);
-    // The end: the column's bottom (it starts 10 down) meets the mask's.
-    qreal end = -(contentHeight - 10 - mask->height());
+    // The end: the column's bottom meets the mask's bottom edge (the mask
+    // lies 2 below the top of the holder's parent).
+    qreal end = mask->y() + mask->height() - contentHeight;
     QVERIFY2(std::abs(holder->y() - end) < 0.5, qPrintable(QStringLiteral("%1 vs %2").arg(holder->y()).arg(end)));
   }
 
