@@ -166,6 +166,17 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
                      .menu = *s.rightMenu});
   // The breaks layer reads the chart; the chart knows nothing of it.
   s.breaks = BreaksLayer::wire(*map, *s.dateMenu, *s.displayOptions, legend);
+  // The legend's key of the breaks follows what the layer draws.
+  if (BreaksLayer *breaks = s.breaks; breaks && s.topHeader) {
+    TopHeader *header = s.topHeader;
+    QObject::connect(breaks, &BreaksLayer::keyChanged, header, [breaks, header] {
+      QStringList drift;
+      if (breaks->drift())
+        for (const BreaksLayer::Dated &d : breaks->dates())
+          drift << d.label;
+      header->setBreaksKey(breaks->shown(), drift);
+    });
+  }
   s.toolsMenu->wire(map);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (Region::inst)

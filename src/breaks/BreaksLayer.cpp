@@ -116,6 +116,7 @@ void BreaksLayer::setShown(bool on) {
     setDrift(false);
   updateVisible();
   requestMissing();
+  emit keyChanged();
 }
 
 bool BreaksLayer::shown() const { return m_shown; }
@@ -128,6 +129,7 @@ void BreaksLayer::setDrift(bool on) {
   updateVisible();
   requestMissing();
   redraw(m_scale);
+  emit keyChanged();
 }
 
 void BreaksLayer::updateVisible() {
@@ -146,7 +148,7 @@ const std::vector<Front> &BreaksLayer::fronts() const {
 
 BreaksLayer::Dated BreaksLayer::dated(const QString &imageName, const QString &id, const QString &min,
                                       const QString &max) {
-  Dated d{imageName, id, 0, 0, QString()};
+  Dated d{imageName, id, 0, 0, QString(), QString()};
   if (const std::optional<Temperature::Range> r = Temperature::range(min, max, &d.refused)) {
     d.first = r->first;
     d.last = r->last;
@@ -163,6 +165,7 @@ void BreaksLayer::onDateShown(const QString &familyCode, const QString &storeNam
   // The old date's lines go at once; the new ones come with its image.
   m_current.reset();
   redraw(m_scale);
+  emit keyChanged();
 }
 
 void BreaksLayer::onLayerSampled(MapAreaVO *record) {
@@ -183,6 +186,7 @@ void BreaksLayer::onLayerSampled(MapAreaVO *record) {
                   : dated(ImageUrlLoader::baseImageName(record->Id, record->Name), QString(), record->Min, record->Max);
   requestMissing();
   redraw(m_scale);
+  emit keyChanged();
 }
 
 std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
@@ -195,15 +199,20 @@ std::vector<BreaksLayer::Dated> BreaksLayer::dates() const {
     return out;
   if (out.front().id.isEmpty() && list->selected())
     out.front().id = list->selected()->Id;
+  for (const DateVO *row : list->rows())
+    if (row->Id == out.front().id)
+      out.front().label = row->Label;
   // The dates just before the shown one, latest first (ids are yyyymmdd).
   std::vector<const DateVO *> earlier;
   for (const DateVO *row : list->rows())
     if (!out.front().id.isEmpty() && row->Id < out.front().id)
       earlier.push_back(row);
   std::sort(earlier.begin(), earlier.end(), [](const DateVO *a, const DateVO *b) { return a->Id > b->Id; });
-  for (std::size_t i = 0; i < earlier.size() && i < std::size_t(DRIFT_DATES); ++i)
+  for (std::size_t i = 0; i < earlier.size() && i < std::size_t(DRIFT_DATES); ++i) {
     out.push_back(dated(DateMenu::storeName(QStringLiteral("SST"), earlier[i]->Id), earlier[i]->Id, earlier[i]->Min,
                         earlier[i]->Max));
+    out.back().label = earlier[i]->Label;
+  }
   return out;
 }
 

@@ -60,6 +60,8 @@ public:
     double last = 0;
     // Why its temperature range was refused; its breaks are then not found.
     QString refused;
+    // The date as the date list words it, empty when unknown.
+    QString label;
   };
 
   // Makes the chart's layer and hooks the readout to it.
@@ -91,6 +93,9 @@ public:
 signals:
   // New fronts were drawn (possibly none).
   void drawn();
+  // What the legend's key says may have changed: the breaks or the drift
+  // switched, or another date shown.
+  void keyChanged();
 
 private:
   void onDateShown(const QString &familyCode, const QString &storeName, const QString &min, const QString &max);

@@ -90,13 +90,21 @@ void TopHeader::build() {
   m_chl = m_drawer->childByName(QStringLiteral("mcCHLegend"));
   m_bath = m_drawer->childByName(QStringLiteral("mcBathLegend"));
   m_buoys = m_drawer->childByName(QStringLiteral("mcBuoysLegend"));
+  m_bite = m_drawer->childByName(QStringLiteral("mcBiteZoneLegend"));
+  if (m_sst) {
+    m_breaksKey = m_sst->childByName(QStringLiteral("mcBreaksKey"));
+    if (m_breaksKey) {
+      m_breaksKey->hide();
+      m_breaksKey->setMouseChildren(false);
+    }
+  }
   m_mask = m_drawer->childByName(QStringLiteral("mcMask"));
   if (m_mask) {
     m_mask->setMouseEnabled(false);
     m_mask->setMouseChildren(false);
   }
   const QImage strip = paletteStrip();
-  for (DisplayObject *legend : {m_hb, m_sst, m_cfsst, m_chl, m_bath, m_buoys}) {
+  for (DisplayObject *legend : legends()) {
     if (!legend)
       continue;
     grey(legend, false);
@@ -137,7 +145,7 @@ void TopHeader::skipBodyWhenCovered(DisplayObject *legend) {
   auto covered = [this, legend] {
     const DisplayObject *top = nullptr;
     for (const DisplayObject *c : m_drawer->children())
-      if (c == m_hb || c == m_sst || c == m_cfsst || c == m_chl || c == m_bath || c == m_buoys)
+      if (isLegend(c))
         top = c;
     return top && top != legend && top->visibleFlag() && top->pos() == legend->pos() &&
            top->scaleX() == legend->scaleX() && top->scaleY() == legend->scaleY();
@@ -180,8 +188,39 @@ DisplayObject *TopHeader::tabOf(const DisplayObject *legend) {
 
 DisplayObject *TopHeader::legend(const QString &name) const { return m_drawer->childByName(name); }
 
+QList<DisplayObject *> TopHeader::legends() const { return {m_hb, m_sst, m_cfsst, m_chl, m_bite, m_bath, m_buoys}; }
+
+// Asked on every paint of a legend's body: no list is made.
+bool TopHeader::isLegend(const DisplayObject *o) const {
+  return o && (o == m_hb || o == m_sst || o == m_cfsst || o == m_chl || o == m_bite || o == m_bath || o == m_buoys);
+}
+
 qreal TopHeader::openPosition(const DisplayObject *legend) const {
-  return legend == m_hb || legend == m_buoys ? TALL_Y : SHORT_Y;
+  // The breaks' key lies above the SST scale: shown, the legend opens tall.
+  const bool breaksKey = legend == m_sst && m_breaksKey && m_breaksKey->visibleFlag();
+  return legend == m_hb || legend == m_buoys || legend == m_bite || breaksKey ? TALL_Y : SHORT_Y;
+}
+
+void TopHeader::setBreaksKey(bool shown, const QStringList &driftDates) {
+  if (!m_breaksKey)
+    return;
+  const bool wasOpenOnSST = m_last == m_sst && m_drawer->y() == openPosition(m_sst);
+  m_breaksKey->setVisibleFlag(shown);
+  if (DisplayObject *drift = m_breaksKey->childByName(QStringLiteral("mcDriftKey")))
+    drift->setVisibleFlag(shown && !driftDates.isEmpty());
+  // A shade for each date drawn, the shown date's first.
+  for (int k = 1; k <= 3; ++k) {
+    if (DisplayObject *date = m_breaksKey->findByName(u"mcDriftDate" + QString::number(k)))
+      date->setVisibleFlag(k <= driftDates.size());
+    if (auto *field =
+            qobject_cast<platform::TextField *>(m_breaksKey->findByName(u"txtDriftDate" + QString::number(k))))
+      field->setText(driftDates.value(k - 1));
+  }
+  // A drawer open on the SST legend grows or shrinks with its key.
+  if (wasOpenOnSST && m_drawer->y() != openPosition(m_sst)) {
+    m_drawer->setY(openPosition(m_sst));
+    m_zoom.setY(m_drawer->y() + ZOOM_OFFSET);
+  }
 }
 
 void TopHeader::showHideLegend(DisplayObject *legend, bool shown) {
@@ -236,6 +275,7 @@ void TopHeader::displayLegend(const QString &layerName, bool shown) {
       grey(m_sst, false);
       grey(m_cfsst, true);
       grey(m_chl, true);
+      grey(m_bite, true);
       showOnlyDatePanel(QStringLiteral("mcSSTDate"));
       disableOnlyRadioTypeButton(layerName, true);
       showHideLegend(m_sst, true);
@@ -251,6 +291,7 @@ void TopHeader::displayLegend(const QString &layerName, bool shown) {
       grey(m_chl, false);
       grey(m_sst, true);
       grey(m_cfsst, true);
+      grey(m_bite, true);
       showOnlyDatePanel(QStringLiteral("mcCHLDate"));
       disableOnlyRadioTypeButton(layerName, true);
       showHideLegend(m_chl, true);
@@ -266,6 +307,7 @@ void TopHeader::displayLegend(const QString &layerName, bool shown) {
       grey(m_cfsst, false);
       grey(m_sst, true);
       grey(m_chl, true);
+      grey(m_bite, true);
       showOnlyDatePanel(QStringLiteral("mcCFSSTDate"));
       disableOnlyRadioTypeButton(layerName, true);
       showHideLegend(m_cfsst, true);
@@ -275,6 +317,8 @@ void TopHeader::displayLegend(const QString &layerName, bool shown) {
       showHideLegend(m_cfsst, false);
     }
   } else if (layerName == u"bitezone") {
+    // Its key is greyed while the layer is off; the drawer stays as it is.
+    grey(m_bite, !shown);
     if (shown) {
       showOnlyDatePanel(QStringLiteral("mcBiteZoneDate"));
       disableOnlyRadioTypeButton(layerName, true);

@@ -67,6 +67,10 @@ public:
   platform::DisplayObject *legend(const QString &name) const;
   platform::DisplayObject *lastLegend() const { return m_last; }
   static platform::DisplayObject *tabOf(const platform::DisplayObject *legend);
+  // The key of the temperature breaks above the SST scale (mcBreaksKey),
+  // shown while the breaks are; with the drift on, driftDates names the
+  // dates of the full, half and quarter shade (mcDriftKey).
+  void setBreaksKey(bool shown, const QStringList &driftDates);
 
 private:
   void build();
@@ -78,6 +82,8 @@ private:
   void showOnlyDatePanel(const QString &panel);
   void closeDatePanel(const QString &panel);
   qreal openPosition(const platform::DisplayObject *legend) const;
+  QList<platform::DisplayObject *> legends() const;
+  bool isLegend(const platform::DisplayObject *o) const;
 
   MapArea &m_map;
   DateMenu &m_dates;
@@ -86,6 +92,6 @@ private:
   Temperature &m_legend;
   platform::DisplayObject *m_drawer = nullptr;
   platform::DisplayObject *m_hb = nullptr, *m_sst = nullptr, *m_cfsst = nullptr, *m_chl = nullptr, *m_bath = nullptr,
-                          *m_buoys = nullptr, *m_mask = nullptr;
+                          *m_buoys = nullptr, *m_mask = nullptr, *m_bite = nullptr, *m_breaksKey = nullptr;
   platform::DisplayObject *m_last = nullptr;
 };

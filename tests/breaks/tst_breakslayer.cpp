@@ -28,6 +28,7 @@ private slots:
   void drawsTheDatesBreakThinAtEveryZoom();
   void layerButtonShowsAndHides();
   void driftDrawsTheTwoEarlierDatesFainterBeneath();
+  void legendKeySaysTheColoursAndTheDriftsDates();
   void readoutOnABreakSaysItsStrength();
   void aDateWithARefusedRangeGetsNoBreaks_data();
   void aDateWithARefusedRangeGetsNoBreaks();
@@ -258,6 +259,55 @@ void BreaksLayerTest::driftDrawsTheTwoEarlierDatesFainterBeneath() {
   QVERIFY2(runs[0].opacity > 0.8, qPrintable(QString::number(runs[0].opacity)));
   QVERIFY2(runs[1].opacity < runs[0].opacity - 0.2, qPrintable(QString::number(runs[1].opacity)));
   QVERIFY2(runs[2].opacity < runs[1].opacity - 0.1, qPrintable(QString::number(runs[2].opacity)));
+}
+
+// The SST legend's key of the breaks: hidden until the breaks show, then
+// above the scale with the drawer open tall; with the drift, a shade per date
+// named by the date list's words, the shown date first; gone with the breaks.
+void BreaksLayerTest::legendKeySaysTheColoursAndTheDriftsDates() {
+  BreaksFixture f;
+  const int rows[] = {110, 100, 90};
+  chartWithThreeDates(f, rows);
+  TopHeader *header = f.chart.topHeader;
+  platform::DisplayObject *sst = header->legend(QStringLiteral("mcSSTLegend"));
+  platform::DisplayObject *key = sst->findByName(QStringLiteral("mcBreaksKey"));
+  QVERIFY(key);
+  platform::DisplayObject *drift = key->findByName(QStringLiteral("mcDriftKey"));
+  QVERIFY(drift);
+  // The load leaves the drawer open on the SST legend, short.
+  QCOMPARE(header->lastLegend(), sst);
+  QCOMPARE(header->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(!key->isVisible());
+  BreaksLayer *breaks = f.chart.breaks;
+  breaks->setShown(true);
+  QVERIFY(key->isVisible());
+  QVERIFY(!drift->isVisible());
+  QCOMPARE(header->drawer()->y(), TopHeader::TALL_Y);
+  // The key lies inside the chart window, above the scale's bar.
+  const QRectF keyOnScreen = key->getBounds();
+  QVERIFY2(keyOnScreen.top() >= header->mapToScene(QPointF(0, MapArea::TOP_MARGIN)).y() - 0.5,
+           qPrintable(QString::number(keyOnScreen.top())));
+  QVERIFY(keyOnScreen.bottom() <= sst->childByName(QStringLiteral("mcBar"))->getBounds().top());
+  breaks->setDrift(true);
+  QVERIFY(drift->isVisible());
+  const QStringList labels{QStringLiteral("Wed, Dec 23"), QStringLiteral("Tue, Dec 22"), QStringLiteral("Mon, Dec 21")};
+  for (int k = 1; k <= 3; ++k) {
+    QVERIFY(drift->findByName(QStringLiteral("mcDriftDate%1").arg(k))->isVisible());
+    QCOMPARE(drift->findByName(QStringLiteral("txtDriftDate%1").arg(k))->dumpText(), labels.at(k - 1));
+  }
+  // Another date shown: the shades name it and the one before it.
+  DateMenu::inst->show();
+  f.driver.wait(SlidingPanel::SLIDE_MS + 20);
+  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(1)));
+  f.driver.wait(DateList::SELECT_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
+  for (int i = 0; i < 300 && breaks->imageName() != u"R123/images/L_SST20261222.png"; ++i)
+    f.driver.wait(16);
+  QCOMPARE(drift->findByName(QStringLiteral("txtDriftDate1"))->dumpText(), labels.at(1));
+  QCOMPARE(drift->findByName(QStringLiteral("txtDriftDate2"))->dumpText(), labels.at(2));
+  QVERIFY(!drift->findByName(QStringLiteral("mcDriftDate3"))->isVisible());
+  breaks->setShown(false);
+  QVERIFY(!key->isVisible());
+  QCOMPARE(header->drawer()->y(), TopHeader::SHORT_Y);
 }
 
 // A touch on the shown date's break reads its strength in the reason line;

@@ -73,6 +73,10 @@ void LayerPanelsTest::drawerTabs_data() {
                                         << QStringLiteral("mcBuoysLegend");
   QTest::newRow("by touch") << true << QStringList{hb, QStringLiteral("mcBathLegend")} << -17.0
                             << QStringLiteral("mcBathLegend");
+  // The bite zones' key is a tall legend of its own.
+  const QString bite = QStringLiteral("mcBiteZoneLegend");
+  QTest::newRow("the bite zones' key") << false << QStringList{sst, bite} << 5.0 << bite;
+  QTest::newRow("the bite zones' key by touch, again closes") << true << QStringList{bite, bite} << -40.0 << bite;
 }
 
 // Tabs open the drawer on their legend and close it on a second tap; the
@@ -85,8 +89,10 @@ void LayerPanelsTest::drawerTabs() {
   Global::setRunMode(mobile ? Global::MOBILE_MODE : Global::PC_MODE);
   LayersFixture f;
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
-  for (const QString &name : tabs)
+  for (const QString &name : tabs) {
+    QVERIFY2(TopHeader::tabOf(TopHeader::inst->legend(name)), qPrintable(name));
     f.driver.tap(TopHeader::tabOf(TopHeader::inst->legend(name))->getBounds().center());
+  }
   QCOMPARE(TopHeader::inst->drawer()->y(), drawerY);
   QCOMPARE(ZoomMap::inst->y(), drawerY + 165);
   QCOMPARE(TopHeader::inst->lastLegend()->name(), shown);
@@ -125,6 +131,8 @@ void LayerPanelsTest::switchingLayers() {
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
   QVERIFY(TopHeader::inst->checkSSTLayerVisible());
   QVERIFY(datePanelShown("mcSSTDate") && !datePanelShown("mcCHLDate"));
+  QVERIFY(legend("mcBiteZoneLegend"));
+  QVERIFY(greyed("mcBiteZoneLegend"));
 
   ManageLayer::inst->showHideLayers(QStringLiteral("chllayer"), true);
   QVERIFY(record("chllayer")->visibleFlag() && !record("sstlayer")->visibleFlag());
@@ -135,16 +143,19 @@ void LayerPanelsTest::switchingLayers() {
   QVERIFY(datePanelShown("mcCHLDate") && !datePanelShown("mcSSTDate"));
   QCOMPARE(f.chart.session.legend->sampledLayer(), QStringLiteral("chllayer"));
 
-  // Bite zones: the other satellite layers go, legends and drawer stay.
+  // Bite zones: the other satellite layers go, legends and drawer stay;
+  // only the bite zones' own key is no longer greyed.
   ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), true);
   QVERIFY(record("bitezone")->visibleFlag() && !record("chllayer")->visibleFlag());
   QVERIFY(!record("chllayer")->RadioButtonObject->Selected());
   QVERIFY(!greyed("mcCHLegend"));
+  QVERIFY(!greyed("mcBiteZoneLegend"));
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
   QVERIFY(datePanelShown("mcBiteZoneDate") && !datePanelShown("mcCHLDate"));
   QVERIFY(!DateMenu::inst->notice()->visibleFlag());
 
   ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), false);
+  QVERIFY(greyed("mcBiteZoneLegend"));
   QVERIFY(DateMenu::inst->notice()->visibleFlag());
   QVERIFY(!datePanelShown("mcBiteZoneDate"));
   ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), true);
