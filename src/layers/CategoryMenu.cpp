@@ -18,11 +18,15 @@ CategoryMenu::CategoryMenu(DisplayObject *view, QObject *parent) : QObject(paren
   if (!m_category)
     return;
   m_menu = m_category->childByName(QStringLiteral("mcMenu"));
-  m_list = m_category->childByName(QStringLiteral("mcList"));
+  // Found below its window too, where an earlier menu on this view put it.
+  m_list = m_category->findByName(QStringLiteral("mcList"));
   m_title = m_category->child<platform::TextField>(QStringLiteral("txtTitle"));
   if (m_title)
     m_title->setMouseEnabled(false);
-  if (m_list) {
+  if (DisplayObject *window = m_list ? m_list->parentObject() : nullptr; window && window->name() == u"mcListWindow") {
+    m_window = window;
+    m_windowMask = window->childByName(QStringLiteral("mcListMask"));
+  } else if (m_list) {
     // The list scrolls inside a window at its place; the window's mask is
     // sized when the list opens.
     m_window = new DisplayObject;
@@ -91,7 +95,9 @@ void CategoryMenu::toggle() {
 void CategoryMenu::fitWindow() {
   if (!m_window || !m_windowMask)
     return;
-  // The list with its outline, cut at the room above the screen's bottom edge.
+  // The list with its outline, measured without the last window's clip, cut
+  // at the room above the screen's bottom edge.
+  m_list->clearMask();
   const QRectF list = m_list->contentBounds();
   const qreal room = m_window->mapFromScene(QPointF(0, platform::Stage::HEIGHT)).y() - SCREEN_MARGIN;
   const qreal bottom = std::max(list.top() + CateVO::HEIGHT, std::min(list.bottom(), room));
@@ -100,12 +106,13 @@ void CategoryMenu::fitWindow() {
   g.beginFill(0x000000);
   g.drawRect(list.left(), list.top(), list.width(), bottom - list.top());
   g.endFill();
-  // A fresh scroller clips the list to the new window and starts at its top.
-  if (m_scroller)
-    m_scroller->removeFromParentAndDelete();
+  // A fresh scroller clips the list to the new window and starts at its top
+  // (an earlier menu's on this view goes too).
+  for (DisplayObject *c : QList<DisplayObject *>(m_window->children()))
+    if (qobject_cast<SwipeScrollbar *>(c))
+      c->removeFromParentAndDelete();
   m_list->setY(0);
-  m_scroller = new SwipeScrollbar(m_windowMask, m_list);
-  m_window->addChild(m_scroller);
+  m_window->addChild(new SwipeScrollbar(m_windowMask, m_list));
 }
 
 void CategoryMenu::choose(const CateVO *row) {

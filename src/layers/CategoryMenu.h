@@ -7,7 +7,6 @@
 #include "platform/DisplayObject.h"
 
 class CateVO;
-class SwipeScrollbar;
 namespace platform {
 class TextField;
 }
@@ -57,7 +56,6 @@ private:
   QPointer<platform::TextField> m_title;
   QPointer<platform::DisplayObject> m_window;
   QPointer<platform::DisplayObject> m_windowMask;
-  QPointer<SwipeScrollbar> m_scroller;
   QList<CateVO *> m_rows;
   qreal m_backgroundHeight = 0;
   bool m_wired = false;

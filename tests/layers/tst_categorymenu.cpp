@@ -87,6 +87,27 @@ private slots:
     QCOMPARE(chosen.size(), 1);
   }
 
+  // A second menu made on the same view (the report built again) finds the
+  // list in the window the first put it in, opens it with a window for all
+  // its rows, and takes their taps.
+  void aSecondMenuOnTheSameView() {
+    {
+      CategoryMenu first(view);
+      first.init({"All", "Tuna"});
+      f->driver.tap(first.menuButton()->getBounds().center());
+      QVERIFY(first.listShown());
+    }
+    CategoryMenu menu(view);
+    menu.init({"All", "Tuna", "Bass"});
+    QSignalSpy chosen(&menu, &CategoryMenu::chosen);
+    QVERIFY(menu.list());
+    f->driver.tap(menu.menuButton()->getBounds().center());
+    QVERIFY(menu.listShown());
+    f->driver.tap(menu.rows().at(2)->getBounds().center());
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toString(), QStringLiteral("Bass"));
+  }
+
   // With a mouse, the row under the pointer turns dark red with white text
   // and the list stays open; the highlight follows the pointer off the list.
   void rowUnderTheMouseIsHighlighted() {
