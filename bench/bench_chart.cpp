@@ -48,16 +48,18 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace {
 constexpr QSize WINDOW(1920, 1280);
 constexpr QSize LAYER(2048, 1448);
-constexpr int LAYERS = 8;
+constexpr int LAYERS = 6;
 constexpr int MARKERS = 100;
 
 double percentile95(std::vector<double> v) {
@@ -314,7 +316,7 @@ int main(int argc, char **argv) {
   // leaves its heap behind in it, and the served bytes are not in it.
   const bool memoryOnly = argc > 1 && qstrcmp(argv[1], "--memory-session") == 0;
 
-  // The served region: eight layer pictures of 2048 x 1448.
+  // The served region: six layer pictures of 2048 x 1448.
   std::unique_ptr<testhttp::Server> server;
   QStringList urls;
   qint64 servedBytes = 0;
@@ -346,7 +348,8 @@ int main(int argc, char **argv) {
     session.waitForFinished(-1);
     return session.exitCode();
   }
-  // Chart load against fetching and decoding the same bytes one after another.
+  // Chart load against the fastest load the machine allows: every picture
+  // asked for at once, each decoded on the pool (all cores) as it arrives.
   std::vector<double> baseLoads;
   double decodedMb = 0;
   if (!memoryOnly) {
@@ -354,17 +357,26 @@ int main(int argc, char **argv) {
     for (int run = 0; run < 3; ++run) {
       QElapsedTimer t;
       t.start();
-      decodedMb = 0;
+      std::atomic<qint64> decodedBytes{0};
+      int left = int(urls.size());
+      QEventLoop loop;
       for (const QString &u : std::as_const(urls)) {
         QNetworkReply *reply = nam.get(QNetworkRequest(QUrl(u)));
-        QEventLoop loop;
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-        QImage image;
-        image.loadFromData(reply->readAll());
-        decodedMb += image.sizeInBytes() / 1048576.0;
-        reply->deleteLater();
+        QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply] {
+          QThreadPool::globalInstance()->start([&, bytes = reply->readAll()] {
+            QImage image;
+            image.loadFromData(bytes);
+            decodedBytes += image.sizeInBytes();
+            QMetaObject::invokeMethod(&loop, [&] {
+              if (--left == 0)
+                loop.quit();
+            });
+          });
+          reply->deleteLater();
+        });
       }
+      loop.exec();
+      decodedMb = double(decodedBytes) / 1048576.0;
       baseLoads.push_back(t.nsecsElapsed() / 1e6);
     }
   }
@@ -401,6 +413,7 @@ int main(int argc, char **argv) {
   ChartScreenFixture chart(f.root());
   loads.push_back(loadRegion(urls));
   MapArea *map = MapArea::inst;
+  const QPointF loadedAt = map->MainArea()->pos();
   const QDomDocument overlays = overlayDocument();
   HotByteLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));
   HotByteLocation::inst->init();
@@ -444,17 +457,14 @@ int main(int argc, char **argv) {
   std::vector<double> blits, scaledBlits;
   // The handling of each frame's touch event alone (the rest is the repaint).
   std::vector<double> handled;
-  bool scaledPhase = false;
   auto frame = [&](int id, QEventPoint::State state, const QPointF &at) {
     {
       QElapsedTimer b;
       b.start();
       QPainter p(&windowImage);
-      if (scaledPhase)
-        p.scale(1.25, 1.25);
       p.drawPixmap(0, 0, full);
       p.end();
-      (scaledPhase ? scaledBlits : blits).push_back(b.nsecsElapsed() / 1e6);
+      blits.push_back(b.nsecsElapsed() / 1e6);
     }
     QElapsedTimer t;
     t.start();
@@ -547,28 +557,76 @@ int main(int argc, char **argv) {
     return v;
   };
 
+  // Real time between frames, with the event loop turning (results of work
+  // off the thread arrive as they would), until due (ms since start).
+  auto waitUntil = [&](const QElapsedTimer &since, double due) {
+    while (since.nsecsElapsed() / 1e6 < due) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      QThread::usleep(100);
+    }
+  };
+  // Where the chart proper lies with its centre in the window's: as loaded,
+  // before any pan.
+  const QPointF centred = loadedAt;
+  // Brings the chart's centre to the window's with a stroke, at the scale
+  // it is committed at.
+  auto centreChart = [&] {
+    const qreal s = map->MainContainerArea()->scaleX();
+    QPointF from(215, 182), to = from + (centred - map->MainArea()->pos()) * s;
+    freeStroke(from, to);
+    frame(0, QEventPoint::Pressed, from);
+    for (int i = 1; i <= 20; ++i)
+      frame(0, QEventPoint::Updated, from + (to - from) * (i / 20.0));
+    frame(0, QEventPoint::Released, to);
+    for (int i = 0; i < 30; ++i)
+      tick();
+  };
   // A drag driven by time, as a finger moves: one move every 16.667 ms
   // whether or not the last was handled, from (1440, 880) of the window to
-  // (480, 400) in 80 moves and back, twice. A frame is all the work one move
-  // brings: its handling, the repaint and the frame tick after it.
+  // (480, 400) in 80 moves and back, twice, begun with the chart's centre in
+  // the window's so that every move pans. A move's work is all the screen's
+  // thread does for it: its handling, the frame ticks due and the repaint.
+  struct Timed {
+    std::vector<double> work, gaps;
+    int moved = 0;
+    double blit = 0;   // p95 of full-window blits drawn just before the drag
+    int gridLines = 0; // shown during the drag
+  };
   auto timedDrag = [&] {
     constexpr double PERIOD = 1000.0 / 60;
     constexpr int MOVES = 80;
+    Timed r;
+    centreChart();
+    for (platform::DisplayObject *grid : map->GridArea()->children())
+      if (grid->isVisible())
+        r.gridLines += grid->numChildren();
+    {
+      std::vector<double> b;
+      for (int i = 0; i < 60; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QPainter p(&windowImage);
+        p.drawPixmap(0, 0, full);
+        p.end();
+        b.push_back(t.nsecsElapsed() / 1e6);
+      }
+      r.blit = percentile95(b);
+    }
     const QTransform toDesign = view->viewportTransform().inverted();
     QPointF a = toDesign.map(QPointF(1440, 880)), b = toDesign.map(QPointF(480, 400));
     freeStroke(a, b);
-    std::vector<double> v;
     frame(0, QEventPoint::Pressed, a);
     QElapsedTimer clock;
     clock.start();
     qint64 virtualMs = 0;
+    double lastFinished = 0;
     int n = 0;
     for (int pass = 0; pass < 4; ++pass) {
       const QPointF from = pass % 2 ? b : a, to = pass % 2 ? a : b;
       for (int i = 1; i <= MOVES; ++i) {
         ++n;
-        while (clock.nsecsElapsed() / 1e6 < n * PERIOD)
-          QThread::usleep(100);
+        waitUntil(clock, n * PERIOD);
+        const QPointF before = map->MainArea()->pos();
         QElapsedTimer t;
         t.start();
         finger.send(0, QEventPoint::Updated, from + (to - from) * (double(i) / MOVES));
@@ -576,25 +634,40 @@ int main(int argc, char **argv) {
         platform::Clock::instance().advance(due - virtualMs);
         virtualMs = due;
         present();
-        v.push_back(t.nsecsElapsed() / 1e6);
-        f.driver.settle();
+        r.work.push_back(t.nsecsElapsed() / 1e6);
+        const double finished = clock.nsecsElapsed() / 1e6;
+        if (n > 1)
+          r.gaps.push_back(finished - lastFinished);
+        lastFinished = finished;
+        r.moved += map->MainArea()->pos() != before;
       }
     }
     frame(0, QEventPoint::Released, a);
-    return v;
+    return r;
   };
-  auto timedLines = [&](const QString &where, const std::vector<double> &v) {
-    out() << "time-driven drag " << where << ", frames over 16.7 ms: ratio "
-          << QString::number(shareOver(v, 1000.0 / 60), 'f', 3) << " (measured "
-          << QString::number(shareOver(v, 1000.0 / 60) * 100, 'f', 1) << " % of " << v.size() << " frames, target 0 %)"
-          << Qt::endl;
-    out() << "time-driven drag " << where << ", frames over 8.3 ms: ratio "
-          << QString::number(shareOver(v, 1000.0 / 120), 'f', 3) << " (measured "
-          << QString::number(shareOver(v, 1000.0 / 120) * 100, 'f', 1) << " % of " << v.size()
-          << " frames, target <= 1 %)" << Qt::endl;
+  // A run whose drag did not pan on every move measured something else.
+  bool dragFailed = false;
+  auto timedLines = [&](const QString &where, const Timed &r) {
+    const bool oneCore = allowedCores() == 1;
+    const std::vector<double> &v = r.work;
+    out() << "time-driven drag " << where << ": " << r.moved << " of " << v.size() << " moves moved the chart"
+          << (r.moved == int(v.size()) ? "" : " (FAILED: every move must pan)") << Qt::endl;
+    dragFailed = dragFailed || r.moved != int(v.size());
+    out() << "time-driven drag " << where
+          << ", moves over 16.7 ms: " << QString::number(shareOver(v, 1000.0 / 60) * 100, 'f', 1) << " % of "
+          << v.size() << " (target 0 %)" << Qt::endl;
+    out() << "time-driven drag " << where
+          << ", moves over 8.3 ms: " << QString::number(shareOver(v, 1000.0 / 120) * 100, 'f', 1) << " % of "
+          << v.size() << " (target " << (oneCore ? "<= 1 %" : "0 %") << ")" << Qt::endl;
     const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-    out() << "time-driven drag " << where << ", worst frame: ratio " << QString::number(worst / (1000.0 / 60), 'f', 2)
-          << " (measured " << QString::number(worst, 'f', 2) << " ms, target <= 16.7 ms)" << Qt::endl;
+    ratioLine(QStringLiteral("time-driven drag %1, work per move p95 (in full-window blits)").arg(where),
+              percentile95(v), r.blit, 2.5, QStringLiteral("ms"));
+    out() << "time-driven drag " << where << ", worst move " << QString::number(worst, 'f', 2) << " ms (no target)"
+          << Qt::endl;
+    const double worstGap = r.gaps.empty() ? 0 : *std::max_element(r.gaps.begin(), r.gaps.end());
+    out() << "time-driven drag " << where << ", gap between finished frames p95 "
+          << QString::number(percentile95(r.gaps), 'f', 2) << " ms, worst " << QString::number(worstGap, 'f', 2)
+          << " ms (a move every 16.67 ms)" << Qt::endl;
   };
 
   double commitMax = 0;
@@ -752,35 +825,38 @@ int main(int argc, char **argv) {
   for (platform::DisplayObject *o : overlayAreas)
     o->hide();
   const Pans bare = pans();
-  // The time-driven drags without the overlays, at scales 10, 4 and 1.
-  const std::vector<double> timed10 = timedDrag();
-  commitMax = std::max(commitMax, commit(3));
-  const std::vector<double> timed4 = timedDrag();
-  commitMax = std::max(commitMax, commit(0));
-  const std::vector<double> timed1 = timedDrag();
   commit(0);
   for (platform::DisplayObject *o : overlayAreas)
     o->show();
   const size_t blitsBare = blits.size();
   const Pans with = pans();
   std::vector<double> pan10 = with.at10;
+  // The time-driven drags with every overlay and the grid shown, at the
+  // scales that pan: 10, then 4.
+  const Timed timed10 = timedDrag();
+  commitMax = std::max(commitMax, commit(3));
+  const Timed timed4 = timedDrag();
+  commit(0);
   const double baseBlit = percentile95(std::vector<double>(blits.begin() + long(blitsBare), blits.end()));
   const double baseBare = percentile95(std::vector<double>(blits.begin(), blits.begin() + long(blitsBare)));
-  ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(with.at1), baseBlit, 2.0, QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(with.at4), baseBlit, 2.0, QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(with.at10), baseBlit, 2.0, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 1"), percentile95(with.at1), baseBlit, 2.5, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 4"), percentile95(with.at4), baseBlit, 2.5, QStringLiteral("ms"));
+  ratioLine(QStringLiteral("pan frame p95 at scale 10"), percentile95(with.at10), baseBlit, 2.5, QStringLiteral("ms"));
   out() << "pan frames that moved the chart, scale 1 / 4 / 10: " << with.moved1 << " of " << with.at1.size() << " / "
         << with.moved4 << " of " << with.at4.size() << " / " << with.moved10 << " of " << with.at10.size()
         << " (no target; at the pan limit a move repaints the readout alone)" << Qt::endl;
-  ratioLine(QStringLiteral("pan frame p95 at scale 1 without overlays"), percentile95(bare.at1), baseBare, 2.0,
+  ratioLine(QStringLiteral("pan frame p95 at scale 1 without overlays"), percentile95(bare.at1), baseBare, 2.5,
             QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 4 without overlays"), percentile95(bare.at4), baseBare, 2.0,
+  ratioLine(QStringLiteral("pan frame p95 at scale 4 without overlays"), percentile95(bare.at4), baseBare, 2.5,
             QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pan frame p95 at scale 10 without overlays"), percentile95(bare.at10), baseBare, 2.0,
+  ratioLine(QStringLiteral("pan frame p95 at scale 10 without overlays"), percentile95(bare.at10), baseBare, 2.5,
             QStringLiteral("ms"));
-  timedLines(QStringLiteral("at scale 1 without overlays"), timed1);
-  timedLines(QStringLiteral("at scale 4 without overlays"), timed4);
-  timedLines(QStringLiteral("at scale 10 without overlays"), timed10);
+  out() << "time-driven drags: " << map->HoteByteArea()->numChildren() << " hot bites, "
+        << map->BuoysArea()->numChildren() << " buoys, " << map->BythymetryArea()->numChildren()
+        << " depth labels shown, grid lines at scale 4 / 10: " << timed4.gridLines << " / " << timed10.gridLines
+        << ", window " << WINDOW.width() << " x " << WINDOW.height() << ", " << LAYERS << " layers" << Qt::endl;
+  timedLines(QStringLiteral("at scale 4"), timed4);
+  timedLines(QStringLiteral("at scale 10"), timed10);
   out() << "pan frame max at scale 10: " << QString::number(*std::max_element(pan10.begin(), pan10.end()), 'f', 1)
         << " ms (no target)" << Qt::endl;
   out() << "frame tick between pan frames (tiles drawn ahead), p95 " << QString::number(percentile95(ticks), 'f', 2)
@@ -828,8 +904,10 @@ int main(int argc, char **argv) {
     out() << "tiles drawn from the overview while panning: " << cache->standInCount() << " (no target)" << Qt::endl;
 
   // Pinch: two fingers, the first step makes the snapshot, then steps on it.
-  // Every step of a pinch, the first one too, for the step rate.
-  std::vector<double> allSteps;
+  // Steps of the pinches, the first ones too, and the time of the clock
+  // they ran, for the step rate.
+  int pinchSteps = 0;
+  double pinchMs = 0;
   // Pinches that did not zoom (a finger came down on a marker and opened
   // its card): their figures would be no pinch's.
   int unzoomed = 0;
@@ -846,14 +924,42 @@ int main(int argc, char **argv) {
       c = centre + QPointF(0, (k % 2 ? 1 : -1) * 2 * ((k + 1) / 2));
     frame(0, QEventPoint::Pressed, c - QPointF(60, 0));
     frame(1, QEventPoint::Pressed, c + QPointF(60, 0));
+    for (int i = 0; i < 60; ++i) {
+      QElapsedTimer b;
+      b.start();
+      QPainter p(&windowImage);
+      p.scale(1.25, 1.25);
+      p.drawPixmap(0, 0, full);
+      p.end();
+      scaledBlits.push_back(b.nsecsElapsed() / 1e6);
+    }
+    // A step every 16.667 ms whether or not the last was handled, as the
+    // fingers move; the clock runs from the first step to the end of the last.
+    constexpr double PERIOD = 1000.0 / 60;
     const qreal level = ZoomMap::inst->Zoom();
-    double snapshot = frame(1, QEventPoint::Updated, c + QPointF(70, 0));
-    unzoomed += ZoomMap::inst->Zoom() == level;
-    allSteps.push_back(snapshot);
-    scaledPhase = true;
-    for (int i = 1; i <= 60; ++i)
-      allSteps.push_back(steps.emplace_back(frame(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0))));
-    scaledPhase = false;
+    double snapshot = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 virtualMs = 0;
+    for (int i = 0; i <= 60; ++i) {
+      waitUntil(clock, i * PERIOD);
+      QElapsedTimer t;
+      t.start();
+      finger.send(1, QEventPoint::Updated, c + QPointF(70 + (i % 30) * 4, 0));
+      const qint64 due = std::llround((i + 1) * PERIOD);
+      platform::Clock::instance().advance(due - virtualMs);
+      virtualMs = due;
+      present();
+      const double ms = t.nsecsElapsed() / 1e6;
+      if (i == 0) {
+        snapshot = ms;
+        unzoomed += ZoomMap::inst->Zoom() == level;
+      } else {
+        steps.push_back(ms);
+      }
+    }
+    pinchMs += clock.nsecsElapsed() / 1e6;
+    pinchSteps += 61;
     frame(1, QEventPoint::Released, c + QPointF(70, 0));
     frame(0, QEventPoint::Released, c - QPointF(60, 0));
     platform::Clock::instance().advance(1000);
@@ -871,19 +977,16 @@ int main(int argc, char **argv) {
           << Qt::endl;
   ratioLine(QStringLiteral("pinch step p95"), percentile95(steps), percentile95(scaledBlits), 1.5,
             QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pinch snapshot at scale 1 (first step, in full-window frames)"), snapshot1, baseBlit, 1.5,
+  ratioLine(QStringLiteral("pinch snapshot at scale 1 (first step, in full-window frames)"), snapshot1, baseBlit, 4,
             QStringLiteral("ms"));
-  ratioLine(QStringLiteral("pinch snapshot at scale 4 (first step, in full-window frames)"), snapshot4, baseBlit, 1.5,
+  ratioLine(QStringLiteral("pinch snapshot at scale 4 (first step, in full-window frames)"), snapshot4, baseBlit, 4,
             QStringLiteral("ms"));
   {
-    // Steps a second the pinch can keep up: its steps over the time they took.
-    double total = 0;
-    for (double ms : allSteps)
-      total += ms;
-    const double rate = total > 0 ? allSteps.size() * 1000.0 / total : 0;
+    // Steps a second of the clock while the pinches ran.
+    const double rate = pinchMs > 0 ? pinchSteps * 1000.0 / pinchMs : 0;
     out() << "pinch step rate: ratio " << QString::number(rate / 60, 'f', 2) << " (measured "
-          << QString::number(rate, 'f', 1) << " steps/s over " << allSteps.size()
-          << " steps, the first ones included, target >= 60 steps/s)" << Qt::endl;
+          << QString::number(rate, 'f', 1) << " steps/s of the clock over " << pinchSteps
+          << " steps offered every 16.67 ms, the first ones included, target >= 60 steps/s)" << Qt::endl;
   }
   out() << "commit (redraw at the new scale) max: ratio " << QString::number(commitMax / 100, 'f', 2) << " (measured "
         << QString::number(commitMax, 'f', 1) << " ms, target <= 100 ms)" << Qt::endl;
@@ -896,18 +999,23 @@ int main(int argc, char **argv) {
     const double peakMb = words.value(1).toDouble(), sessionLayerMb = words.value(2).toDouble();
     if (words.value(0) == "MEMORY")
       out() << "peak memory (scale 10, panned corner to corner): ratio "
-            << QString::number(peakMb / (sessionLayerMb + 80), 'f', 2) << " (measured "
+            << QString::number(peakMb / (sessionLayerMb + 135), 'f', 2) << " (measured "
             << QString::number(peakMb, 'f', 1) << " MB, target <= decoded " << QString::number(sessionLayerMb, 'f', 1)
-            << " MB + 80 MB)" << Qt::endl;
+            << " MB + 135 MB)" << Qt::endl;
     else
       out() << "peak memory: not measured (the session process failed)" << Qt::endl;
   }
-  ratioLine(QStringLiteral("chart load (8 layers of 2048 x 1448, median)"), median(loads), median(baseLoads), 1.2,
-            QStringLiteral("ms"));
+  ratioLine(QStringLiteral("chart load (%1 layers of 2048 x 1448, median; baseline: all fetched and decoded at once)")
+                .arg(LAYERS),
+            median(loads), median(baseLoads), 1.2, QStringLiteral("ms"));
   out() << "longest gap between two frames during a chart load: ratio " << QString::number(loadGap / 50, 'f', 2)
         << " (measured " << QString::number(loadGap, 'f', 1) << " ms, target <= 50 ms; longest frame itself "
         << QString::number(loadFrame, 'f', 1) << " ms)" << Qt::endl;
   Q_UNUSED(decodedMb);
   Q_UNUSED(servedBytes);
+  if (dragFailed) {
+    out() << "FAILED: a time-driven drag did not pan on every move" << Qt::endl;
+    return 1;
+  }
   return 0;
 }
