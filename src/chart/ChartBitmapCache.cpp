@@ -1,16 +1,30 @@
 #include "ChartBitmapCache.h"
 
-#include <QElapsedTimer>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
+#include "platform/BackgroundWork.h"
 #include "platform/Clock.h"
+#include "platform/PaintRecording.h"
 
 #include <algorithm>
 #include <cmath>
 
-ChartBitmapCache::ChartBitmapCache(platform::DisplayObject *parent) : DisplayObject(parent) {
+ChartBitmapCache::ChartBitmapCache(platform::DisplayObject *parent) :
+    DisplayObject(parent), m_pool(std::make_unique<QThreadPool>()) {
   setPaintsDescendants(true);
+  // The cores but the one the screen's thread keeps; below it in priority,
+  // so that on a single core a frame goes first.
+  m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+  m_pool->setThreadPriority(QThread::LowPriority);
+}
+
+ChartBitmapCache::~ChartBitmapCache() {
+  // Jobs not begun yet see this and end at once; the pool waits for the rest.
+  m_shared->gone = true;
+  m_pool->waitForDone();
 }
 
 void ChartBitmapCache::setChartRect(const QRectF &rect) {
@@ -36,9 +50,9 @@ QImage sharedPart(const QImage &whole, const QRect &rect) {
       keep->bytesPerLine(), keep->format(), [](void *info) { delete static_cast<QImage *>(info); }, keep);
 }
 
-// Time a frame tick may spend drawing tiles ahead of the pan.
-constexpr qint64 REFINE_BUDGET_NS = 4'000'000;
-constexpr int OVERVIEW_BAND = 32;
+// Jobs asked of each worker at a time: enough to keep it busy between two
+// frames, few enough that the order follows the pan.
+constexpr int JOBS_PER_WORKER = 2;
 } // namespace
 
 void ChartBitmapCache::addRider(platform::DisplayObject *rider) {
@@ -57,13 +71,19 @@ void ChartBitmapCache::drawnContentChanged() {
 
 void ChartBitmapCache::invalidate() {
   for (Entry &e : m_entries)
-    e = Entry();
+    restartEntry(e);
   m_overview = QImage();
   m_overviewRows = 0;
   m_joined = Joined();
   QObject::disconnect(m_tick);
   m_tick = {};
   update();
+}
+
+void ChartBitmapCache::restartEntry(Entry &entry) {
+  entry = Entry();
+  entry.generation = ++m_generations;
+  m_shared->generation[&entry - m_entries] = entry.generation;
 }
 
 void ChartBitmapCache::setRedrawOnTicks(bool on) {
@@ -175,18 +195,53 @@ QRect ChartBitmapCache::deviceRect(const QRectF &local, qreal sx, qreal sy) cons
   return device;
 }
 
-QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool riders) {
-  const QRectF local(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
-  const bool opaque = opaqueOver(local);
+ChartBitmapCache::Recorded ChartBitmapCache::recording(qreal sx, qreal sy, bool riders) {
+  const quint64 sig = signature(), riderSig = riders ? riderSignature() : 0;
+  const Recorded *sameLayers = nullptr;
+  for (const Recorded &r : m_recorded) {
+    if (!r.layers || r.signature != sig || r.sx != sx || r.sy != sy)
+      continue;
+    if (!riders || (r.riders && r.riderSignature == riderSig))
+      return r;
+    sameLayers = sameLayers ? sameLayers : &r;
+  }
+  Recorded made;
+  made.device = deviceRect(m_chartRect.isEmpty() ? contentBounds() : m_chartRect, sx, sy);
+  made.signature = sig, made.riderSignature = riderSig, made.sx = sx, made.sy = sy;
+  // A change of the riders alone (markers arriving) keeps the layers' recording.
+  made.layers =
+      sameLayers ? sameLayers->layers : platform::PaintRecording::record(made.device.size(), [&](QPainter *p) {
+        aim(*p, made.device, sx, sy);
+        paintTree(p);
+      });
+  if (riders)
+    made.riders = platform::PaintRecording::record(made.device.size(), [&](QPainter *p) {
+      aim(*p, made.device, sx, sy);
+      paintRiders(p);
+    });
+  for (int i = int(std::size(m_recorded)) - 1; i > 0; --i)
+    m_recorded[i] = m_recorded[i - 1];
+  m_recorded[0] = made;
+  return made;
+}
+
+QImage ChartBitmapCache::draw(const Recorded &recorded, const QRect &device, bool riders, bool opaque) {
   QImage image(device.size(), opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter p(&image);
-  aim(p, device, sx, sy);
-  paintTree(&p);
-  if (riders)
-    paintRiders(&p);
-  p.end();
+  const QPoint offset = device.topLeft() - recorded.device.topLeft();
+  const QRect area(offset, device.size());
+  recorded.layers->replay(&p, offset, area);
+  if (riders && recorded.riders)
+    recorded.riders->replay(&p, offset, area);
+  return image;
+}
+
+QImage ChartBitmapCache::render(const QRect &device, qreal sx, qreal sy, bool riders) {
+  const QRectF local(device.left() / sx, device.top() / sy, device.width() / sx, device.height() / sy);
+  const QImage image = draw(recording(sx, sy, riders), device, riders, opaqueOver(local));
   m_flattenedPixels += qint64(device.width()) * device.height();
+  m_drawnHere += qint64(device.width()) * device.height();
   ++m_flattenCount;
   return image;
 }
@@ -237,9 +292,10 @@ void ChartBitmapCache::fill(Entry &entry, const QRect &area, QImage *layers) {
     const QImage base = render(missing, entry.sx, entry.sy, false);
     *layers = missing.contains(area) ? sharedPart(base, area.translated(-missing.topLeft())) : QImage();
     picture = base.copy();
+    const Recorded recorded = recording(entry.sx, entry.sy, true);
     QPainter p(&picture);
-    aim(p, missing, entry.sx, entry.sy);
-    paintRiders(&p);
+    const QPoint offset = missing.topLeft() - recorded.device.topLeft();
+    recorded.riders->replay(&p, offset, QRect(offset, missing.size()));
   } else {
     picture = render(missing, entry.sx, entry.sy, true);
   }
@@ -279,81 +335,139 @@ void ChartBitmapCache::scheduleRefine() {
 }
 
 void ChartBitmapCache::refine() {
-  const quint64 sig = signature(), riders = riderSignature();
-  auto stop = [this] {
+  if (!startJobs(true)) {
     QObject::disconnect(m_tick);
     m_tick = {};
+  }
+}
+
+bool ChartBitmapCache::startJobs(bool atRest) {
+  const quint64 sig = signature(), riders = riderSignature();
+  const int capacity = m_pool->maxThreadCount() * JOBS_PER_WORKER;
+  if (!overviewFresh(sig) && !m_overviewPending && m_overviewScale > 0 && !m_chartRect.isEmpty()) {
+    // The overview first: it stands in for every tile not ready.
+    const qreal os = m_overviewScale;
+    const QRect chart = deviceRect(m_chartRect, os, os);
+    const Recorded recorded = recording(os, os, false);
+    const bool opaque = opaqueOver(m_chartRect);
+    m_overviewPending = true;
+    ++m_jobs;
+    const auto shared = m_shared;
+    platform::BackgroundWork::run(
+        *m_pool, this, [this, recorded, chart, opaque, shared]() -> platform::BackgroundWork::Step {
+          QImage image;
+          if (!shared->gone)
+            image = draw(recorded, chart, false, opaque);
+          return [this, image, chart, os = recorded.sx, sig = recorded.signature] {
+            --m_jobs;
+            m_overviewPending = false;
+            if (!image.isNull() && sig == signature() && os == m_overviewScale) {
+              m_overview = image;
+              m_overviewRect = QRectF(chart.left() / os, chart.top() / os, chart.width() / os, chart.height() / os);
+              m_overviewSignature = sig;
+              m_overviewRows = image.height();
+            }
+            startJobs(false);
+            scheduleRefine();
+          };
+        });
+  }
+  // The nearest tiles not ready of every paint target still shown, the
+  // latest first: those in view (drawn from the overview until now), then
+  // those ahead of the pan. One of another content starts over at its next
+  // frame.
+  struct Want {
+    Entry *entry;
+    qint64 key;
+    qreal score;
   };
-  // Every paint target still shown (the window, a screenshot), the latest
-  // first; one of another content starts over at its next frame.
-  QList<Entry *> entries;
-  for (Entry &e : m_entries)
-    if (!e.tiles.isEmpty() && e.signature == sig && e.riders == riders)
-      entries.append(&e);
-  std::sort(entries.begin(), entries.end(), [](Entry *a, Entry *b) { return a->lastUse > b->lastUse; });
-  QElapsedTimer clock;
-  clock.start();
-  do {
-    // The nearest tile not ready: on screen first (drawn from the overview
-    // until now), then ahead of the pan.
-    Entry *entry = nullptr;
-    qint64 best = 0;
-    qreal bestScore = 0;
-    bool found = false, onScreen = false;
-    for (Entry *e : entries) {
-      const QRect want = wanted(*e);
-      const QPointF centre = QRectF(e->shown).center() + QPointF(e->heading) * 8;
-      const int tx0 = int(std::floor(want.left() / qreal(TILE))), tx1 = int(std::floor(want.right() / qreal(TILE)));
-      const int ty0 = int(std::floor(want.top() / qreal(TILE))), ty1 = int(std::floor(want.bottom() / qreal(TILE)));
-      for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
-        for (int tx = tx0; tx <= tx1; ++tx) {
-          const qint64 key = tileKey(tx, ty);
-          if (e->tiles.contains(key) && !e->stale.contains(key))
-            continue;
-          const QRect r = tileRect(*e, tx, ty);
-          if (r.isEmpty())
-            continue;
-          const bool visible = r.intersects(e->shown);
-          const QPointF d = QRectF(r).center() - centre;
-          const qreal score = (visible ? 0 : 1e12) + d.x() * d.x() + d.y() * d.y();
-          if (!found || score < bestScore)
-            entry = e, best = key, bestScore = score, found = true, onScreen = visible;
-        }
-      if (found)
-        break;
-    }
-    if (found && (onScreen || overviewFresh(sig))) {
-      const QPoint t = tileIndex(best);
-      const QRect r = tileRect(*entry, t.x(), t.y());
-      entry->tiles.insert(best, render(r, entry->sx, entry->sy, true));
-      entry->stale.remove(best);
-      if (onScreen)
-        update(QRectF(r.left() / entry->sx, r.top() / entry->sy, r.width() / entry->sx, r.height() / entry->sy));
+  QList<Want> wants;
+  bool left = m_jobs > 0;
+  const Entry *latest = m_entries[0].lastUse >= m_entries[1].lastUse ? &m_entries[0] : &m_entries[1];
+  for (Entry &e : m_entries) {
+    if (e.sx <= 0 || e.signature != sig || e.riders != riders || e.shown.isEmpty())
       continue;
-    }
-    if (!overviewFresh(sig) && m_overviewScale > 0 && !m_chartRect.isEmpty()) {
-      // The overview, a band at a time.
-      const QRect chart = deviceRect(m_chartRect, m_overviewScale, m_overviewScale);
-      if (m_overview.isNull() || m_overviewSignature != sig || m_overview.size() != chart.size()) {
-        m_overview =
-            QImage(chart.size(), opaqueOver(m_chartRect) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        m_overviewRect = QRectF(chart.left() / m_overviewScale, chart.top() / m_overviewScale,
-                                chart.width() / m_overviewScale, chart.height() / m_overviewScale);
-        m_overviewSignature = sig;
-        m_overviewRows = 0;
+    const quint64 st = stamp(e);
+    const QRect want = wanted(e);
+    const QPointF centre = QRectF(e.shown).center() + QPointF(e.heading) * 8;
+    const int tx0 = int(std::floor(want.left() / qreal(TILE))), tx1 = int(std::floor(want.right() / qreal(TILE)));
+    const int ty0 = int(std::floor(want.top() / qreal(TILE))), ty1 = int(std::floor(want.bottom() / qreal(TILE)));
+    for (int ty = ty0; ty <= ty1 && !want.isEmpty(); ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        const qint64 key = tileKey(tx, ty);
+        if (e.tiles.contains(key) && !e.stale.contains(key))
+          continue;
+        left = true;
+        if (e.pending.value(key) == st)
+          continue;
+        const QRect r = tileRect(e, tx, ty);
+        if (r.isEmpty())
+          continue;
+        const QPointF d = QRectF(r).center() - centre;
+        wants.append(
+            {&e, key, (&e == latest ? 0 : 1e13) + (r.intersects(e.shown) ? 0 : 1e12) + d.x() * d.x() + d.y() * d.y()});
       }
-      m_overviewRows = drawBand(m_overview, m_overviewRows, chart, m_overviewScale, m_overviewScale);
-      continue;
+  }
+  std::sort(wants.begin(), wants.end(), [](const Want &a, const Want &b) { return a.score < b.score; });
+  for (const Want &w : std::as_const(wants)) {
+    if (m_jobs >= capacity)
+      break;
+    startTile(*w.entry, w.key);
+  }
+  if (left || !overviewFresh(sig))
+    return true;
+  // All drawn: once the window rests for a tick, the layers in view are
+  // drawn ahead for the zoom snapshot, so a first zoom step only shows them.
+  if (!atRest)
+    return true;
+  return prepareJoin(sig) != JoinStep::Done;
+}
+
+void ChartBitmapCache::startTile(Entry &entry, qint64 key) {
+  const int index = int(&entry - m_entries);
+  const QPoint t = tileIndex(key);
+  const QRect r = tileRect(entry, t.x(), t.y());
+  const QRectF local(r.left() / entry.sx, r.top() / entry.sy, r.width() / entry.sx, r.height() / entry.sy);
+  const Recorded recorded = recording(entry.sx, entry.sy, true);
+  const bool opaque = opaqueOver(local);
+  const quint64 st = stamp(entry), generation = entry.generation;
+  entry.pending.insert(key, st);
+  ++m_jobs;
+  const auto shared = m_shared;
+  platform::BackgroundWork::run(
+      *m_pool, this,
+      [this, recorded, r, opaque, shared, index, generation, key, st]() -> platform::BackgroundWork::Step {
+        QImage image;
+        // A tile the chart no longer wants is not drawn.
+        if (!shared->gone && shared->generation[index] == generation)
+          image = draw(recorded, r, true, opaque);
+        return [this, index, generation, key, st, image] { tileArrived(index, generation, key, st, image); };
+      });
+}
+
+void ChartBitmapCache::tileArrived(int index, quint64 generation, qint64 key, quint64 st, const QImage &image) {
+  --m_jobs;
+  Entry &e = m_entries[index];
+  bool taken = false;
+  if (e.generation == generation) {
+    if (e.pending.value(key) == st)
+      e.pending.remove(key);
+    const QPoint t = tileIndex(key);
+    const QRect r = tileRect(e, t.x(), t.y());
+    // Made for the content and the place the entry shows now.
+    if (!image.isNull() && st == stamp(e) && (wanted(e) | e.shown).intersects(r)) {
+      e.tiles.insert(key, image);
+      e.stale.remove(key);
+      m_flattenedPixels += qint64(r.width()) * r.height();
+      ++m_flattenCount;
+      taken = true;
+      if (r.intersects(e.shown))
+        update(QRectF(r.left() / e.sx, r.top() / e.sy, r.width() / e.sx, r.height() / e.sy));
     }
-    // All drawn: once the window rests for a tick, the layers in view are
-    // drawn ahead for the zoom snapshot, so a first zoom step only shows them.
-    const JoinStep step = prepareJoin(sig);
-    if (step == JoinStep::Worked)
-      continue;
-    if (step == JoinStep::Done)
-      stop();
-    return;
-  } while (clock.nsecsElapsed() < REFINE_BUDGET_NS);
+  }
+  m_dropped += !taken;
+  startJobs(false);
+  scheduleRefine();
 }
 
 ChartBitmapCache::JoinStep ChartBitmapCache::prepareJoin(quint64 sig) {
@@ -370,29 +484,37 @@ ChartBitmapCache::JoinStep ChartBitmapCache::prepareJoin(quint64 sig) {
     m_idleShown = latest->shown;
     return JoinStep::Waiting;
   }
+  if (m_joinPending)
+    return JoinStep::Waiting;
   const QRect shown = latest->shown;
-  if (!joinedFits(*latest, sig) || m_joined.image.isNull()) {
-    const QRectF local(shown.left() / latest->sx, shown.top() / latest->sy, shown.width() / latest->sx,
-                       shown.height() / latest->sy);
-    m_joined = {QImage(shown.size(), opaqueOver(local) ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied),
-                shown,
-                latest->sx,
-                latest->sy,
-                latest->target,
-                sig,
-                0};
-  }
-  m_joined.rows = drawBand(m_joined.image, m_joined.rows, shown, latest->sx, latest->sy);
+  const qreal sx = latest->sx, sy = latest->sy;
+  const QSize target = latest->target;
+  const QRectF local(shown.left() / sx, shown.top() / sy, shown.width() / sx, shown.height() / sy);
+  const Recorded recorded = recording(sx, sy, false);
+  const bool opaque = opaqueOver(local);
+  m_joinPending = true;
+  ++m_jobs;
+  const auto shared = m_shared;
+  platform::BackgroundWork::run(
+      *m_pool, this, [this, recorded, shown, opaque, shared, target]() -> platform::BackgroundWork::Step {
+        QImage image;
+        if (!shared->gone)
+          image = draw(recorded, shown, false, opaque);
+        return [this, image, shown, target, sx = recorded.sx, sy = recorded.sy, sig = recorded.signature] {
+          --m_jobs;
+          m_joinPending = false;
+          if (!image.isNull())
+            m_joined = {image, shown, sx, sy, target, sig, image.height()};
+          // Taken only while the window still shows that part as it was.
+          bool fits = false;
+          for (const Entry &e : m_entries)
+            fits = fits || joinedFits(e, signature());
+          if (!fits)
+            m_joined = Joined();
+          scheduleRefine();
+        };
+      });
   return JoinStep::Worked;
-}
-
-int ChartBitmapCache::drawBand(QImage &image, int rows, const QRect &area, qreal sx, qreal sy) {
-  const int n = std::min(OVERVIEW_BAND, image.height() - rows);
-  const QImage band = render(QRect(area.left(), area.top() + rows, area.width(), n), sx, sy, false);
-  QPainter p(&image);
-  p.setCompositionMode(QPainter::CompositionMode_Source);
-  p.drawImage(QPoint(0, rows), band);
-  return rows + n;
 }
 
 // The window's pictures first (a zoom shows on the window), then the latest.
@@ -512,6 +634,10 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   const bool everyFrame =
       forWindow && entry->lastPaint > 0 && now - entry->lastPaint <= 4 * platform::Clock::FRAME_INTERVAL_MS;
   const bool onTicks = entry->signature != sig ? m_redrawOnTicks || m_loadedSignature != 0 : everyFrame;
+  // Only a picture that is not painted frame after frame (a screenshot, a
+  // print) draws tiles here; the window and the frames like it wait for the
+  // workers.
+  const bool drawNow = !onWindow && !everyFrame;
   const bool changed = entry->signature != sig || entry->riders != riders;
   if (sameFrame && changed && onTicks && !entry->tiles.isEmpty()) {
     // New content while loading: the old tiles stand in until ticks redraw them.
@@ -528,7 +654,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     // chart is repainted from the new ones, or those pixels stay as they were.
     if (onWindow || entry->onWindow)
       update(visible);
-    *entry = Entry();
+    restartEntry(*entry);
     entry->sx = sx, entry->sy = sy, entry->signature = sig, entry->riders = riders, entry->target = target;
   }
   entry->onWindow = entry->onWindow || onWindow;
@@ -540,10 +666,9 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   // Moved on: the joined picture is let go (tiles still kept share it).
   if (forWindow && m_joined.target == target && m_joined.shown != need)
     m_joined = Joined();
-  if (entry->tiles.isEmpty()) {
-    // The first frame at this scale draws the window in one pass; the
-    // margin round it follows on frame ticks. The layers of that pass are
-    // what a zoom snapshot shows of the window.
+  if (entry->tiles.isEmpty() && drawNow) {
+    // A picture drawn now draws its part in one pass. The layers of that
+    // pass are what a zoom snapshot shows of it.
     QImage layers;
     fill(*entry, need, forWindow ? &layers : nullptr);
     if (!layers.isNull())
@@ -588,7 +713,9 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
         missing = true;
         continue;
       }
-      // Nothing to stand in yet: this tile is drawn now.
+      missing = true;
+      if (!drawNow)
+        continue;
       fill(*entry, r);
       painter->drawImage(r.topLeft(), entry->tiles.value(tileKey(tx, ty)));
     }
@@ -606,19 +733,11 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
       ++it;
     }
   }
-  if (missing || !entry->stale.isEmpty() || !overviewFresh(sig)) {
-    scheduleRefine();
-    return;
+  // A tile asked for out there is dropped when it arrives.
+  for (auto it = entry->pending.begin(); it != entry->pending.end();) {
+    const QPoint i = tileIndex(it.key());
+    it = keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)) ? std::next(it) : entry->pending.erase(it);
   }
-  if (!joinedFits(*entry, sig)) {
+  if (startJobs(false) || missing || !joinedFits(*entry, sig))
     scheduleRefine();
-    return;
-  }
-  const QRect want = wanted(*entry);
-  for (int ty = int(std::floor(want.top() / qreal(TILE))); ty <= int(std::floor(want.bottom() / qreal(TILE))); ++ty)
-    for (int tx = int(std::floor(want.left() / qreal(TILE))); tx <= int(std::floor(want.right() / qreal(TILE))); ++tx)
-      if (!entry->tiles.contains(tileKey(tx, ty)) && !tileRect(*entry, tx, ty).isEmpty()) {
-        scheduleRefine();
-        return;
-      }
 }

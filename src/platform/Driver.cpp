@@ -284,17 +284,26 @@ QJsonObject Driver::describe(const DisplayObject *node, bool withChildren) {
 }
 
 void Driver::settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
+  auto turn = [] {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+  };
+  auto busy = [] { return NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::inFlight() > 0; };
+  turn();
   // Let loopback replies arrive while they keep making progress, and work
   // on other threads hand its results over: a computation always ends.
-  while (NetworkActivity::activeWithin(STALL_MS) > 0 || BackgroundWork::inFlight() > 0) {
-    QThread::msleep(1);
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // What arrived is then repainted, which may ask for more (the chart's
+  // next tiles).
+  while (busy()) {
+    while (busy()) {
+      QThread::msleep(1);
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    turn();
   }
 }
 
@@ -334,6 +343,11 @@ void Driver::wait(qint64 ms) {
 QPointF Driver::toViewport(const QPointF &design) const { return m_stage->view()->viewportTransform().map(design); }
 
 void Driver::touch(int id, const QString &phase, const QPointF &pos) {
+  touchAtOnce(id, phase, pos);
+  settle();
+}
+
+void Driver::touchAtOnce(int id, const QString &phase, const QPointF &pos) {
   QPointF local = toViewport(pos);
   QWidget *viewport = m_stage->view()->viewport();
   QPointF global = viewport->mapToGlobal(local);
@@ -350,7 +364,6 @@ void Driver::touch(int id, const QString &phase, const QPointF &pos) {
     ++m_pressedTouches;
   else if (phase == u"end")
     m_pressedTouches = std::max(0, m_pressedTouches - 1);
-  settle();
 }
 
 void Driver::mouse(const QString &phase, const QPointF &pos) {

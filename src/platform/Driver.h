@@ -66,9 +66,12 @@ public:
   bool windowIsFresh();
 
   void touch(int id, const QString &phase, const QPointF &pos); // begin, move, end
-  void mouse(const QString &phase, const QPointF &pos);         // down, move (a drag while down, else a hover), up
-  void tap(const QPointF &pos);                                 // by touch or mouse, as the run mode listens
-  void wheel(const QPointF &pos, qreal notches);                // the mouse wheel, positive away from the user
+  // The same touch without letting work in flight arrive after it: a finger
+  // faster than the workers.
+  void touchAtOnce(int id, const QString &phase, const QPointF &pos);
+  void mouse(const QString &phase, const QPointF &pos); // down, move (a drag while down, else a hover), up
+  void tap(const QPointF &pos);                         // by touch or mouse, as the run mode listens
+  void wheel(const QPointF &pos, qreal notches);        // the mouse wheel, positive away from the user
   bool tapName(const QString &path);
   // Focuses the field, selects its text, types text over it key by key, focuses out.
   bool type(TextField *field, const QString &text);

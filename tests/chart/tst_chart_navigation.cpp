@@ -1,5 +1,6 @@
 #include "ChartFixture.h"
 
+#include "platform/Clock.h"
 #include "platform/TextField.h"
 
 #include "layers/DisplayOptions.h"
@@ -42,15 +43,17 @@ CountingBitmap *addLayerImage(platform::DisplayObject *record, const QImage &pic
   return image;
 }
 
-// Each frame tick refines at least one tile or overview band, and as many
-// more as fit in a real-time budget, so how many ticks the work takes depends
-// on the machine's load. Idle ticks are given until it is done, up to far
-// more than any window and margin of tiles needs.
+// The workers draw the tiles while the driver waits for them, and frame
+// ticks ask for the layers in view once the window rests. Idle ticks are
+// given until all is done, up to far more than any window and margin needs.
 bool refineWhileIdle(ChartFixture &f, const ChartBitmapCache *chart) {
   for (int ms = 0; chart->refining() && ms < 60000; ms += 100)
     f.driver.wait(100);
   return !chart->refining();
 }
+
+// A frame of the window itself, as the screen shows it.
+QImage windowFrame(ChartFixture &f) { return f.stage.view()->viewport()->grab().toImage(); }
 
 // A one-finger stroke of steps moves by step each, starting at from; a frame
 // of that size is drawn after every move, as the window would.
@@ -89,6 +92,9 @@ private slots:
   void panFramesBlitOnePicture();
   void panPastThePreparedPartDrawsNoLayer();
   void commitDrawsTheWindowThenTheMargin();
+  void aTileFromAWorkerShowsOnTheNextFrame();
+  void staleTilesAreDropped_data();
+  void staleTilesAreDropped();
   void layerArrivingWhileLoadingIsDrawnInOnTicks();
   void lastLayerOfALoadIsDrawnInOnTicks();
   void firstZoomStepShowsTheLayersDrawnAhead();
@@ -366,6 +372,7 @@ void NavigationTest::panFramesBlitOnePicture() {
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   const int flattened = f.map()->MainArea()->flattenCount();
+  const qint64 drawnHere = f.map()->MainArea()->pixelsDrawnHere();
   const int zoomPictures = ZoomMap::inst->pictureRenders();
   // The grid lines are pictures too.
   QList<DisplayObject *> lines;
@@ -384,8 +391,10 @@ void NavigationTest::panFramesBlitOnePicture() {
   QPointF c = f.centre();
   strokeDrawingFrames(f, c, QPointF(2, 1), 20, frame);
   QVERIFY(f.map()->MainArea()->x() != 0);
-  // Neither the layers nor a marker were drawn again: the frames blitted.
-  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
+  // Neither the layers nor a marker were drawn on this thread: the frames
+  // blitted, and the tiles the pan reached came from the workers.
+  QCOMPARE(f.map()->MainArea()->pixelsDrawnHere(), drawnHere);
+  QVERIFY(f.map()->MainArea()->flattenCount() > flattened);
   QCOMPARE(image->paints, 0);
   QCOMPARE(marker->paints, 0);
   QVERIFY(zoomPictures > 0);
@@ -423,16 +432,22 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   QVERIFY(refineWhileIdle(f, chart));
   image->paints = 0;
   const int standIns = chart->standInCount();
-  // A stroke well past the margin, faster than any tick could follow.
+  const qint64 drawnHere = chart->pixelsDrawnHere();
+  // A stroke well past the margin, faster than the workers can follow.
   QPointF c = f.centre();
-  strokeDrawingFrames(f, c, QPointF(-6, -4), 30, frame);
+  f.driver.touch(0, QStringLiteral("begin"), c);
+  for (int i = 1; i <= 30; ++i) {
+    f.driver.touchAtOnce(0, QStringLiteral("move"), c + QPointF(-6, -4) * i);
+    f.stage.grab(frame);
+  }
+  f.driver.touchAtOnce(0, QStringLiteral("end"), c + QPointF(-6, -4) * 30);
   QCOMPARE(image->paints, 0);
+  QCOMPARE(chart->pixelsDrawnHere(), drawnHere);
   QVERIFY(chart->standInCount() > standIns);
   QVERIFY(chart->refining());
-  // Idle ticks make the stand-ins sharp: the window then looks as if it had
-  // been drawn in one piece.
+  // The workers make the stand-ins sharp: the window then looks as if it
+  // had been drawn in one piece.
   QVERIFY(refineWhileIdle(f, chart));
-  QVERIFY(image->paints > 0);
   const QImage tiled = f.stage.grab(frame);
   chart->invalidate();
   const QImage whole = f.stage.grab(frame);
@@ -478,6 +493,81 @@ void NavigationTest::commitDrawsTheWindowThenTheMargin() {
   QCOMPARE(image->paints, 0);
 }
 
+// The window's frames draw no tile themselves: a tile not ready shows
+// nothing of the chart (here there is no overview to stand in), and the
+// frame after its job arrived shows it.
+void NavigationTest::aTileFromAWorkerShowsOnTheNextFrame() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  QImage red(512, 362, QImage::Format_RGB32);
+  red.fill(qRgb(200, 40, 40));
+  addLayerImage(f.map()->LayerArray().at(1), red);
+  ChartBitmapCache *chart = f.map()->MainArea();
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QVERIFY(refineWhileIdle(f, chart));
+  QCOMPARE(windowFrame(f).pixel(480, 320), qRgb(200, 40, 40));
+  chart->invalidate();
+  const qint64 drawnHere = chart->pixelsDrawnHere();
+  const int made = chart->flattenCount();
+  const QImage first = windowFrame(f);
+  QVERIFY(first.pixel(480, 320) != qRgb(200, 40, 40));
+  QVERIFY(chart->refining());
+  QCOMPARE(chart->flattenCount(), made);
+  f.driver.settle();
+  QVERIFY(chart->flattenCount() > made);
+  QCOMPARE(windowFrame(f).pixel(480, 320), qRgb(200, 40, 40));
+  QCOMPARE(chart->pixelsDrawnHere(), drawnHere);
+}
+
+void NavigationTest::staleTilesAreDropped_data() {
+  QTest::addColumn<bool>("newScale");
+  QTest::newRow("the chart zoomed meanwhile") << true;
+  QTest::newRow("the window moved far meanwhile") << false;
+}
+
+// Tiles asked for at one scale and place arrive after the chart has left
+// them: they are not shown.
+void NavigationTest::staleTilesAreDropped() {
+  QFETCH(bool, newScale);
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
+  addLayerImage(f.map()->LayerArray().at(1), patternPicture());
+  ChartBitmapCache *chart = f.map()->MainArea();
+  ZoomMap::inst->ResizeMap(9);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QVERIFY(refineWhileIdle(f, chart));
+  chart->invalidate();
+  windowFrame(f);
+  QVERIFY(chart->refining());
+  const int dropped = chart->droppedTiles();
+  if (newScale) {
+    ZoomMap::inst->ResizeMap(6);
+    ZoomMap::inst->ShowActualMap();
+    platform::Clock::instance().advance(1000);
+    QCOMPARE(f.map()->MainContainerArea()->scaleX(), 7.0);
+  } else {
+    const QPointF c = f.centre();
+    f.driver.touchAtOnce(0, QStringLiteral("begin"), c);
+    for (int i = 1; i <= 12; ++i)
+      f.driver.touchAtOnce(0, QStringLiteral("move"), c + QPointF(-15, -10) * i);
+    f.driver.touchAtOnce(0, QStringLiteral("end"), c + QPointF(-15, -10) * 12);
+    QVERIFY(f.map()->MainArea()->x() != 0);
+  }
+  windowFrame(f);
+  f.driver.settle();
+  QVERIFY(chart->droppedTiles() > dropped);
+  QVERIFY(refineWhileIdle(f, chart));
+  // As the window drawn afresh from new tiles.
+  const QImage shown = windowFrame(f);
+  chart->invalidate();
+  windowFrame(f);
+  QVERIFY(refineWhileIdle(f, chart));
+  QCOMPARE(shown, windowFrame(f));
+}
+
 void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
   ChartFixture f;
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
@@ -496,8 +586,9 @@ void NavigationTest::layerArrivingWhileLoadingIsDrawnInOnTicks() {
   chart->setRedrawOnTicks(true);
   CountingBitmap *arrived = add(qRgb(40, 40, 200));
   const QPoint middle(960, 640);
+  const qint64 drawnHere = chart->pixelsDrawnHere();
   QCOMPARE(f.stage.grab(frame).pixel(middle), before.pixel(middle));
-  QCOMPARE(arrived->paints, 0);
+  QCOMPARE(chart->pixelsDrawnHere(), drawnHere);
   QVERIFY(chart->refining());
   QVERIFY(refineWhileIdle(f, chart));
   QVERIFY(arrived->paints > 0);

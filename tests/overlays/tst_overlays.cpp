@@ -256,7 +256,7 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
   // The containers are drawn into the chart's tiles, not by themselves.
   for (DisplayObject *a : {f.map()->HoteByteArea(), f.map()->BuoysArea(), f.map()->BythymetryArea()})
     QCOMPARE(a->drawnBy(), f.map()->MainArea());
-  const int flattened = f.map()->MainArea()->flattenCount();
+  const qint64 drawnHere = f.map()->MainArea()->pixelsDrawnHere();
   QPointF c = f.freeSpot();
   f.driver.touch(0, QStringLiteral("begin"), c);
   for (int i = 1; i <= 20; ++i) {
@@ -273,8 +273,9 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     QVERIFY2(after[i] == before[i] || (before[i] == 0 && after[i] == 1), qPrintable(pictures[i]->name()));
   }
   QVERIFY(drawn >= shown);
-  // The chart blits its tiles, markers and all: none is drawn again while panning.
-  QCOMPARE(f.map()->MainArea()->flattenCount(), flattened);
+  // The chart blits its tiles, markers and all: none is drawn on this thread
+  // while panning.
+  QCOMPARE(f.map()->MainArea()->pixelsDrawnHere(), drawnHere);
   qint64 bytes = 0;
   for (DisplayObject *o : std::as_const(pictures))
     bytes += o->bitmapCacheBytes();
