@@ -589,8 +589,8 @@ int main(int argc, char **argv) {
   struct Timed {
     std::vector<double> work, gaps;
     int moved = 0;
-    double blit = 0;   // p95 of full-window blits drawn just before the drag
-    int gridLines = 0; // shown during the drag
+    std::vector<double> blits; // a full-window blit drawn right before each move
+    int gridLines = 0;         // shown during the drag
   };
   auto timedDrag = [&] {
     constexpr double PERIOD = 1000.0 / 60;
@@ -600,18 +600,6 @@ int main(int argc, char **argv) {
     for (platform::DisplayObject *grid : map->GridArea()->children())
       if (grid->isVisible())
         r.gridLines += grid->numChildren();
-    {
-      std::vector<double> b;
-      for (int i = 0; i < 60; ++i) {
-        QElapsedTimer t;
-        t.start();
-        QPainter p(&windowImage);
-        p.drawPixmap(0, 0, full);
-        p.end();
-        b.push_back(t.nsecsElapsed() / 1e6);
-      }
-      r.blit = percentile95(b);
-    }
     const QTransform toDesign = view->viewportTransform().inverted();
     QPointF a = toDesign.map(QPointF(1440, 880)), b = toDesign.map(QPointF(480, 400));
     freeStroke(a, b);
@@ -626,6 +614,15 @@ int main(int argc, char **argv) {
       for (int i = 1; i <= MOVES; ++i) {
         ++n;
         waitUntil(clock, n * PERIOD);
+        {
+          // The baseline right before the move, as for the other frames.
+          QElapsedTimer b;
+          b.start();
+          QPainter p(&windowImage);
+          p.drawPixmap(0, 0, full);
+          p.end();
+          r.blits.push_back(b.nsecsElapsed() / 1e6);
+        }
         const QPointF before = map->MainArea()->pos();
         QElapsedTimer t;
         t.start();
@@ -661,7 +658,7 @@ int main(int argc, char **argv) {
           << v.size() << " (target " << (oneCore ? "<= 1 %" : "0 %") << ")" << Qt::endl;
     const double worst = v.empty() ? 0 : *std::max_element(v.begin(), v.end());
     ratioLine(QStringLiteral("time-driven drag %1, work per move p95 (in full-window blits)").arg(where),
-              percentile95(v), r.blit, 2.5, QStringLiteral("ms"));
+              percentile95(v), percentile95(r.blits), 2.5, QStringLiteral("ms"));
     out() << "time-driven drag " << where << ", worst move " << QString::number(worst, 'f', 2) << " ms (no target)"
           << Qt::endl;
     const double worstGap = r.gaps.empty() ? 0 : *std::max_element(r.gaps.begin(), r.gaps.end());

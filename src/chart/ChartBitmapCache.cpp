@@ -15,9 +15,10 @@
 ChartBitmapCache::ChartBitmapCache(platform::DisplayObject *parent) :
     DisplayObject(parent), m_pool(std::make_unique<QThreadPool>()) {
   setPaintsDescendants(true);
-  // The cores but the one the screen's thread keeps; below it in priority,
-  // so that on a single core a frame goes first.
-  m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, 8));
+  // A few workers: they keep ahead of a pan, and more would take the
+  // memory bandwidth a frame's blit needs (measured: the frames got slower
+  // and the peak memory higher). Below the screen's thread in priority.
+  m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount() / 4, 1, 3));
   m_pool->setThreadPriority(QThread::LowPriority);
 }
 

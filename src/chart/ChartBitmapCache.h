@@ -218,7 +218,7 @@ private:
     bool complete() const { return !image.isNull() && rows >= image.height(); }
   } m_joined;
   bool m_overviewPending = false, m_joinPending = false;
-  Recorded m_recorded[3]; // the latest few, newest first
+  Recorded m_recorded[2]; // the latest two (the tiles' scale, the overview's), newest first
   quint64 m_generations = 0;
   int m_jobs = 0; // asked of the workers, not arrived yet
   // What a job reads of this object: written here, read by the workers.
