@@ -368,8 +368,7 @@ bool ChartBitmapCache::startJobs(bool atRest) {
               m_overviewSignature = sig;
               m_overviewRows = image.height();
             }
-            startJobs(false);
-            scheduleRefine();
+            startNext();
           };
         });
   }
@@ -467,7 +466,12 @@ void ChartBitmapCache::tileArrived(int index, quint64 generation, qint64 key, qu
     }
   }
   m_dropped += !taken;
-  startJobs(false);
+  startNext();
+}
+
+void ChartBitmapCache::startNext() {
+  if (!m_redrawOnTicks)
+    startJobs(false);
   scheduleRefine();
 }
 
@@ -739,6 +743,8 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
     const QPoint i = tileIndex(it.key());
     it = keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE)) ? std::next(it) : entry->pending.erase(it);
   }
-  if (startJobs(false) || missing || !joinedFits(*entry, sig))
+  // While the layers load, the jobs start on frame ticks alone, and the
+  // loads' own decoding goes first.
+  if ((!m_redrawOnTicks && startJobs(false)) || m_redrawOnTicks || missing || !joinedFits(*entry, sig))
     scheduleRefine();
 }

@@ -171,6 +171,8 @@ private:
   // the window rests, the layers in view; whether anything is left to do.
   bool startJobs(bool atRest);
   void startTile(Entry &entry, qint64 key);
+  // After a job arrived: the next ones (on ticks alone while loading).
+  void startNext();
   void tileArrived(int index, quint64 generation, qint64 key, quint64 stamp, const QImage &image);
   void restartEntry(Entry &entry);
   // Draws the missing tiles over area in one pass; when asked, the layers

@@ -552,8 +552,8 @@ void NavigationTest::staleTilesAreDropped() {
     const QPointF c = f.centre();
     f.driver.touchAtOnce(0, QStringLiteral("begin"), c);
     for (int i = 1; i <= 12; ++i)
-      f.driver.touchAtOnce(0, QStringLiteral("move"), c + QPointF(-15, -10) * i);
-    f.driver.touchAtOnce(0, QStringLiteral("end"), c + QPointF(-15, -10) * 12);
+      f.driver.touchAtOnce(0, QStringLiteral("move"), c + QPointF(-40, -30) * i);
+    f.driver.touchAtOnce(0, QStringLiteral("end"), c + QPointF(-40, -30) * 12);
     QVERIFY(f.map()->MainArea()->x() != 0);
   }
   windowFrame(f);
