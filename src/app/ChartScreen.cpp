@@ -22,6 +22,7 @@
 #include "services/MapRequest.h"
 #include "tools/AnimationView.h"
 #include "tools/Help.h"
+#include "tools/Print.h"
 #include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
@@ -130,16 +131,38 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
   MapHeader::inst = add(root, s.mapHeader, new MapHeader);
-  ToolsMenu::inst = add(root, s.toolsMenu, new ToolsMenu);
+  add(root, s.toolsMenu, new ToolsMenu);
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   WelCome::inst = add(root, s.welcome, new WelCome);
-  TraceRouteReport::inst = add(root, s.route, new TraceRouteReport);
-  RangeAndBearing::inst = add(root, s.rangeAndBearing, new RangeAndBearing);
-  AnimationView::inst = add(root, s.animation, new AnimationView);
-  Help::inst = add(root, s.help, new Help);
+  add(root, s.route, new TraceRouteReport(*s.map));
+  add(root, s.rangeAndBearing, new RangeAndBearing(*s.map));
+  add(root, s.animation, new AnimationView(*s.map));
+  add(root, s.help, new Help);
   s.reportPanel = new ReportPanel;
   ReportPanel::inst = s.reportPanel;
+  Print::Parts printed;
+  printed.map = s.map;
+  printed.dates = s.dateMenu;
+  printed.legends = s.topHeader;
+  printed.sunMoon = s.sunMoon;
+  printed.route = s.route;
+  printed.welcome = s.welcome;
+  printed.hotBites = s.session.hotBiteReport;
+  printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome};
+  printed.region = Region::inst ? Region::inst->SelectedRegion : QString();
+  // The headless runner prints through inst.
+  Print::inst = s.print = new Print(printed, s.toolsMenu);
+}
+
+void wireTools(ChartScreenContext &s) {
+  s.route->setRegionName(Region::inst ? Region::inst->SelectedRegion : QString());
+  ToolsMenu &menu = *s.toolsMenu;
+  menu.addTool(ToolsMenu::RANGE_ENTRY, *s.rangeAndBearing);
+  menu.addTool(ToolsMenu::ROUTE_ENTRY, *s.route);
+  menu.addTool(ToolsMenu::ANIMATION_ENTRY, *s.animation);
+  menu.addTool(ToolsMenu::PRINT_ENTRY, *s.print);
+  menu.addTool(ToolsMenu::HELP_ENTRY, *s.help);
 }
 
 void wire(DisplayObject *root, ChartScreenContext &s) {
@@ -177,7 +200,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       header->setBreaksKey(breaks->shown(), drift);
     });
   }
-  s.toolsMenu->wire(map);
+  wireTools(s);
   QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
   if (Region::inst)
     s.mapHeader->setSelectedRegion(Region::inst->SelectedRegion);
@@ -241,7 +264,6 @@ void ChartScreen::clear() {
   DateMenu::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
-  AnimationView::inst = nullptr;
   SunMoon::inst = nullptr;
   ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;
@@ -249,8 +271,5 @@ void ChartScreen::clear() {
   GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
   WelCome::inst = nullptr;
-  RangeAndBearing::inst = nullptr;
-  TraceRouteReport::inst = nullptr;
-  Help::inst = nullptr;
-  ToolsMenu::inst = nullptr;
+  Print::inst = nullptr;
 }

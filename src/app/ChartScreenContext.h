@@ -16,6 +16,7 @@ class MapArea;
 class MapHeader;
 class MapRequest;
 class PointerPosition;
+class Print;
 class RangeAndBearing;
 class ReportPanel;
 class RightMenu;
@@ -70,6 +71,7 @@ struct ChartScreenContext {
   RangeAndBearing *rangeAndBearing = nullptr;
   AnimationView *animation = nullptr;
   Help *help = nullptr;
+  Print *print = nullptr;
   ReportPanel *reportPanel = nullptr;
   BreaksLayer *breaks = nullptr;
 };

@@ -32,8 +32,6 @@ class Timer;
 class AnimationPlayer : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<AnimationPlayer> inst;
-
   // The most frames one animation fetches (a document may name any count).
   static constexpr int MAX_FRAMES = 60;
   // The decoded bytes all frames of one animation may hold: 60 frames of

@@ -23,7 +23,7 @@ constexpr QPointF PANEL_POS{88, 164};
 constexpr int DAYS[] = {1, 3, 5, 7};
 } // namespace
 
-AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
+AnimationView::AnimationView(MapArea &map, DisplayObject *parent) : DisplayObject(parent) {
   platform::Assets::build(this, QStringLiteral("AnimationBG"));
   setName(QStringLiteral("Animation"));
   setPos(PANEL_POS);
@@ -44,7 +44,7 @@ AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
     if (m_player)
       m_player->pause();
   });
-  shell::onTap(childByName(QStringLiteral("mcExit")), this, [this] { close(); });
+  shell::onTap(childByName(QStringLiteral("mcExit")), this, [this] { deactivate(); });
   shell::onTap(childByName(QStringLiteral("mcStep")), this, [this] {
     if (!m_player)
       return;
@@ -56,6 +56,8 @@ AnimationView::AnimationView(DisplayObject *parent) : DisplayObject(parent) {
   // The loading panel is display only.
   if (DisplayObject *loading = childByName(QStringLiteral("mcLoading")))
     loading->setMouseChildren(false);
+  m_player = new AnimationPlayer(&map, childByName(QStringLiteral("mcLoading")), this);
+  connect(m_player, &AnimationPlayer::changed, this, &AnimationView::refresh);
   refresh();
 }
 
@@ -87,15 +89,7 @@ void AnimationView::wireKnob(Bar bar) {
   });
 }
 
-void AnimationView::wire(MapArea *map) {
-  delete m_player;
-  m_player = new AnimationPlayer(map, childByName(QStringLiteral("mcLoading")), this);
-  AnimationPlayer::inst = m_player;
-  connect(m_player, &AnimationPlayer::changed, this, &AnimationView::refresh);
-  refresh();
-}
-
-void AnimationView::open() {
+void AnimationView::activate() {
   show();
   if (DisplayObject *root = parentObject())
     root->raiseToTop(this);
@@ -104,13 +98,12 @@ void AnimationView::open() {
   refresh();
 }
 
-void AnimationView::close() {
+void AnimationView::deactivate() {
   if (!isVisible())
     return;
   if (m_player)
     m_player->exit();
   hide();
-  emit closed();
 }
 
 void AnimationView::chooseDays(int days) {

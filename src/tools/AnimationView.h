@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tool.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QPointer>
@@ -11,27 +13,22 @@ class MapArea;
 // with its knob and the speed knob, wired to the player. Taps follow the run
 // mode; a knob follows a touch or the mouse while it is held.
 //
-// Ownership: one panel per chart screen (inst), a child of the chart screen
+// Ownership: one panel per chart screen, a child of the chart screen
 // root; it owns the player, whose frame loaders sit in the loading panel.
-class AnimationView : public platform::DisplayObject {
+class AnimationView : public platform::DisplayObject, public Tool {
   Q_OBJECT
 public:
-  static inline QPointer<AnimationView> inst;
-
-  explicit AnimationView(platform::DisplayObject *parent = nullptr);
+  // The player animates the chart's shown layer.
+  explicit AnimationView(MapArea &map, platform::DisplayObject *parent = nullptr);
   ~AnimationView() override;
 
-  // Makes the player for the chart whose layer it animates.
-  void wire(MapArea *map);
   // The tools menu shows the panel and starts with the chosen days; closing
   // it leaves the animation and shows the layer's own picture again.
-  void open();
-  void close();
+  void activate() override;
+  void deactivate() override;
+  bool isActive() const override { return visibleFlag(); }
 
   AnimationPlayer *player() const { return m_player; }
-
-signals:
-  void closed();
 
 private:
   void chooseDays(int days);

@@ -57,7 +57,7 @@ Help::Help(DisplayObject *parent) : DisplayObject(parent) {
   m_backdrop->graphics().beginFill(0x0B2A4A, 0.35);
   m_backdrop->graphics().drawRect(0, 0, SCREEN_W, SCREEN_H);
   m_backdrop->graphics().endFill();
-  shell::onTap(m_backdrop, this, [this] { close(); });
+  shell::onTap(m_backdrop, this, [this] { deactivate(); });
   m_items = new DisplayObject(this);
   m_items->setName(QStringLiteral("HelpItems"));
   m_textBox = platform::Assets::create(QStringLiteral("HelpTextBG"), this);
@@ -67,7 +67,7 @@ Help::Help(DisplayObject *parent) : DisplayObject(parent) {
   m_textBox->hide();
 }
 
-void Help::open() {
+void Help::activate() {
   // The overlay covers the whole screen, whatever the chart root's offset.
   if (DisplayObject *root = parentObject()) {
     setPos(root->mapFromScene(QPointF(0, 0)));
@@ -91,12 +91,11 @@ void Help::open() {
   m_request->fetch();
 }
 
-void Help::close() {
+void Help::deactivate() {
   if (!isVisible())
     return;
   hide();
   m_textBox->hide();
-  emit closed();
 }
 
 QList<HelpVO *> Help::items() const {

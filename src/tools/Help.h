@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Tool.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
@@ -25,12 +27,11 @@ private:
 // places the help document gives, popping in one after the other. A tap on
 // a button shows its text; a tap anywhere else hides the overlay.
 //
-// Ownership: one per chart screen (inst), a child of the chart screen root;
+// Ownership: one per chart screen, a child of the chart screen root;
 // it owns the request for the help document.
-class Help : public platform::DisplayObject {
+class Help : public platform::DisplayObject, public Tool {
   Q_OBJECT
 public:
-  static inline QPointer<Help> inst;
   static constexpr int POP_IN_STEP_MS = 200;
   static constexpr int REDRAW_STEP_MS = 100;
   static constexpr int GROW_MS = 1000;
@@ -38,8 +39,9 @@ public:
   explicit Help(platform::DisplayObject *parent = nullptr);
 
   // Shows the overlay, asking for the help document the first time.
-  void open();
-  void close();
+  void activate() override;
+  void deactivate() override;
+  bool isActive() const override { return visibleFlag(); }
   // Fills the overlay from a help document on the first call; later calls redraw.
   void loadHelp(const QDomDocument &document);
   void redraw();
@@ -48,9 +50,6 @@ public:
   platform::DisplayObject *textBox() const { return m_textBox; }
   // Where no help document could be had.
   bool failed() const { return m_failed; }
-
-signals:
-  void closed();
 
 private:
   void fill(const QDomDocument &document);

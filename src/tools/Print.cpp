@@ -1,17 +1,12 @@
 #include "Print.h"
 
-#include "ToolsMenu.h"
 #include "TraceRouteReport.h"
 
 #include "chart/MapArea.h"
 #include "chart/MapAreaVO.h"
-#include "chart/MapHeader.h"
-#include "chart/ZoomMap.h"
 #include "layers/DateMenu.h"
 #include "layers/DateVO.h"
-#include "layers/RightMenu.h"
 #include "layers/TopHeader.h"
-#include "login/Region.h"
 #include "overlays/HotByteVO.h"
 #include "reports/HoteByteReport.h"
 #include "reports/SunMoon.h"
@@ -139,7 +134,7 @@ void Print::fitHotBites(DisplayObject *page, int hotBites) {
         bar->setHeight(height - 15);
 }
 
-Print::Print(MapArea *map, QObject *parent) : QObject(parent), m_map(map) {}
+Print::Print(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts)) {}
 
 void Print::fillPages() {
   m_page1 = std::make_unique<DisplayObject>();
@@ -148,45 +143,39 @@ void Print::fillPages() {
   m_page2 = std::make_unique<DisplayObject>();
   platform::Assets::build(m_page2.get(), QStringLiteral("Page2"));
   m_page2->setName(QStringLiteral("Page2"));
-  QString region = Region::inst ? Region::inst->SelectedRegion : QString();
-  if (region.isEmpty() && MapHeader::inst)
-    if (auto *name = MapHeader::inst->findByName(QStringLiteral("txtRegionName")))
-      if (auto *field = qobject_cast<TextField *>(name))
-        region = field->text();
   for (DisplayObject *page : {m_page1.get(), m_page2.get()})
-    setText(page, QStringLiteral("txtRegion"), region);
+    setText(page, QStringLiteral("txtRegion"), m_parts.region);
   // The layer the chart shows, with the date of its picture; the day of
   // printing only where no dated layer is shown.
-  MapAreaVO *shown = m_map ? m_map->getSelectedMapArea() : nullptr;
-  DateVO *date = shown && DateMenu::inst ? DateMenu::inst->shownDate(shown->Name) : nullptr;
+  MapArea *map = m_parts.map;
+  MapAreaVO *shown = map ? map->getSelectedMapArea() : nullptr;
+  DateVO *date = shown && m_parts.dates ? m_parts.dates->shownDate(shown->Name) : nullptr;
   setText(m_page1.get(), QStringLiteral("txtLayer"), shown ? shown->Title : QString());
   setText(m_page1.get(), QStringLiteral("txtDate"),
-          date ? date->Label : shown ? QString() : QDate::currentDate().toString(Qt::ISODate));
-  if (shown && TopHeader::inst)
+          date    ? date->Label
+          : shown ? QString()
+                  : QDate::currentDate().toString(Qt::ISODate));
+  if (shown && m_parts.legends)
     for (const LayerScale &s : SCALES)
       if (shown->Name == QLatin1StringView(s.layer))
         putScale(m_page1->childByName(QStringLiteral("mcScale")),
-                 TopHeader::inst->legend(QString::fromLatin1(s.legend)));
+                 m_parts.legends->legend(QString::fromLatin1(s.legend)));
 
   // Page 1: the chart alone, without the header, the menus, the legend
   // drawer and the zoom buttons.
   if (auto *stage = platform::Stage::instance()) {
     QList<QPointer<DisplayObject>> hidden;
-    for (DisplayObject *panel :
-         {static_cast<DisplayObject *>(TopHeader::inst), static_cast<DisplayObject *>(ZoomMap::inst),
-          static_cast<DisplayObject *>(MapHeader::inst), static_cast<DisplayObject *>(RightMenu::inst),
-          static_cast<DisplayObject *>(ToolsMenu::inst), static_cast<DisplayObject *>(TraceRouteReport::inst),
-          static_cast<DisplayObject *>(WelCome::inst)})
-      if (panel && panel->visibleFlag()) {
+    for (DisplayObject *panel : std::as_const(m_parts.notOnPage1))
+      if (panel->visibleFlag()) {
         panel->hide();
         hidden << panel;
       }
     // The chart's window on the screen, where the chart screen is known.
     QRectF window(0, 0, 480, 320);
-    if (m_map && m_map->screenRoot())
-      window = m_map->screenRoot()
-                   ->mapRectToItem(stage->root(), QRectF(QPointF(MapArea::LEFT_MARGIN, MapArea::TOP_MARGIN),
-                                                         MapArea::windowSize()))
+    if (map)
+      window = map->screenRoot()
+                   ->mapRectToItem(stage->root(),
+                                   QRectF(QPointF(MapArea::LEFT_MARGIN, MapArea::TOP_MARGIN), MapArea::windowSize()))
                    .intersected(window);
     const QImage shot = stage->root()->renderToImage(window, 3);
     for (const QPointer<DisplayObject> &panel : hidden)
@@ -196,19 +185,19 @@ void Print::fillPages() {
   }
 
   // Page 2: the summary.
-  if (SunMoon *sunMoon = SunMoon::inst) {
+  if (SunMoon *sunMoon = m_parts.sunMoon) {
     DisplayObject *box = m_page2->childByName(QStringLiteral("mcSunMoon"));
     putMoon(box);
     sunMoon->printSunMoonPhase(box);
   }
-  if (TraceRouteReport *route = TraceRouteReport::inst; route && route->hasStart())
+  if (TraceRouteReport *route = m_parts.route; route && route->hasStart())
     route->setTraceReportData(m_page2->childByName(QStringLiteral("mcRoutePlanning")));
-  if (WelCome *welcome = WelCome::inst;
+  if (WelCome *welcome = m_parts.welcome;
       welcome && welcome->ChartContainer() && welcome->ChartContainer()->numChildren() > 0)
     putPicture(m_page2->childByName(QStringLiteral("mcTideData")), welcome->ChartContainer()->renderToImage({}, 2),
                true);
   int hotBites = 0;
-  if (HoteByteReport *report = HoteByteReport::inst) {
+  if (HoteByteReport *report = m_parts.hotBites) {
     report->bindPrintReport(m_page2->childByName(QStringLiteral("mcHoteByte")));
     hotBites = int(std::count_if(report->rows().cbegin(), report->rows().cend(),
                                  [](const HoteByteReport::Row &row) { return row.record; }));
@@ -241,7 +230,7 @@ bool Print::printToPdf(const QString &path, QString *error) {
   QPdfWriter writer(path);
   writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10)));
   writer.setResolution(150);
-  writer.setTitle(Region::inst ? Region::inst->SelectedRegion : QStringLiteral("Chart"));
+  writer.setTitle(m_parts.region.isEmpty() ? QStringLiteral("Chart") : m_parts.region);
   render(&writer);
   if (!QFileInfo::exists(path)) {
     if (error)

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "Tool.h"
+
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
 
+class DateMenu;
+class HoteByteReport;
 class MapArea;
+class SunMoon;
+class TopHeader;
+class TraceRouteReport;
+class WelCome;
 class QPagedPaintDevice;
 class QPrinter;
 
@@ -18,14 +27,36 @@ class DisplayObject;
 // summary (sun and moon, the route plan, the tide graph and the hot-bite
 // rows), to a printer the user picks or to a PDF file.
 //
-// Ownership: one per chart screen (inst), a QObject child of the tools
-// menu; the pages are made for each job and dropped after it.
-class Print : public QObject {
+// Ownership: one per chart screen (inst, for the headless runner), a
+// QObject child of the tools menu; it only points at the panels it prints,
+// which belong to the chart screen root. The pages are made for each job
+// and dropped after it.
+class Print : public QObject, public Tool {
   Q_OBJECT
 public:
   static inline QPointer<Print> inst;
 
-  Print(MapArea *map, QObject *parent = nullptr);
+  // What the pages show; a part not given is left off them (a summary page
+  // can be printed without a chart).
+  struct Parts {
+    MapArea *map = nullptr;
+    DateMenu *dates = nullptr;
+    TopHeader *legends = nullptr;
+    SunMoon *sunMoon = nullptr;
+    TraceRouteReport *route = nullptr;
+    WelCome *welcome = nullptr;
+    HoteByteReport *hotBites = nullptr;
+    // The panels page 1's picture of the chart's window leaves out.
+    QList<platform::DisplayObject *> notOnPage1;
+    QString region;
+  };
+
+  explicit Print(Parts parts, QObject *parent = nullptr);
+
+  // Printing has no panel: the entry starts a job and the tool is done.
+  void activate() override { printContent(); }
+  void deactivate() override {}
+  bool isActive() const override { return false; }
 
   // The print dialog (system printers, or a file), then the job.
   void printContent();
@@ -43,7 +74,7 @@ public:
 private:
   void fillPages();
 
-  QPointer<MapArea> m_map;
+  Parts m_parts;
   std::unique_ptr<platform::DisplayObject> m_page1;
   std::unique_ptr<platform::DisplayObject> m_page2;
 };

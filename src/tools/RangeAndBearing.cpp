@@ -1,9 +1,6 @@
 #include "RangeAndBearing.h"
 
-#include "TraceTools.h"
-
 #include "chart/ChartBitmapCache.h"
-#include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 
 #include "shell/Tap.h"
@@ -16,7 +13,6 @@
 #include <QtMath>
 
 using platform::DisplayObject;
-using platform::PointerEvent;
 using platform::TextField;
 
 namespace {
@@ -55,7 +51,8 @@ QString RangeAndBearing::distanceText(qreal nm) {
   return QStringLiteral(" - ") + tracetools::number(nm) + QStringLiteral(" NAUTICAL MILE ");
 }
 
-RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) {
+RangeAndBearing::RangeAndBearing(MapArea &map, DisplayObject *parent) :
+    ChartTool(map, map.TraceArea(), QStringLiteral("RangeCursor"), parent) {
   platform::Assets::build(this, QStringLiteral("RangeAndBearingBG"));
   setName(QStringLiteral("RangeAndBearing"));
   setPos(PANEL_POS);
@@ -69,7 +66,7 @@ RangeAndBearing::RangeAndBearing(DisplayObject *parent) : DisplayObject(parent) 
   shell::onTap(childByName(QStringLiteral("btnEnd")), this, [this] { finish(m_pointer, true); });
   shell::onTap(childByName(QStringLiteral("btnClear")), this, [this] { clear(); });
   shell::onTap(childByName(QStringLiteral("btnBoat")), this, [this] { startFromBoat(); });
-  shell::onTap(childByName(QStringLiteral("btnBack")), this, [this] { close(); });
+  shell::onTap(childByName(QStringLiteral("btnBack")), this, [this] { deactivate(); });
   clear();
 }
 
@@ -78,33 +75,21 @@ RangeAndBearing::~RangeAndBearing() {
   removeMarks();
 }
 
-void RangeAndBearing::wire(MapArea *map) {
-  m_map = map;
-  m_surface.attach(map, map ? map->TraceArea() : nullptr, QStringLiteral("RangeCursor"), this, [this] { redraw(); });
-}
-
-void RangeAndBearing::open() {
+void RangeAndBearing::activate() {
   clear();
   show();
   if (DisplayObject *root = parentObject())
     root->raiseToTop(this);
 }
 
-void RangeAndBearing::close() {
+void RangeAndBearing::deactivate() {
   if (!isVisible() && !m_start)
     return;
   clear();
   hide();
-  emit closed();
 }
 
 TextField *RangeAndBearing::field(const char *name) const { return child<TextField>(QString::fromLatin1(name)); }
-
-DisplayObject *RangeAndBearing::area() const { return m_map ? m_map->TraceArea() : nullptr; }
-
-QPointF RangeAndBearing::inMainArea(const QPointF &stagePos) const {
-  return m_map && m_map->MainArea() ? m_map->MainArea()->mapFromScene(stagePos) : stagePos;
-}
 
 void RangeAndBearing::hideControls(bool flag) {
   if (DisplayObject *b = childByName(QStringLiteral("btnStart")))
@@ -115,81 +100,65 @@ void RangeAndBearing::hideControls(bool flag) {
 }
 
 void RangeAndBearing::start() {
-  if (!area() || !m_surface.ready())
-    return;
   if (m_start)
     clear();
   hideControls(false);
-  listen();
-}
-
-void RangeAndBearing::listen() {
   stopListening();
-  m_picking = true;
-  // A release anywhere away from the first point ends a drag begun on the
-  // chart there, so a finger lifted over a panel or off the edge does not
-  // leave the line hanging; one on the first point leaves it to a second tap.
-  m_surface.listen(
-      this, [this](const QPointF &p) { pick(p); },
-      [this](const QPointF &p) {
-        m_pointer = p;
-        m_surface.followCursor(p);
-      },
-      [this](const QPointF &p) {
-        if (!m_start || m_end || QLineF(m_start->mapToScene(QPointF(0, 0)), p).length() <= TAP_SLOP)
-          return;
-        m_endFlag = true;
-        finish(p, true);
-      });
+  startPicking();
 }
 
-void RangeAndBearing::stopListening() {
-  m_surface.stop();
-  disconnect(m_frame);
-  m_picking = false;
-}
-
-void RangeAndBearing::pick(const QPointF &stagePos) {
-  m_pointer = stagePos;
+void RangeAndBearing::canvasPressEvent(const ChartPointer &pointer) {
+  m_pointer = pointer.stagePos;
   if (!m_start) {
-    firstPoint(area()->mapFromScene(stagePos));
+    firstPoint(pointer.areaPos);
     return;
   }
   m_endFlag = true;
-  finish(stagePos, true);
+  finish(pointer.stagePos, true);
+}
+
+void RangeAndBearing::canvasMoveEvent(const ChartPointer &pointer) { m_pointer = pointer.stagePos; }
+
+void RangeAndBearing::canvasReleaseEvent(const ChartPointer &pointer) {
+  // A release anywhere away from the first point ends a drag begun on the
+  // chart there, so a finger lifted over a panel or off the edge does not
+  // leave the line hanging; one on the first point leaves it to a second tap.
+  if (!m_start || m_end || QLineF(m_start->mapToScene(QPointF(0, 0)), pointer.stagePos).length() <= TAP_SLOP)
+    return;
+  m_endFlag = true;
+  finish(pointer.stagePos, true);
+}
+
+void RangeAndBearing::stopListening() {
+  stopPicking();
+  disconnect(m_frame);
 }
 
 void RangeAndBearing::firstPoint(const QPointF &areaPos) {
-  DisplayObject *traceArea = area();
-  if (!traceArea)
-    return;
-  m_start = platform::Assets::create(QStringLiteral("TraceStart"), traceArea);
+  m_start = platform::Assets::create(QStringLiteral("TraceStart"), area());
   m_start->setPos(areaPos);
-  m_line = platform::Assets::create(QStringLiteral("TraceLine"), traceArea);
+  m_line = platform::Assets::create(QStringLiteral("TraceLine"), area());
   m_line->setPos(areaPos);
   for (DisplayObject *mark : {m_start.data(), m_line.data()}) {
     mark->setMouseEnabled(false);
     mark->setMouseChildren(false);
   }
-  redraw();
+  redrawMarks();
   disconnect(m_frame);
   m_frame = platform::Clock::instance().onFrame(this, [this] { update(); });
   update();
 }
 
 void RangeAndBearing::update() {
-  DisplayObject *traceArea = area();
-  if (!m_line || !traceArea || !m_map || !m_map->MainArea())
+  if (!m_line)
     return;
-  DisplayObject *main = m_map->MainArea();
-  const QPointF p = inMainArea(m_pointer);
-  const QPointF l = main->mapFromItem(traceArea, m_line->pos());
-  tracetools::aimLine(m_line, traceArea->mapFromScene(m_pointer));
+  const ChartPointer to = toChart(m_pointer);
+  const Position from = toPosition(map().MainArea()->mapFromItem(area(), m_line->pos()));
+  tracetools::aimLine(m_line, to.areaPos);
   qreal b = 360, nm = 0;
-  if (LatLangLabel *nav = LatLangLabel::inst) {
-    const Coordinates &c = nav->coordinates();
-    b = bearing(c.latitude(l.y()), c.longitude(l.x()), c.latitude(p.y()), c.longitude(p.x()));
-    nm = distanceNm(c.latitude(l.y()), c.longitude(l.x()), c.latitude(p.y()), c.longitude(p.x()));
+  if (hasPositions()) {
+    b = bearing(from.latitude, from.longitude, to.position.latitude, to.position.longitude);
+    nm = distanceNm(from.latitude, from.longitude, to.position.latitude, to.position.longitude);
   }
   if (TextField *f = field("txtDL"))
     f->setText(QStringLiteral("o"));
@@ -214,7 +183,7 @@ void RangeAndBearing::finish(const QPointF &stagePos, bool showStart) {
   m_end = platform::Assets::create(QStringLiteral("TraceEnd"), area());
   m_end->setMouseEnabled(false);
   m_end->setPos(area()->mapFromScene(stagePos));
-  redraw();
+  redrawMarks();
   // The result stays to be read; Clear takes it away, as Start and Back do.
   if (DisplayObject *b = childByName(QStringLiteral("btnClear")))
     b->setVisibleFlag(true);
@@ -233,9 +202,7 @@ void RangeAndBearing::clear() {
 }
 
 bool RangeAndBearing::startFromBoat() {
-  if (!m_map || !area())
-    return false;
-  DisplayObject *boat = m_map->BoatIcon();
+  DisplayObject *boat = map().BoatIcon();
   if (!boat || !boat->isVisible())
     return false;
   clear();
@@ -246,10 +213,10 @@ bool RangeAndBearing::startFromBoat() {
   return true;
 }
 
-void RangeAndBearing::redraw() {
+void RangeAndBearing::redrawMarks() {
   for (DisplayObject *mark : {m_start.data(), m_end.data()})
-    tracetools::counterScale(mark, m_map);
-  tracetools::counterScale(m_line, m_map, false);
+    counterScale(mark);
+  counterScale(m_line, false);
 }
 
 void RangeAndBearing::removeMarks() {

@@ -2,10 +2,7 @@
 
 #include "RangeAndBearing.h"
 
-#include "chart/ChartBitmapCache.h"
-#include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
-#include "login/Region.h"
 
 #include "shell/Tap.h"
 
@@ -25,7 +22,8 @@ const char *const COLUMN_FIELDS[] = {"txtLatitude1", "txtLongitude1", "txtDistan
                                      "txtLatitude2", "txtLongitude2", "txtDistance2"};
 } // namespace
 
-TraceRouteReport::TraceRouteReport(DisplayObject *parent) : DisplayObject(parent) {
+TraceRouteReport::TraceRouteReport(MapArea &map, DisplayObject *parent) :
+    ChartTool(map, map.TraceRouteArea(), QStringLiteral("RouteCursor"), parent) {
   platform::Assets::build(this, QStringLiteral("RoutePlaningBG"));
   setName(QStringLiteral("RoutePlaning"));
   setPos(PANEL_POS);
@@ -42,7 +40,7 @@ TraceRouteReport::TraceRouteReport(DisplayObject *parent) : DisplayObject(parent
   shell::onTap(btnStart, this, [this] { start(); });
   shell::onTap(childByName(QStringLiteral("btnEndRoute")), this, [this] { end(); });
   shell::onTap(childByName(QStringLiteral("btnClearRoute")), this, [this] { clear(); });
-  shell::onTap(childByName(QStringLiteral("btnBack")), this, [this] { close(); });
+  shell::onTap(childByName(QStringLiteral("btnBack")), this, [this] { deactivate(); });
   shell::onTap(childByName(QStringLiteral("btnSaveGpx")), this, [this] {
     if (chooseFile)
       chooseFile(true, [this](const QString &path) {
@@ -79,37 +77,26 @@ TraceRouteReport::TraceRouteReport(DisplayObject *parent) : DisplayObject(parent
 
 TraceRouteReport::~TraceRouteReport() { stopListening(); }
 
-void TraceRouteReport::wire(MapArea *map) {
-  m_map = map;
-  m_surface.attach(map, map ? map->TraceRouteArea() : nullptr, QStringLiteral("RouteCursor"), this,
-                   [this] { resizeMarks(); });
-}
-
-void TraceRouteReport::open() {
+void TraceRouteReport::activate() {
   show();
   if (DisplayObject *root = parentObject())
     root->raiseToTop(this);
 }
 
-void TraceRouteReport::close() {
+void TraceRouteReport::deactivate() {
   if (!isVisible())
     return;
   // The route stays on the chart for printing; picking stops.
-  if (m_picking && !m_end)
+  if (picking() && !m_end)
     clear();
   hide();
-  emit closed();
 }
 
 TextField *TraceRouteReport::field(const QString &name) const { return child<TextField>(name); }
 
-DisplayObject *TraceRouteReport::area() const { return m_map ? m_map->TraceRouteArea() : nullptr; }
-
 DisplayObject *TraceRouteReport::waypoint(int index) const { return m_icons.value(index); }
 
 void TraceRouteReport::start() {
-  if (!area() || !m_surface.ready())
-    return;
   if (m_start)
     clear();
   if (DisplayObject *s = childByName(QStringLiteral("mcStart")))
@@ -117,34 +104,32 @@ void TraceRouteReport::start() {
   for (const char *name : {"btnClearRoute", "btnEndRoute"})
     if (DisplayObject *b = childByName(QString::fromLatin1(name)))
       b->show();
-  listen();
+  stopListening();
+  startPicking();
 }
 
-void TraceRouteReport::listen() {
-  stopListening();
-  m_picking = true;
-  m_surface.listen(
-      this,
-      [this](const QPointF &p) {
-        m_pointer = p;
-        pickAt(area()->mapFromScene(p));
-      },
-      [this](const QPointF &p) { onPointerMove(p); }, [](const QPointF &) {});
+void TraceRouteReport::canvasPressEvent(const ChartPointer &pointer) {
+  m_pointer = pointer.stagePos;
+  pickAt(pointer.areaPos);
+}
+
+void TraceRouteReport::canvasMoveEvent(const ChartPointer &pointer) {
+  m_pointer = pointer.stagePos;
+  if (!isVisible())
+    clear();
 }
 
 void TraceRouteReport::stopListening() {
-  m_surface.stop();
+  stopPicking();
   disconnect(m_frame);
-  m_picking = false;
 }
 
+// The route area follows the chart proper: its points are chart points.
 qreal TraceRouteReport::legTo(const QPointF &areaPos) const {
-  const LatLangLabel *nav = LatLangLabel::inst;
-  if (!m_legStart || !nav)
+  if (!m_legStart || !hasPositions())
     return 0;
-  const QPointF a = m_legStart->pos();
-  return RangeAndBearing::distanceNm(nav->getLatitude(a.y()), nav->getLongitude(a.x()), nav->getLatitude(areaPos.y()),
-                                     nav->getLongitude(areaPos.x()));
+  const Position a = toPosition(m_legStart->pos()), b = toPosition(areaPos);
+  return RangeAndBearing::distanceNm(a.latitude, a.longitude, b.latitude, b.longitude);
 }
 
 void TraceRouteReport::newLine(const QPointF &areaPos) {
@@ -161,8 +146,6 @@ void TraceRouteReport::newLine(const QPointF &areaPos) {
 
 void TraceRouteReport::pickAt(const QPointF &areaPos) {
   DisplayObject *routeArea = area();
-  if (!routeArea)
-    return;
   if (!m_start) {
     m_start = platform::Assets::create(QStringLiteral("TraceStart"), routeArea);
     m_start->setMouseEnabled(false);
@@ -171,7 +154,7 @@ void TraceRouteReport::pickAt(const QPointF &areaPos) {
     newLine(areaPos);
     resizeMarks();
     disconnect(m_frame);
-    if (m_picking)
+    if (picking())
       m_frame = platform::Clock::instance().onFrame(this, [this] { update(); });
     addRow(1, areaPos, 0);
     return;
@@ -205,7 +188,7 @@ void TraceRouteReport::pickAt(const QPointF &areaPos) {
 }
 
 void TraceRouteReport::update() {
-  if (!area() || m_lines.isEmpty() || !m_legStart)
+  if (m_lines.isEmpty() || !m_legStart)
     return;
   const QPointF p = area()->mapFromScene(m_pointer);
   tracetools::aimLine(m_lines.last(), p);
@@ -261,10 +244,11 @@ void TraceRouteReport::finish(std::optional<QPointF> areaPos) {
 }
 
 void TraceRouteReport::addRow(int column, const QPointF &areaPos, qreal leg) {
-  const LatLangLabel *nav = LatLangLabel::inst;
+  const bool known = hasPositions();
+  const Coordinates c = map().coordinates();
   const QString n = QString::number(column);
-  const QString texts[] = {nav ? nav->getLatitudeString(areaPos.y()) : QString(),
-                           nav ? nav->getLongitudeString(areaPos.x()) : QString(), tracetools::number(leg)};
+  const QString texts[] = {known ? c.latitudeString(areaPos.y()) : QString(),
+                           known ? c.longitudeString(areaPos.x()) : QString(), tracetools::number(leg)};
   const QString names[] = {QStringLiteral("txtLatitude") + n, QStringLiteral("txtLongitude") + n,
                            QStringLiteral("txtDistance") + n};
   for (int i = 0; i < 3; ++i)
@@ -305,21 +289,12 @@ void TraceRouteReport::clear() {
 }
 
 void TraceRouteReport::resizeMarks() {
-  tracetools::counterScale(m_start, m_map);
-  tracetools::counterScale(m_end, m_map);
+  counterScale(m_start);
+  counterScale(m_end);
   for (DisplayObject *icon : std::as_const(m_icons))
-    tracetools::counterScale(icon, m_map);
+    counterScale(icon);
   for (DisplayObject *line : std::as_const(m_lines))
-    tracetools::counterScale(line, m_map, false);
-}
-
-void TraceRouteReport::onPointerMove(const QPointF &stagePos) {
-  m_pointer = stagePos;
-  if (!isVisible()) {
-    clear();
-    return;
-  }
-  m_surface.followCursor(stagePos);
+    counterScale(line, false);
 }
 
 void TraceRouteReport::setTraceReportData(DisplayObject *target) const {
@@ -336,13 +311,15 @@ void TraceRouteReport::setTraceReportData(DisplayObject *target) const {
     to->setText(from->text());
 }
 
+routegpx::Point TraceRouteReport::point(const QString &name, const DisplayObject *mark) const {
+  const Position p = toPosition(mark->pos());
+  return {name, p.latitude, p.longitude};
+}
+
 QList<routegpx::Point> TraceRouteReport::routePoints() const {
   QList<routegpx::Point> out;
-  if (!m_start || !tracetools::Geo::available())
+  if (!m_start || !hasPositions())
     return out;
-  auto point = [](const QString &name, const DisplayObject *mark) {
-    return routegpx::Point{name, tracetools::Geo::latitude(mark->y()), tracetools::Geo::longitude(mark->x())};
-  };
   out << point(QStringLiteral("Start"), m_start);
   const QStringList letters = LETTERS.split(u':');
   for (int i = 0; i < m_icons.size(); ++i)
@@ -360,8 +337,7 @@ bool TraceRouteReport::exportGpx(const QString &path, QString *error) const {
       *error = QStringLiteral("There is no route to save");
     return false;
   }
-  const QString name = Region::inst ? Region::inst->SelectedRegion : QString();
-  return routegpx::writeFile(path, points, name.isEmpty() ? QStringLiteral("Route") : name, error);
+  return routegpx::writeFile(path, points, m_regionName.isEmpty() ? QStringLiteral("Route") : m_regionName, error);
 }
 
 bool TraceRouteReport::importGpx(const QString &path, QString *error) {
@@ -373,7 +349,7 @@ bool TraceRouteReport::importGpx(const QString &path, QString *error) {
       *error = QStringLiteral("A route needs a start, an end and at most %1 waypoints").arg(WAYPOINTS);
     return false;
   }
-  if (!area() || !tracetools::Geo::available()) {
+  if (!hasPositions()) {
     if (error)
       *error = QStringLiteral("No chart is shown");
     return false;
@@ -385,7 +361,7 @@ bool TraceRouteReport::importGpx(const QString &path, QString *error) {
     if (DisplayObject *b = childByName(QString::fromLatin1(name)))
       b->show();
   for (int i = 0; i < points.size(); ++i) {
-    const QPointF at(tracetools::Geo::xOf(points[i].longitude), tracetools::Geo::yOf(points[i].latitude));
+    const QPointF at = toChartPoint({points[i].latitude, points[i].longitude});
     if (i == points.size() - 1)
       finish(at);
     else

@@ -1,16 +1,12 @@
 #pragma once
 
+#include "ChartTool.h"
 #include "RouteGpx.h"
-#include "TraceTools.h"
-
-#include "platform/DisplayObject.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <optional>
-
-class MapArea;
 
 namespace platform {
 class TextField;
@@ -22,21 +18,21 @@ class TextField;
 // route is saved as a GPX file and opened again from one. Touches and the
 // mouse drive it alike.
 //
-// Ownership: one panel per chart screen (inst), a child of the chart screen
-// root; its marks live in the chart's route area, its cursor on the root.
-class TraceRouteReport : public platform::DisplayObject {
+// Ownership: one panel per chart screen, a child of the chart screen root;
+// its marks live in the chart's route area, its cursor on the root.
+class TraceRouteReport : public ChartTool {
   Q_OBJECT
 public:
-  static inline QPointer<TraceRouteReport> inst;
   static constexpr int WAYPOINTS = 8;
   static inline const QString LETTERS = QStringLiteral("A:B:C:D:E:F:G:H");
 
-  explicit TraceRouteReport(platform::DisplayObject *parent = nullptr);
+  explicit TraceRouteReport(MapArea &map, platform::DisplayObject *parent = nullptr);
   ~TraceRouteReport() override;
 
-  void wire(MapArea *map);
-  void open();
-  void close();
+  void activate() override;
+  void deactivate() override;
+  // The region the route's file is named after.
+  void setRegionName(const QString &name) { m_regionName = name; }
 
   void start();
   void end();
@@ -57,20 +53,20 @@ public:
   int waypointCount() const { return m_count; }
   bool hasStart() const { return m_start; }
   bool hasEnd() const { return m_end; }
-  bool picking() const { return m_picking; }
   qreal total() const { return m_total; }
   platform::DisplayObject *waypoint(int index) const;
   platform::DisplayObject *startMark() const { return m_start; }
   platform::DisplayObject *endMark() const { return m_end; }
   QString lastError() const { return m_error; }
 
-signals:
-  void closed();
+protected:
+  void canvasPressEvent(const ChartPointer &pointer) override;
+  void canvasMoveEvent(const ChartPointer &pointer) override;
+  void canvasReleaseEvent(const ChartPointer &) override {}
+  void redrawMarks() override { resizeMarks(); }
 
 private:
   platform::TextField *field(const QString &name) const;
-  platform::DisplayObject *area() const;
-  void listen();
   void stopListening();
   void pickAt(const QPointF &areaPos);
   // Ends at a position, or, without one, at the last placed point.
@@ -80,22 +76,20 @@ private:
   qreal legTo(const QPointF &areaPos) const;
   void addRow(int column, const QPointF &areaPos, qreal leg);
   void showTotal(qreal value);
-  void onPointerMove(const QPointF &stagePos);
   void showError(const QString &text);
+  routegpx::Point point(const QString &name, const platform::DisplayObject *mark) const;
 
-  QPointer<MapArea> m_map;
   QPointer<platform::DisplayObject> m_start;
   QPointer<platform::DisplayObject> m_end;
   QPointer<platform::DisplayObject> m_legStart;
   QList<QPointer<platform::DisplayObject>> m_icons;
   QList<QPointer<platform::DisplayObject>> m_lines;
-  tracetools::PickSurface m_surface;
   QPointF m_pointer;
   int m_count = 0;
   bool m_endFlag = false;
-  bool m_picking = false;
   qreal m_leg = 0;
   qreal m_total = 0;
   QString m_error;
+  QString m_regionName;
   QMetaObject::Connection m_frame;
 };

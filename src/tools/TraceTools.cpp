@@ -1,6 +1,5 @@
 #include "TraceTools.h"
 
-#include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 
 #include "shell/Global.h"
@@ -164,11 +163,5 @@ void counterScale(DisplayObject *mark, const MapArea *map, bool bothAxes) {
     mark->setScaleX(1 / chart->scaleX());
   mark->setScaleY(1 / chart->scaleY());
 }
-
-bool Geo::available() { return LatLangLabel::inst; }
-qreal Geo::latitude(qreal y) { return LatLangLabel::inst->coordinates().latitude(y); }
-qreal Geo::longitude(qreal x) { return LatLangLabel::inst->coordinates().longitude(x); }
-qreal Geo::yOf(qreal latitude) { return LatLangLabel::inst->coordinates().yAt(latitude); }
-qreal Geo::xOf(qreal longitude) { return LatLangLabel::inst->coordinates().xAt(longitude); }
 
 } // namespace tracetools

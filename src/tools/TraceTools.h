@@ -9,8 +9,8 @@
 
 class MapArea;
 
-// What the chart's measuring tools share: their input, their cursor, their
-// line clips and the chart's geography in signed degrees.
+// What the chart's measuring tools share: their input, their cursor and
+// their line clips.
 namespace tracetools {
 
 using PointerHandler = std::function<void(const QPointF &stagePos)>;
@@ -76,15 +76,5 @@ private:
 
 // Keeps a mark's size on screen whatever the chart's scale.
 void counterScale(platform::DisplayObject *mark, const MapArea *map, bool bothAxes = true);
-
-// Signed degrees (north and east positive) of chart coordinates and back,
-// exact, from the chart's coordinates.
-struct Geo {
-  static bool available();
-  static qreal latitude(qreal y);
-  static qreal longitude(qreal x);
-  static qreal yOf(qreal latitude);
-  static qreal xOf(qreal longitude);
-};
 
 } // namespace tracetools

@@ -4,6 +4,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationPlayer.h
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationView.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationView.h
+  ${CMAKE_SOURCE_DIR}/src/tools/ChartTool.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/ChartTool.h
   ${CMAKE_SOURCE_DIR}/src/tools/Help.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/Help.h
   ${CMAKE_SOURCE_DIR}/src/tools/Print.cpp
@@ -12,6 +14,7 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/RangeAndBearing.h
   ${CMAKE_SOURCE_DIR}/src/tools/RouteGpx.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/RouteGpx.h
+  ${CMAKE_SOURCE_DIR}/src/tools/Tool.h
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/ToolsMenu.h
   ${CMAKE_SOURCE_DIR}/src/tools/TraceRouteReport.cpp

@@ -1133,7 +1133,7 @@ void NavigationTest::pressOnAControlNeverReachesTheChart() {
   const bool touch = mode == Global::MOBILE_MODE;
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ToolsMenu::inst->openTool(tool);
+  f.chart.toolsMenu->openTool(tool);
   if (!first.isEmpty())
     QVERIFY(f.driver.tapName(first));
   DisplayObject *button = f.driver.find(control);

@@ -40,14 +40,14 @@ Opener byRightMenu(const char *button, std::function<DisplayObject *()> panel) {
 
 // Opens the tools list by a tap on the Tools button, then a tool by a tap on
 // its entry.
-Opener byTools(const char *entry, std::function<DisplayObject *()> panel) {
+Opener byTools(const char *entry, std::function<DisplayObject *(LayersFixture &)> panel) {
   return [entry, panel](LayersFixture &f) {
-    DisplayObject *menu = ToolsMenu::inst;
+    DisplayObject *menu = f.chart.toolsMenu;
     f.driver.tap(menu->childByName(QStringLiteral("btnTools"))->getBounds().center());
     f.driver.wait(100);
     if (entry)
       f.driver.tap(menu->findByName(QString::fromLatin1(entry))->getBounds().center());
-    return panel();
+    return panel(f);
   };
 }
 
@@ -139,29 +139,31 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
   QTest::addColumn<Opener>("open");
   // Nothing open: the header's Tools button itself is not covered.
   QTest::newRow("header's Tools button") << Opener(
-      [](LayersFixture &) -> DisplayObject * { return ToolsMenu::inst->childByName(QStringLiteral("btnTools")); });
+      [](LayersFixture &f) -> DisplayObject * { return f.chart.toolsMenu->childByName(QStringLiteral("btnTools")); });
   QTest::newRow("date menu") << byRightMenu("mcDateMenu", [] { return DateMenu::inst.data(); });
   QTest::newRow("layers panel") << Opener([](LayersFixture &f) {
     return byRightMenu("mcLayers", [&f]() -> DisplayObject * { return f.chart.displayOptions; })(f);
   });
   QTest::newRow("sun and moon") << byRightMenu("mcSunMoon", [] { return SunMoon::inst.data(); });
   QTest::newRow("report panel") << byRightMenu("mcReports", [] { return ReportPanel::inst.data(); });
-  QTest::newRow("tools list") << byTools(nullptr,
-                                         [] { return ToolsMenu::inst->childByName(QStringLiteral("mcToolList")); });
-  QTest::newRow("range and bearing") << byTools("btnRangeBearing", [] { return RangeAndBearing::inst.data(); });
-  QTest::newRow("route") << byTools("btnRoute", [] { return TraceRouteReport::inst.data(); });
+  QTest::newRow("tools list") << byTools(
+      nullptr, [](LayersFixture &f) { return f.chart.toolsMenu->childByName(QStringLiteral("mcToolList")); });
+  QTest::newRow("range and bearing") << byTools(
+      "btnRangeBearing", [](LayersFixture &f) -> DisplayObject * { return f.chart.rangeAndBearing; });
+  QTest::newRow("route") << byTools("btnRoute", [](LayersFixture &f) -> DisplayObject * { return f.chart.route; });
   QTest::newRow("help") << Opener([](LayersFixture &f) -> DisplayObject * {
-    byTools("btnHelp", [] { return Help::inst.data(); })(f);
+    byTools("btnHelp", [](LayersFixture &f) -> DisplayObject * { return f.chart.help; })(f);
     QDomDocument doc;
     doc.setContent(QStringLiteral("<help><item name=\"Zoom\" text=\"Zoom in.\" x=\"40\" y=\"100\"/>"
                                   "<item name=\"Tools\" text=\"The tools.\" x=\"440\" y=\"20\"/></help>"));
-    Help::inst->loadHelp(doc);
-    return Help::inst.data();
+    f.chart.help->loadHelp(doc);
+    return f.chart.help;
   });
   QTest::newRow("hot-bite card, top right") << byCard<TooltipInitializer>(440, 60);
   QTest::newRow("hot-bite card, bottom left") << byCard<TooltipInitializer>(30, 300);
   QTest::newRow("buoy card, top right") << byCard<TooltipInitializerBuoys>(440, 60);
-  QTest::newRow("animation") << byTools("btnAnimation", [] { return AnimationView::inst.data(); });
+  QTest::newRow("animation") << byTools("btnAnimation",
+                                        [](LayersFixture &f) -> DisplayObject * { return f.chart.animation; });
 }
 
 void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered() {

@@ -65,16 +65,16 @@ struct AnimationFixture : ChartFixture {
     if (!driver.tapName(QStringLiteral("ToolsMenu/btnTools")) ||
         !driver.tapName(QStringLiteral("ToolsMenu/btnAnimation")))
       return nullptr;
-    return AnimationView::inst ? AnimationView::inst->player() : nullptr;
+    return chart.animation->player();
   }
   platform::DisplayObject *barPart(const char *bar, const char *part) const {
-    return AnimationView::inst->childByName(QString::fromLatin1(bar))->childByName(QString::fromLatin1(part));
+    return chart.animation->childByName(QString::fromLatin1(bar))->childByName(QString::fromLatin1(part));
   }
   QString panelText(const char *name) const {
     // The loading texts sit in the loading panel.
     const QString n = QString::fromLatin1(name);
-    auto *t = AnimationView::inst->child<platform::TextField>(n);
-    if (platform::DisplayObject *loading = AnimationView::inst->childByName(QStringLiteral("mcLoading")); !t && loading)
+    auto *t = chart.animation->child<platform::TextField>(n);
+    if (platform::DisplayObject *loading = chart.animation->childByName(QStringLiteral("mcLoading")); !t && loading)
       t = loading->child<platform::TextField>(n);
     return t ? t->text() : QStringLiteral("(missing)");
   }
@@ -105,7 +105,7 @@ struct AnimationFixture : ChartFixture {
     driver.settle();
   }
   bool panelShows(const char *name) const {
-    platform::DisplayObject *o = AnimationView::inst->childByName(QString::fromLatin1(name));
+    platform::DisplayObject *o = chart.animation->childByName(QString::fromLatin1(name));
     return o && o->isVisible();
   }
 };
@@ -265,7 +265,7 @@ void AnimationTest::failedFrameCountsAndIsSkipped() {
 
 void AnimationTest::panelFromTheToolsMenu() {
   AnimationFixture f(3);
-  AnimationPlayer *p = AnimationView::inst->player();
+  AnimationPlayer *p = f.chart.animation->player();
   QVERIFY(p);
   // The loading panel is up, with its texts, for as long as frames load.
   int loadingUpdates = 0, hiddenWhileLoading = 0;
@@ -278,8 +278,8 @@ void AnimationTest::panelFromTheToolsMenu() {
       ++hiddenWhileLoading;
   });
   QCOMPARE(f.openPanel(), p);
-  QVERIFY(AnimationView::inst->isVisible());
-  QCOMPARE(ToolsMenu::inst->openEntry(), QStringLiteral("btnAnimation"));
+  QVERIFY(f.chart.animation->isVisible());
+  QCOMPARE(f.chart.toolsMenu->openEntry(), QStringLiteral("btnAnimation"));
   QVERIFY(loadDone(f, p));
   QVERIFY(loadingUpdates > 0);
   QCOMPARE(hiddenWhileLoading, 0);
@@ -293,7 +293,7 @@ void AnimationTest::panelFromTheToolsMenu() {
   QCOMPARE(f.server.requests(ANIMATION_PATH).last().params.value("noofdays"), u"3");
   QCOMPARE(f.panelText("txtPercent"), QStringLiteral("3 of 3"));
   for (const char *box : {"chk1", "chk3", "chk5", "chk7"})
-    QCOMPARE(AnimationView::inst->childByName(QString::fromLatin1(box))->currentFrame(), qstrcmp(box, "chk3") ? 1 : 2);
+    QCOMPARE(f.chart.animation->childByName(QString::fromLatin1(box))->currentFrame(), qstrcmp(box, "chk3") ? 1 : 2);
 
   platform::Bitmap *own = imageOf(p->animatedLayer());
   QVERIFY(f.panelShows("mcPlay") && !f.panelShows("mcPause"));
@@ -309,8 +309,8 @@ void AnimationTest::panelFromTheToolsMenu() {
 
   // Exit leaves the animation and shows the layer's own picture again.
   QVERIFY(f.driver.tapName(QStringLiteral("Animation/mcExit")));
-  QVERIFY(!AnimationView::inst->isVisible());
-  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(!f.chart.animation->isVisible());
+  QVERIFY(f.chart.toolsMenu->openEntry().isEmpty());
   QVERIFY(own->visibleFlag());
   QCOMPARE(p->shownFrame(), -1);
 
@@ -321,12 +321,12 @@ void AnimationTest::panelFromTheToolsMenu() {
   f.driver.wait(250);
   QCOMPARE(f.visibleFrame(p), 0);
   f.driver.key(Qt::Key_Back);
-  QVERIFY(!AnimationView::inst->isVisible());
+  QVERIFY(!f.chart.animation->isVisible());
   QVERIFY(own->visibleFlag());
   QCOMPARE(p->shownFrame(), -1);
   QVERIFY(f.openPanel());
-  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
-  QVERIFY(!AnimationView::inst->isVisible());
+  f.chart.toolsMenu->openTool(QStringLiteral("btnRangeBearing"));
+  QVERIFY(!f.chart.animation->isVisible());
 }
 
 void AnimationTest::speedKnobDragged_data() {
@@ -442,8 +442,9 @@ void AnimationTest::stepButtonShowsTheNextFrame() {
 // The date of the frame on the chart, with its time where it has one; none
 // before the first frame and for a frame that carries no date.
 void AnimationTest::frameDateWhilePlayingAndStepped() {
-  AnimationFixture f(4, QSize(32, 16), {R"( date="2026-12-21" time="06:00")", R"( date="2026-12-21" time="18:00")",
-                         R"( date="2026-12-22")", QString()});
+  AnimationFixture f(
+      4, QSize(32, 16),
+      {R"( date="2026-12-21" time="06:00")", R"( date="2026-12-21" time="18:00")", R"( date="2026-12-22")", QString()});
   AnimationPlayer *p = f.openPanel();
   QVERIFY(p);
   QVERIFY(loadDone(f, p));

@@ -32,7 +32,7 @@ private slots:
 void HelpTest::fillsAndPopsInOneAfterTheOther() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  Help *help = Help::inst;
+  Help *help = f.chart.help;
   help->show();
   help->loadHelp(helpDocument());
   const QList<HelpVO *> items = help->items();
@@ -62,8 +62,8 @@ void HelpTest::fillsAndPopsInOneAfterTheOther() {
 void HelpTest::tapShowsTextAndBackdropHides() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ToolsMenu::inst->openTool(QStringLiteral("btnHelp"));
-  Help *help = Help::inst;
+  f.chart.toolsMenu->openTool(QStringLiteral("btnHelp"));
+  Help *help = f.chart.help;
   QVERIFY(help->isVisible());
   help->loadHelp(helpDocument());
   f.driver.wait(1500);
@@ -74,13 +74,13 @@ void HelpTest::tapShowsTextAndBackdropHides() {
   // A tap on the overlay away from the buttons hides it.
   f.driver.tap(QPointF(300, 250));
   QVERIFY(!help->isVisible());
-  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(f.chart.toolsMenu->openEntry().isEmpty());
 }
 
 void HelpTest::laterCallsRedraw() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  Help *help = Help::inst;
+  Help *help = f.chart.help;
   help->show();
   help->loadHelp(helpDocument());
   f.driver.wait(1500);
@@ -124,7 +124,7 @@ void HelpTest::anItemWithABadNumberIsSkipped() {
   QFETCH(QString, y);
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  Help *help = Help::inst;
+  Help *help = f.chart.help;
   help->show();
   QDomDocument doc;
   QVERIFY(doc.setContent(u"<help><item name=\"Bad\" text=\"b\" x=\"" + x + u"\" y=\"" + y +

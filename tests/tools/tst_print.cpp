@@ -70,7 +70,6 @@ void PrintTest::hotBiteBlockGrowsWithItsRows() {
 void PrintTest::summaryShowsTheMoon() {
   testing::StageFixture stage;
   auto *panel = new SunMoon(stage.root());
-  SunMoon::inst = panel;
   QDomDocument doc;
   QDomElement section = doc.createElement(QStringLiteral("sunmoon"));
   for (const auto &[name, value] :
@@ -83,7 +82,9 @@ void PrintTest::summaryShowsTheMoon() {
   QCOMPARE(panel->moonPicture(), 18);
 
   QTemporaryDir dir;
-  Print print(nullptr);
+  Print::Parts printed;
+  printed.sunMoon = panel;
+  Print print(printed);
   QVERIFY(print.printToPdf(dir.filePath(QStringLiteral("chart.pdf"))));
   DisplayObject *box = print.page2()->findByName(QStringLiteral("mcSunMoon"));
   DisplayObject *moon = box ? box->childByName(QStringLiteral("mcMoon")) : nullptr;

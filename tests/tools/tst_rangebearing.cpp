@@ -2,16 +2,21 @@
 #include "Seamanship.h"
 
 #include "tools/RangeAndBearing.h"
+#include "tools/Tool.h"
 #include "tools/ToolsMenu.h"
 
+#include "platform/Stage.h"
 #include "platform/TextField.h"
 
 using namespace charttest;
 using platform::DisplayObject;
 
 namespace {
+// A field of the chart screen's range and bearing panel.
 QString text(const char *name) {
-  auto *f = RangeAndBearing::inst->child<platform::TextField>(QString::fromLatin1(name));
+  auto *tool = qobject_cast<RangeAndBearing *>(
+      platform::Stage::instance()->root()->findByName(QStringLiteral("RangeAndBearing")));
+  auto *f = tool ? tool->child<platform::TextField>(QString::fromLatin1(name)) : nullptr;
   return f ? f->text() : QStringLiteral("(missing)");
 }
 
@@ -118,7 +123,7 @@ void RangeAndBearingTest::measuresInBothRunModes() {
   f.configure(LATLONG_ONLY);
   QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnTools")));
   QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnRangeBearing")));
-  RangeAndBearing *tool = RangeAndBearing::inst;
+  RangeAndBearing *tool = f.chart.rangeAndBearing;
   QVERIFY(tool->isVisible());
   QCOMPARE(text("txtDistance"), QStringLiteral("SELECT FIRST POINT"));
   QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
@@ -171,8 +176,8 @@ void RangeAndBearingTest::resultStaysUntilStartClearOrBack() {
   const bool touch = mode == Global::MOBILE_MODE;
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  RangeAndBearing *tool = RangeAndBearing::inst;
-  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  RangeAndBearing *tool = f.chart.rangeAndBearing;
+  f.chart.toolsMenu->openTool(QStringLiteral("btnRangeBearing"));
   QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
   const QPointF a = f.centre() - QPointF(70, 30), b = f.centre() + QPointF(40, 45);
   auto down = [&](QPointF p) {
@@ -238,8 +243,8 @@ void RangeAndBearingTest::resultStaysUntilStartClearOrBack() {
 void RangeAndBearingTest::measuresFromTheBoat() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  RangeAndBearing *tool = RangeAndBearing::inst;
-  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  RangeAndBearing *tool = f.chart.rangeAndBearing;
+  f.chart.toolsMenu->openTool(QStringLiteral("btnRangeBearing"));
   QVERIFY(!tool->startFromBoat()); // no fix yet
   QVERIFY(!tool->startMark());
 
@@ -280,11 +285,11 @@ void RangeAndBearingTest::followsTheFingerOverTheExactPositions() {
   Global::setRunMode(Global::MOBILE_MODE);
   ChartFixture f;
   f.configure(LATLONG_ONLY, r);
-  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  f.chart.toolsMenu->openTool(QStringLiteral("btnRangeBearing"));
   QVERIFY(f.driver.tapName(QStringLiteral("RangeAndBearing/btnStart")));
   const QPointF a = f.centre() + QPointF(-83.3, -41.7);
   f.driver.touch(0, QStringLiteral("begin"), a);
-  QVERIFY(RangeAndBearing::inst->startMark());
+  QVERIFY(f.chart.rangeAndBearing->startMark());
   const Region::Position from = r.at(f.onChart(a), f.area());
   for (int i = 1; i <= 7; ++i) {
     // Round a bend: each step turns the line and lengthens it unevenly.
@@ -312,8 +317,8 @@ void RangeAndBearingTest::followsTheFingerOverTheExactPositions() {
 void RangeAndBearingTest::marksKeepTheirSizeWhenZoomed() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  RangeAndBearing *tool = RangeAndBearing::inst;
-  ToolsMenu::inst->openTool(QStringLiteral("btnRangeBearing"));
+  RangeAndBearing *tool = f.chart.rangeAndBearing;
+  f.chart.toolsMenu->openTool(QStringLiteral("btnRangeBearing"));
   tool->start();
   f.driver.mouse(QStringLiteral("down"), f.centre());
   const QSizeF before = tool->startMark()->getBounds().size();
@@ -332,8 +337,8 @@ void RangeAndBearingTest::marksKeepTheirSizeWhenZoomed() {
 void RangeAndBearingTest::menuOpensOneToolAndBackClosesIt() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ToolsMenu *menu = ToolsMenu::inst;
-  RangeAndBearing *tool = RangeAndBearing::inst;
+  ToolsMenu *menu = f.chart.toolsMenu;
+  RangeAndBearing *tool = f.chart.rangeAndBearing;
   QVERIFY(!menu->listShown());
   QVERIFY(f.driver.tapName(QStringLiteral("ToolsMenu/btnTools")));
   QVERIFY(menu->listShown());
@@ -342,8 +347,14 @@ void RangeAndBearingTest::menuOpensOneToolAndBackClosesIt() {
   QCOMPARE(menu->openEntry(), QStringLiteral("btnRangeBearing"));
 
   // A second tool opened closes the first.
-  bool otherOpen = false;
-  menu->addTool({QStringLiteral("other"), [&] { otherOpen = true; }, [&] { otherOpen = false; }});
+  struct Other : Tool {
+    bool open = false;
+    void activate() override { open = true; }
+    void deactivate() override { open = false; }
+    bool isActive() const override { return open; }
+  } other;
+  bool &otherOpen = other.open;
+  menu->addTool(QStringLiteral("other"), other);
   menu->openTool(QStringLiteral("other"));
   QVERIFY(otherOpen);
   QVERIFY(!tool->isVisible());

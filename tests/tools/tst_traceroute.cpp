@@ -16,7 +16,11 @@ using namespace charttest;
 using platform::DisplayObject;
 
 namespace {
-TraceRouteReport *route() { return TraceRouteReport::inst; }
+// The chart screen's route panel.
+TraceRouteReport *route() {
+  return qobject_cast<TraceRouteReport *>(
+      platform::Stage::instance()->root()->findByName(QStringLiteral("RoutePlaning")));
+}
 
 QString text(const QString &name) {
   auto *f = route()->child<platform::TextField>(name);
@@ -218,7 +222,7 @@ void TraceRouteTest::clearingEmptiesEveryFigure() {
   // Back closes the planner; the next route starts afresh.
   QVERIFY(f.driver.tapName(QStringLiteral("RoutePlaning/btnBack")));
   QVERIFY(!route()->isVisible());
-  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(f.chart.toolsMenu->openEntry().isEmpty());
 }
 
 void TraceRouteTest::systemPointerGivesWayToTheCursor_data() {
@@ -254,10 +258,10 @@ void TraceRouteTest::systemPointerGivesWayToTheCursor() {
   f.driver.mouse(QStringLiteral("move"), spot(f, 3));
   QVERIFY(stage->systemPointerHidden());
   if (close.isEmpty())
-    ToolsMenu::inst->closeOpenTool();
+    f.chart.toolsMenu->closeOpenTool();
   else
     QVERIFY(f.driver.tapName(close));
-  QVERIFY(ToolsMenu::inst->openEntry().isEmpty());
+  QVERIFY(f.chart.toolsMenu->openEntry().isEmpty());
   QVERIFY(!stage->systemPointerHidden());
   f.driver.mouse(QStringLiteral("move"), spot(f, 4));
   QVERIFY(!stage->systemPointerHidden());
