@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 
 #include "app/ChartScreen.h"
+#include "app/SessionOverlays.h"
 #include "chart/ChartBitmapCache.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
@@ -156,23 +157,16 @@ struct ChartScreenFixture {
     ManageFile::inst = new ManageFile(&session);
     LibraryMethod::inst = new LibraryMethod(&session);
     LoadLibrary icons;
-    HotByteLocation::inst = new HotByteLocation(&session);
-    BuoysLocation::inst = new BuoysLocation(&session);
-    BythemetryLocation::inst = new BythemetryLocation(&session);
-    HoteByteReport::inst = new HoteByteReport(&session);
-    QObject::connect(HotByteLocation::inst, &HotByteLocation::markersDrawn, HoteByteReport::inst,
-                     qOverload<>(&HoteByteReport::initReport));
     screen = new platform::DisplayObject(root);
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
     ChartSession objects;
     objects.common = Common::inst;
     objects.layerManager = ManageLayer::inst;
-    objects.hotBites = HotByteLocation::inst;
-    objects.buoys = BuoysLocation::inst;
-    objects.depths = BythemetryLocation::inst;
-    objects.hotBiteReport = HoteByteReport::inst;
     objects.legend = new Temperature(&session);
+    makeSessionOverlays(objects, &session);
+    // As the app: the welcome panel builds the report's layout through it.
+    HoteByteReport::inst = objects.hotBiteReport;
     context = ChartScreen::build(screen, objects);
   }
   ~ChartScreenFixture() {
@@ -415,12 +409,13 @@ int main(int argc, char **argv) {
   MapArea *map = MapArea::inst;
   const QPointF loadedAt = map->MainArea()->pos();
   const QDomDocument overlays = overlayDocument();
-  HotByteLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));
-  HotByteLocation::inst->init();
-  BuoysLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("buoys"));
-  BuoysLocation::inst->init();
-  BythemetryLocation::inst->Data = overlays.documentElement().firstChildElement(QStringLiteral("bathymetry"));
-  BythemetryLocation::inst->init();
+  const ChartSession &session = chart.context.session;
+  session.hotBites->Data = overlays.documentElement().firstChildElement(QStringLiteral("hotbytes"));
+  session.hotBites->init();
+  session.buoys->Data = overlays.documentElement().firstChildElement(QStringLiteral("buoys"));
+  session.buoys->init();
+  session.depths->Data = overlays.documentElement().firstChildElement(QStringLiteral("bathymetry"));
+  session.depths->init();
   double layerMb = 0;
   for (MapAreaVO *record : map->LayerArray())
     for (platform::DisplayObject *c : record->children())

@@ -135,8 +135,9 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   WelCome::inst = add(root, s.welcome, new WelCome);
-  add(root, s.route, new TraceRouteReport(*s.map));
+  // The tools' cursors lie below every row, in this order.
   add(root, s.rangeAndBearing, new RangeAndBearing(*s.map));
+  add(root, s.route, new TraceRouteReport(*s.map));
   add(root, s.animation, new AnimationView(*s.map));
   add(root, s.help, new Help);
   s.reportPanel = new ReportPanel;
@@ -178,7 +179,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
     GPSLocation::inst = new GPSLocation(map);
     GPSLocation::inst->init();
   });
-  ChartOverlays::wire(map);
+  ChartOverlays::wire(*map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
   Temperature &legend = *s.session.legend;
   DatedLayers::wire({.map = *map,
                      .layers = required(s.session.layerManager, "layer manager"),
@@ -229,6 +230,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       if (done == total && !dates->storing())
         request->sweepImages();
     });
+    ChartOverlays::connectSections(*request, *map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
   }
   SunMoon *sunMoon = s.sunMoon;
   QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
@@ -241,6 +243,8 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
 } // namespace
 
 ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &session) {
+  if (!session.hotBites || !session.buoys || !session.depths || !session.hotBiteReport || !session.buoyReport)
+    qFatal("ChartScreen::build::the session has no overlays or reports");
   ChartScreenContext context;
   context.session = session;
   make(root, context);

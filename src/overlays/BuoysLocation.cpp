@@ -13,11 +13,12 @@
 
 using platform::DisplayObject;
 
-namespace {
-DisplayObject *container() { return MapArea::inst ? MapArea::inst->BuoysArea() : nullptr; }
-} // namespace
-
 BuoysLocation::BuoysLocation(QObject *parent) : QObject(parent) {}
+
+void BuoysLocation::attach(MapArea &map) { m_map = &map; }
+
+// Between chart screens there is no canvas, and so no marker.
+DisplayObject *BuoysLocation::container() const { return m_map ? m_map->BuoysArea() : nullptr; }
 
 void BuoysLocation::init() {
   m_slots.fill(nullptr);
@@ -31,37 +32,28 @@ void BuoysLocation::init() {
 }
 
 void BuoysLocation::drawLocation() {
+  if (!m_map)
+    qFatal("BuoysLocation::drawLocation::no chart screen attached");
   DisplayObject *area = container();
-  if (!area)
-    return;
   area->setMouseEnabled(false);
   if (Data.isNull())
     return;
-  const auto placeable = [](const QDomElement &item) {
-    return overlays::placeable(item, item.attribute(QStringLiteral("label")),
-                               QStringLiteral("BuoysLocation::drawLocation::"));
-  };
-  for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("BuoysLocation"), placeable)) {
-    auto *marker = new BuoysVO(item, area);
-    auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };
-    if (Global::isMobileMode())
-      connect(marker->hitArea(), &DisplayObject::touchBegin, this, open);
-    else
-      connect(marker->hitArea(), &DisplayObject::click, this, open);
-    place(marker);
-  }
+  overlays::buildMarkers<BuoysVO>(
+      Data, area, QStringLiteral("BuoysLocation"), QStringLiteral("label"), this,
+      [](BuoysVO *marker) { return marker->hitArea(); }, [this](BuoysVO *marker) { place(marker); },
+      [this](BuoysVO *marker) { openCard(marker); });
 }
 
 void BuoysLocation::place(BuoysVO *marker) const {
-  const QPointF p = overlays::chartPoint(marker->Latitude, marker->Longitude);
-  const QPointF s = overlays::chartScale();
+  const QPointF p = overlays::chartPoint(*m_map, marker->Latitude, marker->Longitude);
+  const QPointF s = overlays::chartScale(*m_map);
   marker->setPos(p.x() - 2 / s.x() - s.x() / 18, p.y() - marker->height() / 4 - s.y() / 18);
 }
 
 QList<BuoysVO *> BuoysLocation::markers() const { return overlays::markersIn<BuoysVO>(container()); }
 
 void BuoysLocation::redraw() {
-  overlays::counterScale(markers(), [this](BuoysVO *marker) { place(marker); });
+  overlays::counterScale(*m_map, markers(), [this](BuoysVO *marker) { place(marker); });
 }
 
 BuoysVO *BuoysLocation::slot(int index) const {
@@ -81,16 +73,15 @@ QString BuoysLocation::cardText(const BuoysVO *marker) {
 
 void BuoysLocation::openCard(BuoysVO *marker) {
   if (Global::isMobileMode()) {
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->RenewTouchPoint();
+    // A marker lies on a loaded chart, which has its navigation.
+    m_map->navigation()->RenewTouchPoint();
     BuoysSelected = true;
   }
   DebugWindow::write(QStringLiteral("BuoysLocation::openCard::") + marker->Label);
-  auto *holder = new TooltipInitializerBuoys(marker->hitArea(), cardText(marker));
-  if (DisplayObject *root = overlays::screenRoot())
-    root->addChild(holder);
-  else
-    delete holder;
+  // With the report full, only a buoy in it can be toggled (out).
+  auto *holder = new TooltipInitializerBuoys(marker->hitArea(), cardText(marker), Counter >= SLOTS);
+  overlays::screenRoot()->addChild(holder);
+  connect(holder->tooltip(), &TooltipCard::closed, this, [this] { BuoysSelected = false; });
 }
 
 void BuoysLocation::onBuoysSelection_EH(const UIEvent &event) {

@@ -7,7 +7,11 @@
 #include <array>
 
 class BuoysVO;
+class MapArea;
 class UIEvent;
+namespace platform {
+class DisplayObject;
+}
 
 // The buoy overlay: one marker per item of the buoys section in the chart's
 // buoy container, counter-scaled like the hot bites; a tap opens the buoy's
@@ -15,16 +19,19 @@ class UIEvent;
 // slots (the lowest empty one). The slots live here; the report's columns
 // are told through the signals.
 //
-// Ownership: one per run (inst), made by the start-up chain; the markers
-// belong to the chart canvas's container, the cards to the screen root.
+// Ownership: one per run, made by the start-up chain and attached to
+// each chart screen's canvas in turn; the markers belong to the canvas's
+// container, the cards to the screen root.
 class BuoysLocation : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<BuoysLocation> inst;
   static constexpr int SLOTS = 3;
   static inline const QString NO_BUOY_TITLE = QStringLiteral("No Buoy Set");
 
   explicit BuoysLocation(QObject *parent = nullptr);
+
+  // The chart screen whose canvas the markers go on from now on.
+  void attach(MapArea &map);
 
   QDomElement Data;
   // How many buoys are in the report (0 to 3).
@@ -50,9 +57,11 @@ signals:
   void noBuoyHint(bool show);
 
 private:
+  platform::DisplayObject *container() const;
   void place(BuoysVO *marker) const;
   void onBuoysSelection_EH(const UIEvent &event);
 
   std::array<QPointer<BuoysVO>, SLOTS> m_slots;
   bool m_listening = false;
+  QPointer<MapArea> m_map;
 };

@@ -7,18 +7,16 @@
 
 using platform::DisplayObject;
 
-namespace {
-DisplayObject *container() { return MapArea::inst ? MapArea::inst->BythymetryArea() : nullptr; }
-} // namespace
-
 BythemetryLocation::BythemetryLocation(QObject *parent) : QObject(parent) {}
+
+void BythemetryLocation::attach(MapArea &map) { m_map = &map; }
 
 void BythemetryLocation::init() { drawLocation(); }
 
 void BythemetryLocation::drawLocation() {
-  DisplayObject *area = container();
-  if (!area)
-    return;
+  if (!m_map)
+    qFatal("BythemetryLocation::drawLocation::no chart screen attached");
+  DisplayObject *area = m_map->BythymetryArea();
   area->setMouseEnabled(false);
   area->setMouseChildren(false);
   if (Data.isNull())
@@ -29,14 +27,15 @@ void BythemetryLocation::drawLocation() {
   };
   for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("BythemetryLocation"), placeable)) {
     auto *label = new BythemetryVO(item, area);
-    const QPointF p = overlays::chartPoint(label->Latitude, label->Longitude);
+    const QPointF p = overlays::chartPoint(*m_map, label->Latitude, label->Longitude);
     label->setPos(p.x() - 3, p.y() - 1);
   }
 }
 
 QList<BythemetryVO *> BythemetryLocation::labels() const {
   QList<BythemetryVO *> list;
-  if (DisplayObject *area = container())
+  // Between chart screens there is no canvas, and so no label.
+  if (DisplayObject *area = m_map ? m_map->BythymetryArea() : nullptr)
     for (DisplayObject *c : area->children())
       if (auto *l = qobject_cast<BythemetryVO *>(c))
         list << l;

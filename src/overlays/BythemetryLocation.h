@@ -5,19 +5,22 @@
 #include <QPointer>
 
 class BythemetryVO;
+class MapArea;
 
 // The depth labels: one dot and name per item of the bathymetry section in
 // the chart's bathymetry container, at a fifth of their size, zooming with
 // the chart; they take no touches.
 //
-// Ownership: one per run (inst), made by the start-up chain; the labels
-// belong to the chart canvas's container.
+// Ownership: one per run, made by the start-up chain and attached to
+// each chart screen's canvas in turn; the labels belong to the canvas's
+// container.
 class BythemetryLocation : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<BythemetryLocation> inst;
-
   explicit BythemetryLocation(QObject *parent = nullptr);
+
+  // The chart screen whose canvas the labels go on from now on.
+  void attach(MapArea &map);
 
   // The bathymetry section; kept after drawing.
   QDomElement Data;
@@ -25,4 +28,7 @@ public:
   void init();
   void drawLocation();
   QList<BythemetryVO *> labels() const;
+
+private:
+  QPointer<MapArea> m_map;
 };

@@ -13,50 +13,42 @@
 
 using platform::DisplayObject;
 
-namespace {
-DisplayObject *container() { return MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr; }
-} // namespace
-
 HotByteLocation::HotByteLocation(QObject *parent) : QObject(parent) {}
+
+void HotByteLocation::attach(MapArea &map) { m_map = &map; }
+
+// Between chart screens there is no canvas, and so no marker.
+DisplayObject *HotByteLocation::container() const { return m_map ? m_map->HoteByteArea() : nullptr; }
 
 void HotByteLocation::init() {
   drawLocation();
-  emit markersDrawn();
+  emit markersDrawn(container());
   Data = QDomElement();
 }
 
 void HotByteLocation::drawLocation() {
+  if (!m_map)
+    qFatal("HotByteLocation::drawLocation::no chart screen attached");
   DisplayObject *area = container();
-  if (!area)
-    return;
   area->setMouseEnabled(false);
   if (Data.isNull())
     return;
-  const auto placeable = [](const QDomElement &item) {
-    return overlays::placeable(item, item.attribute(QStringLiteral("species")),
-                               QStringLiteral("HotByteLocation::drawLocation::"));
-  };
-  for (const QDomElement &item : overlays::itemsToShow(Data, QStringLiteral("HotByteLocation"), placeable)) {
-    auto *marker = new HotByteVO(item, area);
-    place(marker);
-    auto open = [this, marker](const platform::PointerEvent &) { openCard(marker); };
-    if (Global::isMobileMode())
-      connect(marker->icon(), &DisplayObject::touchBegin, this, open);
-    else
-      connect(marker->icon(), &DisplayObject::click, this, open);
-  }
+  overlays::buildMarkers<HotByteVO>(
+      Data, area, QStringLiteral("HotByteLocation"), QStringLiteral("species"), this,
+      [](HotByteVO *marker) { return marker->icon(); }, [this](HotByteVO *marker) { place(marker); },
+      [this](HotByteVO *marker) { openCard(marker); });
 }
 
 void HotByteLocation::place(HotByteVO *marker) const {
-  const QPointF p = overlays::chartPoint(marker->Latitude, marker->Longitude);
-  const QPointF s = overlays::chartScale();
+  const QPointF p = overlays::chartPoint(*m_map, marker->Latitude, marker->Longitude);
+  const QPointF s = overlays::chartScale(*m_map);
   marker->setPos(p.x() - s.x() / 15, p.y() - s.y() / 15);
 }
 
 QList<HotByteVO *> HotByteLocation::markers() const { return overlays::markersIn<HotByteVO>(container()); }
 
 void HotByteLocation::redraw() {
-  overlays::counterScale(markers(), [this](HotByteVO *marker) { place(marker); });
+  overlays::counterScale(*m_map, markers(), [this](HotByteVO *marker) { place(marker); });
 }
 
 QString HotByteLocation::cardText(const HotByteVO *marker) {
@@ -70,14 +62,15 @@ QString HotByteLocation::cardText(const HotByteVO *marker) {
 
 void HotByteLocation::openCard(HotByteVO *marker) {
   if (Global::isMobileMode()) {
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->RenewTouchPoint();
+    // A marker lies on a loaded chart, which has its navigation.
+    m_map->navigation()->RenewTouchPoint();
     HotByteSelected = true;
   }
   DebugWindow::write(QStringLiteral("HotByteLocation::openCard::") + marker->Title);
   auto *holder = new TooltipInitializer(marker, cardText(marker));
-  if (DisplayObject *root = overlays::screenRoot())
-    root->addChild(holder);
-  else
-    delete holder;
+  overlays::screenRoot()->addChild(holder);
+  connect(holder->tooltip(), &TooltipCard::closed, this, [this] {
+    HotByteSelected = false;
+    emit cardClosed();
+  });
 }

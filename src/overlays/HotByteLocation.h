@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class HotByteVO;
+class MapArea;
 namespace platform {
 class DisplayObject;
 }
@@ -14,16 +15,19 @@ class DisplayObject;
 // a tap on a marker opens its card. After init() the markers are the only
 // copy of the data (the hot-bite report reads them from the container).
 //
-// Ownership: one per run (inst), made by the start-up chain; the markers
-// belong to the chart canvas's container, the cards to the screen root.
+// Ownership: one per run, made by the start-up chain and attached to
+// each chart screen's canvas in turn; the markers belong to the canvas's
+// container, the cards to the screen root.
 class HotByteLocation : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<HotByteLocation> inst;
   // The card shows this many characters of the note, as the reader sees them.
   static constexpr int NOTE_CHARS = 100;
 
   explicit HotByteLocation(QObject *parent = nullptr);
+
+  // The chart screen whose canvas the markers go on from now on.
+  void attach(MapArea &map);
 
   // The hotbytes section, held until the markers are drawn.
   QDomElement Data;
@@ -41,8 +45,13 @@ public:
 
 signals:
   // The markers of init() are in the container (the hot-bite report numbers them).
-  void markersDrawn();
+  void markersDrawn(platform::DisplayObject *area);
+  // A card opened here has closed.
+  void cardClosed();
 
 private:
+  platform::DisplayObject *container() const;
   void place(HotByteVO *marker) const;
+
+  QPointer<MapArea> m_map;
 };

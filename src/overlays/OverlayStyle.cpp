@@ -1,14 +1,11 @@
 #include "OverlayStyle.h"
 
 #include "chart/Coordinates.h"
-#include "chart/LatLangLabel.h"
 #include "chart/MapArea.h"
 
 #include "shell/DebugWindow.h"
 #include "shell/DefaultFormat.h"
 #include "shell/LibraryMethod.h"
-
-#include "shell/Global.h"
 
 #include "platform/Assets.h"
 #include "platform/Stage.h"
@@ -69,16 +66,13 @@ bool placeable(const QDomElement &item, const QString &name, const QString &step
   return true;
 }
 
-QPointF chartPoint(const QString &latitude, const QString &longitude) {
-  if (!LatLangLabel::inst)
-    return {};
-  return {LatLangLabel::inst->getXPositionByLongitude(longitude), LatLangLabel::inst->getYPositionByLatitude(latitude)};
+QPointF chartPoint(const MapArea &map, const QString &latitude, const QString &longitude) {
+  const Coordinates c = map.coordinates();
+  return {c.xOfLongitude(longitude), c.yOfLatitude(latitude)};
 }
 
-QPointF chartScale() {
-  if (!MapArea::inst || !MapArea::inst->MainContainerArea())
-    return {1, 1};
-  const platform::DisplayObject *c = MapArea::inst->MainContainerArea();
+QPointF chartScale(const MapArea &map) {
+  const platform::DisplayObject *c = map.MainContainerArea();
   return {c->scaleX() > 0 ? c->scaleX() : 1, c->scaleY() > 0 ? c->scaleY() : 1};
 }
 

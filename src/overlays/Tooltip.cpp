@@ -1,8 +1,5 @@
 #include "Tooltip.h"
 
-#include "BuoysLocation.h"
-#include "HotByteLocation.h"
-
 namespace {
 TooltipCard::Look look(const TooltipCard::Args &a) {
   // (width - 20) x (height - 70), centred.
@@ -13,11 +10,4 @@ TooltipCard::Look look(const TooltipCard::Args &a) {
 
 Tooltip::Tooltip(const Args &args, platform::DisplayObject *item) : TooltipCard(args, item, look(args)) {
   setName(QStringLiteral("Tooltip"));
-}
-
-void Tooltip::clearFlags() {
-  if (BuoysLocation::inst)
-    BuoysLocation::inst->BuoysSelected = false;
-  if (HotByteLocation::inst)
-    HotByteLocation::inst->HotByteSelected = false;
 }

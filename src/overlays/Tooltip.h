@@ -7,8 +7,4 @@ class Tooltip : public TooltipCard {
   Q_OBJECT
 public:
   Tooltip(const Args &args, platform::DisplayObject *item);
-
-protected:
-  // Both overlays' flags: the chart takes touches again.
-  void clearFlags() override;
 };

@@ -1,6 +1,5 @@
 #include "TooltipBuoys.h"
 
-#include "BuoysLocation.h"
 #include "BuoysVO.h"
 
 #include "shell/Events.h"
@@ -37,9 +36,4 @@ void TooltipBuoys::onToggle_TEH() {
   m_toggle->gotoAndStop(m_toggle->currentFrame() == 2 ? 1 : 2);
   if (BuoysVO *vo = record())
     Events::dispatch(this, UIEvent(UIEvent::BUOYS_SELECTION, nullptr, QVariant::fromValue<QObject *>(vo)));
-}
-
-void TooltipBuoys::clearFlags() {
-  if (BuoysLocation::inst)
-    BuoysLocation::inst->BuoysSelected = false;
 }

@@ -17,10 +17,6 @@ public:
   platform::DisplayObject *toggle() const { return m_toggle; }
   BuoysVO *record() const;
 
-protected:
-  // Only the buoy overlay's flag; the hot-bite flag stays as it was.
-  void clearFlags() override;
-
 private:
   void onToggle_TEH();
   platform::DisplayObject *m_toggle = nullptr;

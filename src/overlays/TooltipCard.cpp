@@ -61,7 +61,6 @@ TooltipCard::TooltipCard(const Args &args, DisplayObject *item, const Look &look
 }
 
 void TooltipCard::close() {
-  clearFlags();
   emit closed();
   m_item = nullptr;
   if (DisplayObject *holder = parentObject())

@@ -52,15 +52,12 @@ public:
   platform::TextField *textField() const { return m_text; }
   platform::DisplayObject *closeButton() const { return m_close; }
 
-  // What the close button does: the overlays' flags, then the holder goes.
+  // What the close button does: closed() (the overlay that opened the card
+  // clears its flag), then the holder goes.
   void close();
 
 signals:
   void closed();
-
-protected:
-  // The flags this card clears when it closes.
-  virtual void clearFlags() = 0;
 
 private:
   Args m_args;

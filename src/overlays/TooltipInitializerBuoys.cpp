@@ -2,11 +2,12 @@
 
 #include "TooltipBuoys.h"
 
-#include "BuoysLocation.h"
 #include "BuoysVO.h"
 
-TooltipInitializerBuoys::TooltipInitializerBuoys(platform::DisplayObject *button, const QString &text) :
-    m_button(button), m_text(text) {
+TooltipInitializerBuoys::TooltipInitializerBuoys(platform::DisplayObject *button, const QString &text,
+                                                 bool reportFull) :
+    m_button(button),
+    m_text(text), m_reportFull(reportFull) {
   setName(QStringLiteral("TooltipInitializerBuoys"));
   connect(this, &DisplayObject::addedToStage, this, &TooltipInitializerBuoys::onAddedToStage_EH);
 }
@@ -20,7 +21,6 @@ void TooltipInitializerBuoys::onAddedToStage_EH() {
   addChild(m_tooltip);
   m_tooltip->setPos(0, (TooltipCard::SCREEN_HEIGHT - m_tooltip->height()) / 2);
   const BuoysVO *vo = m_tooltip->record();
-  const int counter = BuoysLocation::inst ? BuoysLocation::inst->Counter : 0;
-  m_tooltip->showBuoysIcon(!(counter >= BuoysLocation::SLOTS && !(vo && vo->Checked)));
+  m_tooltip->showBuoysIcon(!(m_reportFull && !(vo && vo->Checked)));
   m_tooltip->show();
 }

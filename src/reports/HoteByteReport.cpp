@@ -1,6 +1,5 @@
 #include "HoteByteReport.h"
 
-#include "chart/MapArea.h"
 #include "layers/CategoryMenu.h"
 #include "overlays/HotByteVO.h"
 
@@ -95,8 +94,6 @@ void HoteByteReport::init(DisplayObject *view) {
   m_scroller->addArrow(view->childByName(QStringLiteral("btnDownArrow1")), -1, {m_scroller});
   emptyTable();
 }
-
-void HoteByteReport::initReport() { initReport(MapArea::inst ? MapArea::inst->HoteByteArea() : nullptr); }
 
 void HoteByteReport::initReport(DisplayObject *area) {
   CatArray = {ALL};

@@ -18,7 +18,7 @@ class TextField;
 // The hot-bite report: the region's hot bites as a six-column table
 // (number, date, species, note, latitude, longitude) on the welcome panel's
 // hot-bite view. It owns the markers' numbering: once the overlay's markers
-// are on the chart, initReport() numbers them 1 ... n in container order
+// are on the chart, initReport(area) numbers them 1 ... n in container order
 // (the number each marker shows is its row under "All"). Two toggles filter
 // by the marker's day icon, the category menu by catch category; a filtered
 // category numbers its rows 1 ... k.
@@ -45,8 +45,8 @@ public:
   // Takes the view, hides its notes, wires the toggles and arrows and
   // empties the table; the filters start over.
   void init(platform::DisplayObject *view);
-  void initReport();
-  // The same over a given hot-bite area (its first child is its background).
+  // Numbers the markers of the hot-bite area (its first child is its
+  // background; none between chart screens).
   void initReport(platform::DisplayObject *area);
   void rebindReport(const QString &category);
   void removeAllReference();

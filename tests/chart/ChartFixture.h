@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include "app/ChartScreen.h"
+#include "app/SessionOverlays.h"
 #include "chart/ChartBitmapCache.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
@@ -146,6 +147,7 @@ struct ChartFixture : testing::StageFixture {
     objects.layerManager = ManageLayer::inst;
     // Made by the start-up chain in the app.
     objects.legend = new Temperature(&session);
+    makeSessionOverlays(objects, &session);
     if (makeSession)
       makeSession(objects);
     chart = ChartScreen::build(screen, objects);

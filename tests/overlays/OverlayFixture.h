@@ -51,26 +51,20 @@ struct OverlayFixture : charttest::ChartFixture {
   OverlayFixture() {
     LibraryMethod::inst = new LibraryMethod(&session);
     LoadLibrary load;
-    HotByteLocation::inst = new HotByteLocation(&session);
-    BuoysLocation::inst = new BuoysLocation(&session);
-    BythemetryLocation::inst = new BythemetryLocation(&session);
-    HoteByteReport::inst = new HoteByteReport(&session);
-    QObject::connect(HotByteLocation::inst, &HotByteLocation::markersDrawn, HoteByteReport::inst,
-                     qOverload<>(&HoteByteReport::initReport));
     configure(charttest::LATLONG_ONLY);
   }
 
   void hotBites(const QString &items) {
-    HotByteLocation::inst->Data = section(QStringLiteral("<hotbytes>") + items + QStringLiteral("</hotbytes>"));
-    HotByteLocation::inst->init();
+    chart.session.hotBites->Data = section(QStringLiteral("<hotbytes>") + items + QStringLiteral("</hotbytes>"));
+    chart.session.hotBites->init();
   }
   void buoys(const QString &items) {
-    BuoysLocation::inst->Data = section(QStringLiteral("<buoys>") + items + QStringLiteral("</buoys>"));
-    BuoysLocation::inst->init();
+    chart.session.buoys->Data = section(QStringLiteral("<buoys>") + items + QStringLiteral("</buoys>"));
+    chart.session.buoys->init();
   }
   void depthLabels(const QString &items) {
-    BythemetryLocation::inst->Data = section(QStringLiteral("<bathymetry>") + items + QStringLiteral("</bathymetry>"));
-    BythemetryLocation::inst->init();
+    chart.session.depths->Data = section(QStringLiteral("<bathymetry>") + items + QStringLiteral("</bathymetry>"));
+    chart.session.depths->init();
   }
   void zoomTo(qreal scale) {
     ZoomMap::inst->ResizeMap(scale - 1);
@@ -78,8 +72,8 @@ struct OverlayFixture : charttest::ChartFixture {
     driver.wait(1000);
   }
 
-  QList<HotByteVO *> markers() const { return HotByteLocation::inst->markers(); }
-  QList<BuoysVO *> buoyMarkers() const { return BuoysLocation::inst->markers(); }
+  QList<HotByteVO *> markers() const { return chart.session.hotBites->markers(); }
+  QList<BuoysVO *> buoyMarkers() const { return chart.session.buoys->markers(); }
 
   // Cards on the screen, bottom first.
   template <class Holder> QList<Holder *> holders() const {

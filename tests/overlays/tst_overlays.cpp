@@ -44,13 +44,13 @@ void OverlaysTest::hotBitesAreNumberedInContainerOrder() {
   for (HotByteVO *marker : m)
     numbers << marker->findByName(QStringLiteral("label"))->dumpText();
   QCOMPARE(numbers, QStringList({"1", "2", "3"}));
-  QCOMPARE(HoteByteReport::inst->CatArray, QStringList({"All", "Pelagics", "Bass"}));
-  QCOMPARE(HoteByteReport::inst->rows().size(), 3);
+  QCOMPARE(f.chart.session.hotBiteReport->CatArray, QStringList({"All", "Pelagics", "Bass"}));
+  QCOMPARE(f.chart.session.hotBiteReport->rows().size(), 3);
   // The record keeps what the item said.
   QCOMPARE(m[1]->Label, QStringLiteral("x"));
   QCOMPARE(m[1]->Title, QStringLiteral("Calico Bass"));
   // The section is dropped once drawn.
-  QVERIFY(HotByteLocation::inst->Data.isNull());
+  QVERIFY(f.chart.session.hotBites->Data.isNull());
   // The marker itself takes no touches; its icon does.
   QVERIFY(!m[0]->mouseEnabled() && !f.map()->HoteByteArea()->mouseEnabled());
   QCOMPARE(f.root()->hitTarget(m[0]->icon()->getBounds().center()), m[0]->icon());
@@ -114,14 +114,14 @@ void OverlaysTest::unknownIconGetsThePlaceholder() {
 void OverlaysTest::noSectionDrawsNothing() {
   OverlayFixture f;
   f.hotBites(QString());
-  HotByteLocation::inst->Data = QDomElement();
-  HotByteLocation::inst->init();
-  BuoysLocation::inst->init();
-  BythemetryLocation::inst->init();
+  f.chart.session.hotBites->Data = QDomElement();
+  f.chart.session.hotBites->init();
+  f.chart.session.buoys->init();
+  f.chart.session.depths->init();
   QCOMPARE(f.markers().size(), 0);
   QCOMPARE(f.buoyMarkers().size(), 0);
-  QCOMPARE(BythemetryLocation::inst->labels().size(), 0);
-  QCOMPARE(HoteByteReport::inst->CatArray, QStringList({"All"}));
+  QCOMPARE(f.chart.session.depths->labels().size(), 0);
+  QCOMPARE(f.chart.session.hotBiteReport->CatArray, QStringList({"All"}));
 }
 
 void OverlaysTest::buoyMarkerLayout() {
@@ -164,7 +164,7 @@ void OverlaysTest::depthLabelSizes() {
   OverlayFixture f;
   f.depthLabels(
       QStringLiteral("<item name=\"Tanner Bank\" latitude=\"N.32.42\" longitude=\"W.119.07\" font=\"%1\"/>").arg(font));
-  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  BythemetryVO *l = f.chart.session.depths->labels().at(0);
   QCOMPARE(l->Fontsize, font);
   QCOMPARE(l->nameField()->defaultTextFormat().size, size);
   QCOMPARE(l->scaleX(), 0.2);
@@ -187,7 +187,7 @@ void OverlaysTest::depthLabelSizes() {
 void OverlaysTest::depthLabelsZoomWithTheChart() {
   OverlayFixture f;
   f.depthLabels(QStringLiteral("<item name=\"Cortes Bank\" latitude=\"N.33.00\" longitude=\"W.118.10\" font=\"16\"/>"));
-  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  BythemetryVO *l = f.chart.session.depths->labels().at(0);
   const QRectF before = l->getBounds();
   f.zoomTo(2);
   const QRectF after = l->getBounds();
@@ -199,7 +199,7 @@ void OverlaysTest::depthLabelsZoomWithTheChart() {
 void OverlaysTest::tapOnADepthLabelReachesTheChart() {
   OverlayFixture f;
   f.depthLabels(QStringLiteral("<item name=\"Osborn Bank\" latitude=\"N.33.15\" longitude=\"W.118.10\" font=\"40\"/>"));
-  BythemetryVO *l = BythemetryLocation::inst->labels().at(0);
+  BythemetryVO *l = f.chart.session.depths->labels().at(0);
   const QPointF p = l->nameField()->getBounds().center();
   DisplayObject *hit = f.root()->hitTarget(p);
   QVERIFY(hit && !l->containsObject(hit));
@@ -239,7 +239,7 @@ void OverlaysTest::panFramesRedrawNoOverlayPicture() {
     pictures << m;
   for (BuoysVO *b : f.buoyMarkers())
     pictures << b;
-  for (BythemetryVO *l : BythemetryLocation::inst->labels())
+  for (BythemetryVO *l : f.chart.session.depths->labels())
     pictures << l->nameField() << l->dot();
   auto renders = [&pictures] {
     QList<int> n;
@@ -295,13 +295,13 @@ void OverlaysTest::aChosenBuoysCheckMarkShowsOnTheChart() {
     return shot.pixel((b->checkMark()->getBounds().center() * viewScale).toPoint());
   };
   const QRgb unchosen = shotAt(f.stage.grab(frame));
-  BuoysLocation::inst->toggleBuoy(b);
+  f.chart.session.buoys->toggleBuoy(b);
   QVERIFY(b->checkMark()->visibleFlag());
   f.stage.grab(frame);
   f.driver.wait(500);
   const QRgb chosen = shotAt(f.stage.grab(frame));
   QVERIFY2(chosen != unchosen, qPrintable(QColor(chosen).name()));
-  BuoysLocation::inst->toggleBuoy(b);
+  f.chart.session.buoys->toggleBuoy(b);
   f.stage.grab(frame);
   f.driver.wait(500);
   QCOMPARE(shotAt(f.stage.grab(frame)), unchosen);
@@ -353,11 +353,11 @@ void OverlaysTest::anItemAtABadPositionIsSkipped() {
   QCOMPARE(bites[0]->Title, QStringLiteral("Good"));
   QCOMPARE(bites[0]->pos(), at("N.33.15", "W.118.10") - QPointF(1, 1) / 15);
   QCOMPARE(bites[0]->findByName(QStringLiteral("label"))->dumpText(), QStringLiteral("1"));
-  QCOMPARE(HoteByteReport::inst->rows().size(), 1);
+  QCOMPARE(f.chart.session.hotBiteReport->rows().size(), 1);
   const QList<BuoysVO *> buoys = f.buoyMarkers();
   QCOMPARE(buoys.size(), 1);
   QCOMPARE(buoys[0]->Label, QStringLiteral("Good"));
-  const QList<BythemetryVO *> depths = BythemetryLocation::inst->labels();
+  const QList<BythemetryVO *> depths = f.chart.session.depths->labels();
   QCOMPARE(depths.size(), 1);
   QCOMPARE(depths[0]->Title, QStringLiteral("Good"));
   QCOMPARE(depths[0]->pos(), at("N.32.42", "W.119.07") - QPointF(3, 1));
@@ -397,13 +397,13 @@ void OverlaysTest::markersAreCapped() {
   if (kind == u"hotbytes") {
     f.hotBites(items);
     shown = int(f.markers().size());
-    QCOMPARE(HoteByteReport::inst->rows().size(), shown);
+    QCOMPARE(f.chart.session.hotBiteReport->rows().size(), shown);
   } else if (kind == u"buoys") {
     f.buoys(items);
     shown = int(f.buoyMarkers().size());
   } else {
     f.depthLabels(items);
-    shown = int(BythemetryLocation::inst->labels().size());
+    shown = int(f.chart.session.depths->labels().size());
   }
   QCOMPARE(shown, overlays::MAX_MARKERS);
   QCOMPARE(console.lines(line),

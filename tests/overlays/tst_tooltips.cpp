@@ -70,7 +70,7 @@ void TooltipsTest::hotBiteCardShowsItsTexts() {
   QVERIFY(shown.contains(QStringLiteral("06/15/2025")));
   QVERIFY(shown.contains(QStringLiteral("Note:") + note.left(100)));
   QVERIFY(!shown.contains(note.left(101)));
-  QVERIFY(HotByteLocation::inst->HotByteSelected);
+  QVERIFY(f.chart.session.hotBites->HotByteSelected);
   QCOMPARE(card->item(), m);
 }
 
@@ -145,7 +145,7 @@ void TooltipsTest::openCardBlocksPansAndPinches() {
   f.hotBites(hotBite("N.33.20", QStringLiteral("W.118.10")));
   f.zoomTo(3);
   f.tapMarker(f.markers().at(0));
-  QVERIFY(HotByteLocation::inst->HotByteSelected);
+  QVERIFY(f.chart.session.hotBites->HotByteSelected);
   const QPointF start = f.map()->MainArea()->pos();
   const qreal zoom = ZoomMap::inst->Zoom();
   // A pan beginning elsewhere on the chart, outside the card.
@@ -164,7 +164,7 @@ void TooltipsTest::openCardBlocksPansAndPinches() {
   QCOMPARE(f.nav()->touchCount(), 0);
   // Closed, the chart pans again.
   f.tapCentre(f.holders<TooltipInitializer>().at(0)->tooltip()->closeButton());
-  QVERIFY(!HotByteLocation::inst->HotByteSelected);
+  QVERIFY(!f.chart.session.hotBites->HotByteSelected);
   f.driver.touch(0, QStringLiteral("begin"), p);
   f.driver.touch(0, QStringLiteral("move"), p + QPointF(40, -30));
   f.driver.touch(0, QStringLiteral("end"), p + QPointF(40, -30));
@@ -176,12 +176,12 @@ void TooltipsTest::closingAHotBiteCardClearsBothFlags() {
   f.hotBites(hotBite("N.33.20", WEST));
   f.buoys(buoy("1", "A", "N.32.40", WEST));
   f.tapBuoy(f.buoyMarkers().at(0));
-  QVERIFY(BuoysLocation::inst->BuoysSelected && !HotByteLocation::inst->HotByteSelected);
+  QVERIFY(f.chart.session.buoys->BuoysSelected && !f.chart.session.hotBites->HotByteSelected);
   f.tapMarker(f.markers().at(0));
-  QVERIFY(HotByteLocation::inst->HotByteSelected);
+  QVERIFY(f.chart.session.hotBites->HotByteSelected);
   f.tapCentre(f.holders<TooltipInitializer>().at(0)->tooltip()->closeButton());
   f.settleDeleted();
-  QVERIFY(!BuoysLocation::inst->BuoysSelected && !HotByteLocation::inst->HotByteSelected);
+  QVERIFY(!f.chart.session.buoys->BuoysSelected && !f.chart.session.hotBites->HotByteSelected);
   QCOMPARE(f.holders<TooltipInitializer>().size(), 0);
   QCOMPARE(f.holders<TooltipInitializerBuoys>().size(), 1);
 
@@ -190,8 +190,8 @@ void TooltipsTest::closingAHotBiteCardClearsBothFlags() {
   f.tapBuoy(f.buoyMarkers().at(0));
   QCOMPARE(f.holders<TooltipInitializerBuoys>().size(), 2);
   f.tapCentre(f.holders<TooltipInitializerBuoys>().last()->tooltip()->closeButton());
-  QVERIFY(!BuoysLocation::inst->BuoysSelected);
-  QVERIFY(HotByteLocation::inst->HotByteSelected);
+  QVERIFY(!f.chart.session.buoys->BuoysSelected);
+  QVERIFY(f.chart.session.hotBites->HotByteSelected);
 }
 
 void TooltipsTest::cardsOverCardsCloseOneByOne() {
@@ -244,11 +244,11 @@ void TooltipsTest::buoySlots() {
           buoy("4", "D", "N.32.35", WEST));
   QList<QList<QVariant>> columns;
   QList<bool> hints;
-  QObject::connect(BuoysLocation::inst, &BuoysLocation::reportColumn, &f.session,
+  QObject::connect(f.chart.session.buoys, &BuoysLocation::reportColumn, &f.session,
                    [&columns](int c, const QString &t, const QString &r) {
                      columns.append({c, t, r});
                    });
-  QObject::connect(BuoysLocation::inst, &BuoysLocation::noBuoyHint, &f.session, [&hints](bool h) { hints << h; });
+  QObject::connect(f.chart.session.buoys, &BuoysLocation::noBuoyHint, &f.session, [&hints](bool h) { hints << h; });
   const QList<BuoysVO *> b = f.buoyMarkers();
   // Open the buoy's card, tap its toggle, close the card.
   auto choose = [&f](BuoysVO *buoy) {
@@ -264,35 +264,35 @@ void TooltipsTest::buoySlots() {
   QCOMPARE(hints, QList<bool>{false});
   QVERIFY(choose(b[1]));
   QVERIFY(choose(b[2]));
-  QCOMPARE(BuoysLocation::inst->Counter, 3);
+  QCOMPARE(f.chart.session.buoys->Counter, 3);
   for (int i = 0; i < 3; ++i) {
-    QCOMPARE(BuoysLocation::inst->slot(i + 1), b[i]);
+    QCOMPARE(f.chart.session.buoys->slot(i + 1), b[i]);
     QCOMPARE(b[i]->Ind, i + 1);
     QVERIFY(b[i]->Checked && b[i]->checkMark()->visibleFlag());
   }
   QCOMPARE(columns.at(1), (QList<QVariant>{2, QStringLiteral("B"), QStringLiteral("<b>B</b> report")}));
   // B's card opens with the toggle pressed; a tap takes B out.
   QVERIFY(!choose(b[1]));
-  QCOMPARE(BuoysLocation::inst->slot(2), nullptr);
+  QCOMPARE(f.chart.session.buoys->slot(2), nullptr);
   QCOMPARE(columns.last(), (QList<QVariant>{2, BuoysLocation::NO_BUOY_TITLE, QString()}));
   QVERIFY(!b[1]->Checked && !b[1]->checkMark()->visibleFlag() && b[1]->Ind == 0);
-  QCOMPARE(BuoysLocation::inst->Counter, 2);
+  QCOMPARE(f.chart.session.buoys->Counter, 2);
   // D goes into the empty slot 2, not a fourth one.
   QVERIFY(choose(b[3]));
   QCOMPARE(b[3]->Ind, 2);
-  QCOMPARE(BuoysLocation::inst->slot(2), b[3]);
+  QCOMPARE(f.chart.session.buoys->slot(2), b[3]);
   // An event that still arrives with three chosen changes nothing.
-  BuoysLocation::inst->toggleBuoy(b[1]);
+  f.chart.session.buoys->toggleBuoy(b[1]);
   QVERIFY(!b[1]->Checked);
-  QCOMPARE(BuoysLocation::inst->Counter, 3);
+  QCOMPARE(f.chart.session.buoys->Counter, 3);
   // Taking out the last ones brings back the hint.
   for (BuoysVO *x : {b[0], b[2], b[3]})
     QVERIFY(!choose(x));
-  QCOMPARE(BuoysLocation::inst->Counter, 0);
+  QCOMPARE(f.chart.session.buoys->Counter, 0);
   QCOMPARE(hints.last(), true);
   // A new map load starts with empty slots.
-  BuoysLocation::inst->init();
-  QCOMPARE(BuoysLocation::inst->slot(1), nullptr);
+  f.chart.session.buoys->init();
+  QCOMPARE(f.chart.session.buoys->slot(1), nullptr);
 }
 
 void TooltipsTest::threeChosenHideTheToggleOfAFourth() {
@@ -301,7 +301,7 @@ void TooltipsTest::threeChosenHideTheToggleOfAFourth() {
           buoy("4", "D", "N.32.35", WEST));
   const QList<BuoysVO *> b = f.buoyMarkers();
   for (int i = 0; i < 3; ++i)
-    BuoysLocation::inst->toggleBuoy(b[i]);
+    f.chart.session.buoys->toggleBuoy(b[i]);
   f.tapBuoy(b[3]);
   TooltipBuoys *fourth = f.holders<TooltipInitializerBuoys>().last()->tooltip();
   QVERIFY(!fourth->toggle()->visibleFlag());
@@ -377,7 +377,7 @@ void TooltipsTest::desktopModeOpensByClickAndSetsNoFlag() {
   f.hotBites(hotBite("N.33.20", WEST));
   f.tapMarker(f.markers().at(0));
   QCOMPARE(f.holders<TooltipInitializer>().size(), 1);
-  QVERIFY(!HotByteLocation::inst->HotByteSelected);
+  QVERIFY(!f.chart.session.hotBites->HotByteSelected);
   f.tapCentre(f.holders<TooltipInitializer>().at(0)->tooltip()->closeButton());
   f.settleDeleted();
   QCOMPARE(f.holders<TooltipInitializer>().size(), 0);
