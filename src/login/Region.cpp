@@ -2,7 +2,6 @@
 
 #include "ScrollingList.h"
 
-#include "services/ManageFile.h"
 #include "services/Paths.h"
 #include "services/ReadXml.h"
 #include "widgets/AlertBox.h"
@@ -33,7 +32,7 @@ void onTap(DisplayObject *button, QObject *receiver, std::function<void()> handl
 }
 } // namespace
 
-Region::Region(DisplayObject *parent) : DisplayObject(parent) {
+Region::Region(DisplayObject *parent) : DisplayObject(parent), m_stored(Paths::OFFLINE_REGION_REQUEST_FILENAME) {
   setName(QStringLiteral("Region"));
   inst = this;
   connect(this, &DisplayObject::addedToStage, this, &Region::onAddedToStage_EH);
@@ -72,15 +71,14 @@ void Region::onAddedToStage_EH() {
     if (DisplayObject *p = preloader::Loading::inst->parentObject())
       p->raiseToTop(preloader::Loading::inst);
 
-  if (Global::OfflineMode && ManageFile::inst &&
-      ManageFile::inst->IsFileExist(Paths::OFFLINE_REGION_REQUEST_FILENAME)) {
-    std::optional<QDomDocument> stored = ManageFile::inst->readXmlFile(Paths::OFFLINE_REGION_REQUEST_FILENAME);
-    if (stored) {
+  // Offline, a list the store holds stands in for the service's; without
+  // one the list is fetched all the same.
+  if (m_stored.isStored())
+    if (std::optional<QDomDocument> stored = m_stored.offlineCopy()) {
       DataXml = *stored;
       drawList();
       return;
     }
-  }
   fetchList();
 }
 
@@ -102,8 +100,7 @@ void Region::onXmlLoaded_EH(const UIEvent &event) {
   if (preloader::Loading::inst)
     preloader::Loading::inst->hideRetry();
   DataXml = event.data().value<QDomDocument>();
-  if (!Global::OfflineMode && ManageFile::inst)
-    ManageFile::inst->saveXMLFile(Paths::OFFLINE_REGION_REQUEST_FILENAME, DataXml);
+  m_stored.keep(DataXml);
   drawList();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/StoredDocument.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
@@ -77,6 +79,8 @@ private:
   QPointer<ScrollingList> m_list;
   QPointer<AlertBox> m_alert;
   QPointer<platform::Tween> m_slide;
+  // The list as the store keeps it.
+  StoredDocument m_stored;
   qlonglong m_selectedId = -1;
   QString m_selectedName;
 };

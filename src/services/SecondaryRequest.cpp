@@ -109,9 +109,11 @@ void RegionDocumentRequest::sendRequest() {
   probe([this] { afterProbe(); });
 }
 
+StoredDocument RegionDocumentRequest::stored() const { return StoredDocument(storeName()); }
+
 void RegionDocumentRequest::afterProbe() {
   if (Global::OfflineMode) {
-    MapXml = ManageFile::inst ? ManageFile::inst->readXmlFile(storeName()) : std::nullopt;
+    MapXml = stored().offlineCopy();
     emit loaded();
     return;
   }
@@ -136,7 +138,6 @@ void RegionDocumentRequest::onReply(std::optional<QDomDocument> document) {
   if (!document)
     return;
   MapXml = std::move(document);
-  if (ManageFile::inst)
-    ManageFile::inst->saveXMLFile(storeName(), MapXml);
+  stored().keep(MapXml);
   emit loaded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DocumentRequest.h"
+#include "StoredDocument.h"
 
 #include <QDomDocument>
 #include <QList>
@@ -78,7 +79,8 @@ private:
 
 // A region document fetched after each chart load (tides, written reports):
 // probe, then offline the stored copy, online a post of `regionid` with the
-// layer loading bar, the reply stored in the region folder before use.
+// layer loading bar, the reply stored in the region folder before use (the
+// lifecycle of every stored document, StoredDocument).
 // loaded() tells the document's reader that MapXml is settled: online after
 // a good reply, offline always (MapXml may then be none). A failed or
 // unreadable reply, or one that is not the document asked for, hides the
@@ -103,6 +105,8 @@ protected:
 
 private:
   QString storeName() const;
+  // In the region's folder of the store, whose name follows the region.
+  StoredDocument stored() const;
   void afterProbe();
   void onReply(std::optional<QDomDocument> document);
 };

@@ -40,6 +40,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/services/ReportsRequest.h
   ${CMAKE_SOURCE_DIR}/src/services/SecondaryRequest.cpp
   ${CMAKE_SOURCE_DIR}/src/services/SecondaryRequest.h
+  ${CMAKE_SOURCE_DIR}/src/services/StoredDocument.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/StoredDocument.h
   ${CMAKE_SOURCE_DIR}/src/services/TideDataRequest.cpp
   ${CMAKE_SOURCE_DIR}/src/services/TideDataRequest.h
 )
