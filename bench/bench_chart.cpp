@@ -24,6 +24,7 @@
 #include "overlays/BythemetryLocation.h"
 #include "overlays/HotByteLocation.h"
 #include "reports/HoteByteReport.h"
+#include "services/AnimationDataRequest.h"
 #include "services/ManageFile.h"
 
 #include "shell/Global.h"
@@ -164,6 +165,7 @@ struct ChartScreenFixture {
     objects.common = Common::inst;
     objects.layerManager = ManageLayer::inst;
     objects.legend = new Temperature(&session);
+    objects.animationData = new AnimationDataRequest(&session);
     makeSessionOverlays(objects, &session);
     // As the app: the welcome panel builds the report's layout through it.
     HoteByteReport::inst = objects.hotBiteReport;

@@ -138,7 +138,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   // The tools' cursors lie below every row, in this order.
   add(root, s.rangeAndBearing, new RangeAndBearing(*s.map));
   add(root, s.route, new TraceRouteReport(*s.map));
-  add(root, s.animation, new AnimationView(*s.map));
+  add(root, s.animation, new AnimationView(*s.map, *s.session.common, *s.session.animationData));
   add(root, s.help, new Help);
   s.reportPanel = new ReportPanel;
   ReportPanel::inst = s.reportPanel;
@@ -243,6 +243,8 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
 } // namespace
 
 ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &session) {
+  if (!session.common || !session.animationData)
+    qFatal("ChartScreen::build::the session has no chart area or animation request");
   if (!session.hotBites || !session.buoys || !session.depths || !session.hotBiteReport || !session.buoyReport)
     qFatal("ChartScreen::build::the session has no overlays or reports");
   ChartScreenContext context;

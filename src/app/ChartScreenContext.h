@@ -1,5 +1,6 @@
 #pragma once
 
+class AnimationDataRequest;
 class AnimationView;
 class BreaksLayer;
 class BuoysLocation;
@@ -40,6 +41,7 @@ struct ChartSession {
   ManageLayer *layerManager = nullptr;
   Temperature *legend = nullptr;
   MapRequest *mapRequest = nullptr;
+  AnimationDataRequest *animationData = nullptr;
   HotByteLocation *hotBites = nullptr;
   BuoysLocation *buoys = nullptr;
   BythemetryLocation *depths = nullptr;

@@ -14,16 +14,16 @@
 
 #include <memory>
 
-void composeServices(StartupParts &parts) {
+void composeServices(StartupParts &parts, const SessionObjects &objects) {
   // The session of the current draw(), for the parts made later in the chain.
   auto session = std::make_shared<QPointer<QObject>>();
 
-  parts.createSharedInstances.push_back([session](QObject *s) {
+  parts.createSharedInstances.push_back([session, objects](QObject *s) {
     *session = s;
     ManageFile::inst = new ManageFile(s);
     LibraryMethod::inst = new LibraryMethod(s);
     // The animation player's request; the player comes with the tools.
-    AnimationDataRequest::inst = new AnimationDataRequest(s);
+    objects->animationData = new AnimationDataRequest(s);
   });
 
   parts.makeProbe = [] {

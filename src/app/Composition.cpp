@@ -3,7 +3,7 @@
 StartupParts makeStartupParts() {
   StartupParts parts;
   const auto session = std::make_shared<ChartSession>();
-  composeServices(parts);
+  composeServices(parts, session);
   composeLogin(parts, session);
   composeChart(parts, session);
   composeOverlays(parts, session);

@@ -14,7 +14,8 @@ StartupParts makeStartupParts();
 // with; filled anew on every draw().
 using SessionObjects = std::shared_ptr<ChartSession>;
 
-void composeServices(StartupParts &parts);                                // probe, store, configuration, style sheet, icons
-void composeLogin(StartupParts &parts, const SessionObjects &session);    // login screen, region chooser, map-data request
-void composeChart(StartupParts &parts, const SessionObjects &session);    // chart screen panels and canvas
+void composeServices(StartupParts &parts,
+                     const SessionObjects &session); // probe, store, configuration, style sheet, icons
+void composeLogin(StartupParts &parts, const SessionObjects &session); // login screen, region chooser, map-data request
+void composeChart(StartupParts &parts, const SessionObjects &session); // chart screen panels and canvas
 void composeOverlays(StartupParts &parts, const SessionObjects &session); // hot bites, buoys, depth labels

@@ -7,12 +7,11 @@
 // reply's `status` reads "true", that the frames are in Data. Any failure
 // ends quietly: the player keeps its waiting text.
 //
-// Ownership: made by the start-up chain (inst), a child of its session.
+// Ownership: made by the start-up chain, a child of its session, and handed
+// to each chart screen's animation player.
 class AnimationDataRequest : public SecondaryRequest {
   Q_OBJECT
 public:
-  static inline QPointer<AnimationDataRequest> inst;
-
   using SecondaryRequest::SecondaryRequest;
 
   // type: the layer's name, regionLayerId: its id, noOfDays: days to play.

@@ -38,8 +38,10 @@ QString stampText(const QString &date, const QString &time) {
 }
 } // namespace
 
-AnimationPlayer::AnimationPlayer(MapArea *map, DisplayObject *holder, QObject *parent) :
-    QObject(parent), m_map(map), m_holder(holder), m_timer(new platform::Timer(this)) {
+AnimationPlayer::AnimationPlayer(MapArea &map, Common &common, AnimationDataRequest &request, DisplayObject *holder,
+                                 QObject *parent) :
+    QObject(parent),
+    m_map(&map), m_common(&common), m_dataRequest(&request), m_holder(holder), m_timer(new platform::Timer(this)) {
   connect(m_timer, &platform::Timer::timeout, this, &AnimationPlayer::tick);
 }
 
@@ -57,7 +59,7 @@ void AnimationPlayer::startAnimation() {
   discardFrames();
   m_percent.clear();
   m_layer = m_map ? m_map->getSelectedMapArea() : nullptr;
-  AnimationDataRequest *request = AnimationDataRequest::inst;
+  AnimationDataRequest *request = m_dataRequest;
   if (!m_layer || !request) {
     // Nothing to animate: no request.
     m_loading = false;
@@ -82,11 +84,10 @@ void AnimationPlayer::updateLoadingProgress(int percent) {
 }
 
 void AnimationPlayer::callAfterLoad() {
-  if (!m_loading || !m_layer || !AnimationDataRequest::inst || !AnimationDataRequest::inst->Data)
+  if (!m_loading || !m_layer || !m_dataRequest || !m_dataRequest->Data)
     return;
   discardFrames();
-  const QDomElement layers =
-      AnimationDataRequest::inst->Data->documentElement().firstChildElement(QStringLiteral("layers"));
+  const QDomElement layers = m_dataRequest->Data->documentElement().firstChildElement(QStringLiteral("layers"));
   int named = 0;
   for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
        e = e.nextSiblingElement(QStringLiteral("layer")))
@@ -105,8 +106,8 @@ void AnimationPlayer::callAfterLoad() {
       m_frameSize = own->image().size();
       break;
     }
-  if (!m_frameSize.isValid() && Common::inst && Common::inst->AreaWidth() >= 1 && Common::inst->AreaHeight() >= 1)
-    m_frameSize = QSize(qCeil(Common::inst->AreaWidth()), qCeil(Common::inst->AreaHeight()));
+  if (!m_frameSize.isValid() && m_common && m_common->AreaWidth() >= 1 && m_common->AreaHeight() >= 1)
+    m_frameSize = QSize(qCeil(m_common->AreaWidth()), qCeil(m_common->AreaHeight()));
   m_budget = std::make_shared<imagedecode::Budget>(m_frameBudget);
   if (m_addresses.isEmpty()) {
     m_info = QStringLiteral("Sorry, no data.");
@@ -137,11 +138,11 @@ void AnimationPlayer::onFrameLoaded(Bitmap *picture) {
     picture->setSmoothing(true);
     picture->setMouseEnabled(false);
     m_layer->addChild(picture);
-    if (Common::inst) {
+    if (m_common) {
       const QRectF own = picture->contentBounds();
       if (own.width() > 0 && own.height() > 0) {
-        picture->setScaleX(Common::inst->AreaWidth() / own.width() / m_layer->scaleX());
-        picture->setScaleY(Common::inst->AreaHeight() / own.height() / m_layer->scaleY());
+        picture->setScaleX(m_common->AreaWidth() / own.width() / m_layer->scaleX());
+        picture->setScaleY(m_common->AreaHeight() / own.height() / m_layer->scaleY());
       }
     }
     Common::setDisplayObjectCenter(m_layer, picture);

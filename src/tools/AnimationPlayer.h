@@ -12,6 +12,8 @@
 
 #include "services/ImageDecode.h"
 
+class AnimationDataRequest;
+class Common;
 class MapArea;
 
 namespace platform {
@@ -40,8 +42,11 @@ public:
   static constexpr double MIN_SECONDS = 0.25;
   static constexpr double SPEED_RANGE = 1.8;
 
-  // holder: where the frame loaders are placed (they start once in the tree).
-  AnimationPlayer(MapArea *map, platform::DisplayObject *holder, QObject *parent = nullptr);
+  // map: whose shown layer is animated; common: the chart area's size;
+  // request: the frames' document; holder: where the frame loaders are
+  // placed (they start once in the tree).
+  AnimationPlayer(MapArea &map, Common &common, AnimationDataRequest &request, platform::DisplayObject *holder,
+                  QObject *parent = nullptr);
   ~AnimationPlayer() override;
 
   // (Re)starts the whole cycle for the active layer; no radio layer visible:
@@ -103,6 +108,9 @@ private:
   void setOwnPicturesVisible(bool on);
 
   QPointer<MapArea> m_map;
+  // The session's: a logout may replace them while the chart screen is there.
+  QPointer<Common> m_common;
+  QPointer<AnimationDataRequest> m_dataRequest;
   QPointer<platform::DisplayObject> m_holder;
   platform::Timer *m_timer;
   QPointer<MapAreaVO> m_layer;

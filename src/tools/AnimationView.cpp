@@ -23,7 +23,8 @@ constexpr QPointF PANEL_POS{88, 164};
 constexpr int DAYS[] = {1, 3, 5, 7};
 } // namespace
 
-AnimationView::AnimationView(MapArea &map, DisplayObject *parent) : DisplayObject(parent) {
+AnimationView::AnimationView(MapArea &map, Common &common, AnimationDataRequest &request, DisplayObject *parent) :
+    DisplayObject(parent) {
   platform::Assets::build(this, QStringLiteral("AnimationBG"));
   setName(QStringLiteral("Animation"));
   setPos(PANEL_POS);
@@ -56,7 +57,7 @@ AnimationView::AnimationView(MapArea &map, DisplayObject *parent) : DisplayObjec
   // The loading panel is display only.
   if (DisplayObject *loading = childByName(QStringLiteral("mcLoading")))
     loading->setMouseChildren(false);
-  m_player = new AnimationPlayer(&map, childByName(QStringLiteral("mcLoading")), this);
+  m_player = new AnimationPlayer(map, common, request, childByName(QStringLiteral("mcLoading")), this);
   connect(m_player, &AnimationPlayer::changed, this, &AnimationView::refresh);
   refresh();
 }

@@ -6,7 +6,9 @@
 
 #include <QPointer>
 
+class AnimationDataRequest;
 class AnimationPlayer;
+class Common;
 class MapArea;
 
 // The animation panel: day boxes, play, pause, step, exit, the position bar
@@ -18,8 +20,9 @@ class MapArea;
 class AnimationView : public platform::DisplayObject, public Tool {
   Q_OBJECT
 public:
-  // The player animates the chart's shown layer.
-  explicit AnimationView(MapArea &map, platform::DisplayObject *parent = nullptr);
+  // The player animates the chart's shown layer with the frames the request
+  // names.
+  AnimationView(MapArea &map, Common &common, AnimationDataRequest &request, platform::DisplayObject *parent = nullptr);
   ~AnimationView() override;
 
   // The tools menu shows the panel and starts with the chosen days; closing

@@ -18,6 +18,7 @@
 #include "chart/ZoomMap.h"
 #include "layers/DisplayOptions.h"
 #include "layers/Temperature.h"
+#include "services/AnimationDataRequest.h"
 #include "services/ManageFile.h"
 #include "widgets/MyRadioButton.h"
 
@@ -147,6 +148,7 @@ struct ChartFixture : testing::StageFixture {
     objects.layerManager = ManageLayer::inst;
     // Made by the start-up chain in the app.
     objects.legend = new Temperature(&session);
+    objects.animationData = new AnimationDataRequest(&session);
     makeSessionOverlays(objects, &session);
     if (makeSession)
       makeSession(objects);

@@ -34,7 +34,7 @@ struct Chain {
 
   StartupParts parts() {
     StartupParts p;
-    composeServices(p);
+    composeServices(p, std::make_shared<ChartSession>());
     p.makeLoginScreen = [this] {
       auto *screen = new DisplayObject;
       screen->setName(QStringLiteral("LoginStandIn"));

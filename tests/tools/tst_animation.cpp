@@ -38,9 +38,8 @@ struct AnimationFixture : ChartFixture {
                       png(frameSize.width(), frameSize.height(), QColor(i * 60 % 256, 0, 0))) +
                 u"</layer>";
     server.route(ANIMATION_PATH, Route(("<r><status>true</status><layers>" + layers + "</layers></r>").toUtf8()));
-    AnimationDataRequest::inst = new AnimationDataRequest(&session);
     holder = new platform::DisplayObject(root());
-    player = new AnimationPlayer(map(), holder, &session);
+    player = new AnimationPlayer(*map(), *chart.session.common, *chart.session.animationData, holder, &session);
   }
   ~AnimationFixture() { delete player; }
 
