@@ -167,8 +167,6 @@ struct ChartScreenFixture {
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
     makeSessionOverlays(objects, &session);
-    // As the app: the welcome panel builds the report's layout through it.
-    HoteByteReport::inst = objects.hotBiteReport;
     context = ChartScreen::build(screen, objects);
   }
   ~ChartScreenFixture() {

@@ -134,14 +134,13 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.toolsMenu, new ToolsMenu);
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
-  WelCome::inst = add(root, s.welcome, new WelCome);
+  add(root, s.welcome, new WelCome);
   // The tools' cursors lie below every row, in this order.
   add(root, s.rangeAndBearing, new RangeAndBearing(*s.map));
   add(root, s.route, new TraceRouteReport(*s.map));
   add(root, s.animation, new AnimationView(*s.map, *s.session.common, *s.session.animationData));
   add(root, s.help, new Help);
-  s.reportPanel = new ReportPanel;
-  ReportPanel::inst = s.reportPanel;
+  s.reportPanel = new ReportPanel(*s.welcome);
   Print::Parts printed;
   printed.map = s.map;
   printed.dates = s.dateMenu;
@@ -202,7 +201,8 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
     });
   }
   wireTools(s);
-  QObject::connect(map, &MapArea::sendSecondaryRequests, root, [root] { WelCome::sendReportRequests(root); });
+  s.welcome->attachReports(*s.session.hotBiteReport, *s.session.buoyReport);
+  QObject::connect(map, &MapArea::sendSecondaryRequests, s.welcome, &WelCome::sendReportRequests);
   if (Region::inst)
     s.mapHeader->setSelectedRegion(Region::inst->SelectedRegion);
   QObject::connect(s.mapHeader, &MapHeader::backRequested, s.mapHeader, [] {
@@ -231,9 +231,12 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
         request->sweepImages();
     });
     ChartOverlays::connectSections(*request, *map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
+    SunMoon *sunMoon = s.sunMoon;
+    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon, request] {
+      sunMoon->update(request->MapXml.documentElement().firstChildElement(QStringLiteral("sunmoon")));
+    });
   }
   SunMoon *sunMoon = s.sunMoon;
-  QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon] { sunMoon->update(); });
   RightMenu *menu = s.rightMenu;
   menu->attachReportPanel(s.reportPanel);
   QObject::connect(s.reportPanel, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
@@ -271,11 +274,9 @@ void ChartScreen::clear() {
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
   SunMoon::inst = nullptr;
-  ReportPanel::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
-  WelCome::inst = nullptr;
   Print::inst = nullptr;
 }

@@ -2,17 +2,9 @@
 
 #include "SessionOverlays.h"
 
-#include "reports/BuoysReport.h"
-#include "reports/HoteByteReport.h"
-
 // The overlays live for the whole run; each chart screen plugs them in
 // (ChartOverlays). The hot-bite report owns the markers' numbering; the
 // buoy report shows the overlay's slots.
 void composeOverlays(StartupParts &parts, const SessionObjects &objects) {
-  parts.createSharedInstances.push_back([objects](QObject *session) {
-    makeSessionOverlays(*objects, session);
-    // The welcome panel builds the reports' layouts through these.
-    HoteByteReport::inst = objects->hotBiteReport;
-    BuoysReport::inst = objects->buoyReport;
-  });
+  parts.createSharedInstances.push_back([objects](QObject *session) { makeSessionOverlays(*objects, session); });
 }

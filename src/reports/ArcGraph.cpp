@@ -1,7 +1,5 @@
 #include "ArcGraph.h"
 
-#include "services/TideDataRequest.h"
-
 #include "shell/DefaultFormat.h"
 
 #include "platform/Assets.h"
@@ -48,7 +46,8 @@ QString timeText(const QString &time) {
 }
 } // namespace
 
-ArcGraph::ArcGraph(DisplayObject *parent) : DisplayObject(parent) {
+ArcGraph::ArcGraph(std::optional<QDomDocument> document, DisplayObject *parent) :
+    DisplayObject(parent), m_document(std::move(document)) {
   setName(QStringLiteral("ArcGraph"));
   setMouseEnabled(false);
   setMouseChildren(false);
@@ -75,13 +74,7 @@ QStringList ArcGraph::dayHeadings() const {
 void ArcGraph::onAddedToStage_EH() {
   if (m_drawn)
     return;
-  if (TideDataRequest::inst) {
-    draw(TideDataRequest::inst->MapXml);
-    // A later redraw needs a new reply.
-    TideDataRequest::inst->MapXml.reset();
-  } else {
-    draw(std::nullopt);
-  }
+  draw(std::exchange(m_document, std::nullopt));
 }
 
 void ArcGraph::draw(const std::optional<QDomDocument> &document) {
@@ -233,7 +226,7 @@ void ArcGraph::writeTurnLabel(const Reading &r, bool high) {
 
 void ArcGraph::drawCaption(const QDomElement &root) {
   const QString units = root.attribute(QStringLiteral("units"));
-  const QString unit = units.isEmpty() || units == u"feet"    ? QStringLiteral("ft")
+  const QString unit = units.isEmpty() || units == u"feet"        ? QStringLiteral("ft")
                        : units == u"meters" || units == u"metres" ? QStringLiteral("m")
                                                                   : units;
   const QString station = root.attribute(QStringLiteral("station")).trimmed();

@@ -17,20 +17,18 @@ class TextField;
 // The tide graph: three days side by side on a grid with a height scale from
 // -1 to +6 feet, one dot per reading, and under every high and low water of
 // the readings its time and height. Drawn once when attached: the grid, then
-// the tide request's document, which it then clears. A day missing from the
+// the tide document it was made with. A day missing from the
 // document is left empty and the others are drawn; a turn is a reading (or a
 // run of equal ones) with lower readings on both sides, or higher on both,
 // so the first and last readings of the days shown are never turns. The
 // station and unit are named under the graph, and a line marks the time of
 // day on the first day (the document's days start today).
 //
-// Ownership: the tide request makes one per chart load (inst) and places it
-// in the welcome panel's chart container.
+// Ownership: the welcome panel makes one per tide document and places it in
+// its chart container.
 class ArcGraph : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<ArcGraph> inst;
-
   // Geometry of the chart box, in the graph's own pixels.
   // A day of more readings than this is thinned to every k-th, so that
   // at most this many are drawn (one a minute; a day is 183 pixels wide).
@@ -45,14 +43,14 @@ public:
   static constexpr qreal ZERO_Y = 10 + 7 * STEP;
   static constexpr qreal LABEL_Y = 112;
 
-  explicit ArcGraph(platform::DisplayObject *parent = nullptr);
+  // document: what it draws when attached (none: the grid alone).
+  explicit ArcGraph(std::optional<QDomDocument> document = std::nullopt, platform::DisplayObject *parent = nullptr);
 
   // Where a reading of day (0 to 2) at hours lies.
   static QPointF mapReading(int day, qreal hours, qreal height);
   static qreal dayStart(int day) { return LEFT + day * DAY_WIDTH; }
 
   // Draws the grid and, when given a document that is not empty, the data.
-  // Attaching draws from the tide request's document.
   void draw(const std::optional<QDomDocument> &document);
 
   // The time of day the "now" line marks; the clock's time when not set.
@@ -101,4 +99,5 @@ private:
   std::optional<qreal> m_nowX;
   bool m_firstDayRead = false;
   bool m_drawn = false;
+  std::optional<QDomDocument> m_document; // until drawn
 };

@@ -17,12 +17,11 @@ class TextField;
 // scrolling and its HTML report; a hint shows while no buoy is chosen. The
 // buoy overlay keeps the slots and says what each column shows.
 //
-// Ownership: one per run (inst); it holds the view only by QPointer, as each
+// Ownership: one per run (the session's); it holds the view only by QPointer, as each
 // chart screen brings its own; the column fields belong to the view.
 class BuoysReport : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<BuoysReport> inst;
   static constexpr int COLUMNS = 3;
   static constexpr qreal TOP = 30;
   static constexpr qreal COLUMN_WIDTH = 170;

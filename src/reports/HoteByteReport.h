@@ -23,12 +23,11 @@ class TextField;
 // by the marker's day icon, the category menu by catch category; a filtered
 // category numbers its rows 1 ... k.
 //
-// Ownership: one per run (inst); it holds the view and the markers only by
+// Ownership: one per run (the session's); it holds the view and the markers only by
 // QPointer, as each chart screen brings its own view.
 class HoteByteReport : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<HoteByteReport> inst;
   static inline const QString ALL = QStringLiteral("All");
   static inline const QString NONE = QStringLiteral("None");
   static constexpr qreal TABLE_Y = 25;

@@ -17,7 +17,7 @@ const char *const HIDDEN_ENTRIES[] = {"mcRoutePlanningButton", "mcHelpButton", "
 constexpr int ANIMATION_SELECTED_LOOK = 3;
 } // namespace
 
-ReportPanel::ReportPanel(DisplayObject *parent) : DisplayObject(parent) {
+ReportPanel::ReportPanel(WelCome &welcome, DisplayObject *parent) : DisplayObject(parent), m_welcome(&welcome) {
   setName(QStringLiteral("ReportPanel"));
   platform::Assets::build(this, QStringLiteral("ReportPanelBG"));
   setPos(START_X, START_Y);
@@ -48,12 +48,9 @@ void ReportPanel::showReport(DisplayObject *button) {
   if (m_selected)
     m_selected->gotoAndStop(1);
   emit hideAllPopup();
-  WelCome *panel = WelCome::inst;
-  if (panel)
-    panel->hideAll();
+  WelCome *panel = m_welcome;
+  panel->hideAll();
   m_selected = button;
-  if (!panel)
-    return;
   const QString name = button->name();
   if (name == u"mcTideDataButton")
     panel->ChartContainer()->show();
@@ -82,13 +79,11 @@ void ReportPanel::resetAll() {
 }
 
 void ReportPanel::selectAnimationReportPanel() {
-  if (WelCome::inst)
-    WelCome::inst->hideAll();
+  m_welcome->hideAll();
   DisplayObject *b = button(QStringLiteral("mcAnimationtButton"));
   if (b)
     b->gotoAndStop(ANIMATION_SELECTED_LOOK);
   m_selected = b;
-  if (WelCome::inst)
-    WelCome::inst->AnimationContainer()->show();
+  m_welcome->AnimationContainer()->show();
   emit startAnimation();
 }

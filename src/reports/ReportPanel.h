@@ -16,16 +16,16 @@ class WelCome;
 // loading bar; slid its own width to the right it lies behind the buttons,
 // out of the menu's clip.
 //
-// Ownership: the chart-screen assembly makes it (inst) and attaches it to
-// the right menu, whose display child it is and which slides it.
+// Ownership: the chart-screen assembly makes it with the welcome panel whose
+// views it opens and attaches it to the right menu, whose display child it
+// is and which slides it.
 class ReportPanel : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<ReportPanel> inst;
   static constexpr qreal START_X = 29;
   static constexpr qreal START_Y = 332;
 
-  explicit ReportPanel(platform::DisplayObject *parent = nullptr);
+  explicit ReportPanel(WelCome &welcome, platform::DisplayObject *parent = nullptr);
 
   // The show-report step for one of the entry buttons.
   void showReport(platform::DisplayObject *button);
@@ -45,4 +45,5 @@ private:
   void onEntryTapped_TEH(const platform::PointerEvent &event);
 
   QPointer<platform::DisplayObject> m_selected;
+  QPointer<WelCome> m_welcome; // a panel of the same chart screen
 };

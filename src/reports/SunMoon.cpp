@@ -2,8 +2,6 @@
 
 #include "MoonPhase.h"
 
-#include "services/MapRequest.h"
-
 #include "shell/DebugWindow.h"
 #include "shell/Tap.h"
 
@@ -49,11 +47,6 @@ SunMoon::~SunMoon() = default;
 TextField *SunMoon::field(const char *name) const { return child<TextField>(QString::fromLatin1(name)); }
 
 int SunMoon::moonPicture() const { return m_moon ? m_moon->currentFrame() : 0; }
-
-void SunMoon::update() {
-  update(MapRequest::inst ? MapRequest::inst->MapXml.documentElement().firstChildElement(QStringLiteral("sunmoon"))
-                          : QDomElement());
-}
 
 void SunMoon::update(const QDomElement &section) {
   auto text = [&section](const char *name) { return section.firstChildElement(QString::fromLatin1(name)).text(); };

@@ -32,8 +32,7 @@ public:
   explicit SunMoon(platform::DisplayObject *parent = nullptr);
   ~SunMoon() override;
 
-  // Fills the panel from the current map-data document's sunmoon section.
-  void update();
+  // Fills the panel from a map-data document's sunmoon section.
   void update(const QDomElement &section);
   // Opens the panel, or closes it when it is open; nothing while busy.
   void showHide();

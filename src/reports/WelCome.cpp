@@ -45,23 +45,9 @@ WelCome::WelCome(DisplayObject *parent) : DisplayObject(parent) {
   m_written->setName(QStringLiteral("mcWritten"));
   m_buoy = container("mcBuoyData");
   platform::Assets::build(m_buoy, QStringLiteral("BuoysReportBG"));
-  if (BuoysReport::inst) {
-    BuoysReport *report = BuoysReport::inst;
-    report->init(m_buoy);
-    connect(this, &WelCome::hidden, report, &BuoysReport::removeAllReference);
-  }
   m_route = container("mcRoutePlaning");
   m_hotBite = container("mcHotBiteReport");
   platform::Assets::build(m_hotBite, QStringLiteral("HotBiteReportBG"));
-  if (HoteByteReport::inst) {
-    HoteByteReport *report = HoteByteReport::inst;
-    report->init(m_hotBite);
-    connect(this, &WelCome::hidden, report, [report] {
-      report->removeAllReference();
-      if (report->categoryMenu())
-        report->categoryMenu()->hide();
-    });
-  }
   m_help = container("mcHelp");
   m_animation = container("mcAnimation");
   m_welcome = container("mcWelcome");
@@ -77,28 +63,40 @@ WelCome::~WelCome() {
     m_close->removeFromParentAndDelete();
 }
 
-void WelCome::sendReportRequests(QObject *owner) {
-  if (TideDataRequest::inst)
-    TideDataRequest::inst->deleteLater();
-  auto *tides = new TideDataRequest(owner);
-  TideDataRequest::inst = tides;
-  connect(tides, &RegionDocumentRequest::loaded, owner, [] {
-    if (!inst)
-      return;
-    if (ArcGraph::inst)
-      ArcGraph::inst->removeFromParentAndDelete();
-    ArcGraph::inst = new ArcGraph;
-    inst->ChartContainer()->addChild(ArcGraph::inst);
+void WelCome::attachReports(HoteByteReport &hotBites, BuoysReport &buoys) {
+  buoys.init(m_buoy);
+  connect(this, &WelCome::hidden, &buoys, &BuoysReport::removeAllReference);
+  hotBites.init(m_hotBite);
+  connect(this, &WelCome::hidden, &hotBites, [report = &hotBites] {
+    report->removeAllReference();
+    if (report->categoryMenu())
+      report->categoryMenu()->hide();
+  });
+}
+
+TideDataRequest *WelCome::tideRequest() const { return m_tides; }
+
+ArcGraph *WelCome::tideGraph() const { return m_graph; }
+
+void WelCome::sendReportRequests() {
+  if (m_tides)
+    m_tides->deleteLater();
+  m_tides = new TideDataRequest(this);
+  TideDataRequest *tides = m_tides;
+  connect(tides, &RegionDocumentRequest::loaded, this, [this, tides] {
+    if (m_graph)
+      m_graph->removeFromParentAndDelete();
+    // The graph takes the document: a later redraw needs a new reply.
+    m_graph = new ArcGraph(std::exchange(tides->MapXml, std::nullopt));
+    ChartContainer()->addChild(m_graph);
   });
   tides->sendRequest();
-  if (ReportsRequest::inst)
-    ReportsRequest::inst->deleteLater();
-  auto *reports = new ReportsRequest(owner);
-  ReportsRequest::inst = reports;
-  connect(reports, &RegionDocumentRequest::loaded, owner, [] {
-    if (inst)
-      inst->WrittenContainer()->SetContent();
-  });
+  if (m_reports)
+    m_reports->deleteLater();
+  m_reports = new ReportsRequest(this);
+  ReportsRequest *reports = m_reports;
+  connect(reports, &RegionDocumentRequest::loaded, this,
+          [this, reports] { WrittenContainer()->setContent(reports->MapXml); });
   reports->sendRequest();
 }
 

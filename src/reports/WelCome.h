@@ -8,6 +8,11 @@
 namespace platform {
 class Tween;
 }
+class ArcGraph;
+class BuoysReport;
+class HoteByteReport;
+class ReportsRequest;
+class TideDataRequest;
 class WrittenReports;
 
 // The sliding panel of the chart screen that hosts the report views: one
@@ -16,13 +21,14 @@ class WrittenReports;
 // mask, dragged sideways when wider than the screen, with a close button of
 // its own on the screen root.
 //
-// Ownership: the chart-screen builder makes one per chart screen (inst) in
-// the chart screen's root container; the close button lies on the screen
-// root and goes with the panel.
+// Ownership: the chart-screen builder makes one per chart screen in the
+// chart screen's root container; the close button lies on the screen root
+// and goes with the panel, as do the panel's tide and reports requests (its
+// QObject children) and the tide graph (in its chart container). The
+// session's hot-bite and buoy reports are only pointed at.
 class WelCome : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<WelCome> inst;
   static constexpr qreal LEFT = 3;
   static constexpr qreal TOP = 143;
   static constexpr qreal MASK_Y = -45;
@@ -33,10 +39,17 @@ public:
   explicit WelCome(platform::DisplayObject *parent = nullptr);
   ~WelCome() override;
 
-  // Sends the tide and written-reports requests of a loaded chart, each as
-  // a new shared instance owned by owner: the tide graph is made in the
-  // chart container, the written reports fill themselves.
-  static void sendReportRequests(QObject *owner);
+  // The session's reports take their views on this panel, and let go of
+  // them when it hides.
+  void attachReports(HoteByteReport &hotBites, BuoysReport &buoys);
+
+  // Sends the tide and written-reports requests of a loaded chart, each
+  // replacing the one before: the tide graph is made in the chart container,
+  // the written reports fill themselves.
+  void sendReportRequests();
+  TideDataRequest *tideRequest() const;
+  // The graph of the latest tide document; none before one has come.
+  ArcGraph *tideGraph() const;
 
   // Opens the panel when hidden, closes it when shown.
   void show();
@@ -86,6 +99,9 @@ private:
   platform::DisplayObject *m_welcome = nullptr;
   QList<platform::DisplayObject *> m_containers;
   QPointer<platform::DisplayObject> m_close;
+  QPointer<TideDataRequest> m_tides;
+  QPointer<ReportsRequest> m_reports;
+  QPointer<ArcGraph> m_graph;
   QPointer<platform::Tween> m_slide;
   QMetaObject::Connection m_frame;
   int m_touchId = NO_TOUCH;

@@ -2,7 +2,6 @@
 
 #include "services/ImageDecode.h"
 #include "services/ImageHTMLUrlLoader.h"
-#include "services/ReportsRequest.h"
 #include "widgets/SwipeScrollbar.h"
 
 #include "shell/CssStyle.h"
@@ -94,8 +93,6 @@ QList<int> WrittenReports::stackOrder() const {
     out << number;
   return out;
 }
-
-void WrittenReports::SetContent() { setContent(ReportsRequest::inst ? ReportsRequest::inst->MapXml : std::nullopt); }
 
 void WrittenReports::clearTab(Tab &t) {
   for (ImageHTMLUrlLoader *loader : t.images)

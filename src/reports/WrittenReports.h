@@ -51,7 +51,6 @@ public:
   ~WrittenReports() override;
 
   // Fills the view from the reports request's document.
-  void SetContent();
   void setContent(const std::optional<QDomDocument> &document);
   // Selects tab 1, 2 or 3.
   void selectTab(int number);

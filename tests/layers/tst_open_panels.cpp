@@ -144,8 +144,12 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
   QTest::newRow("layers panel") << Opener([](LayersFixture &f) {
     return byRightMenu("mcLayers", [&f]() -> DisplayObject * { return f.chart.displayOptions; })(f);
   });
-  QTest::newRow("sun and moon") << byRightMenu("mcSunMoon", [] { return SunMoon::inst.data(); });
-  QTest::newRow("report panel") << byRightMenu("mcReports", [] { return ReportPanel::inst.data(); });
+  QTest::newRow("sun and moon") << Opener([](LayersFixture &f) -> DisplayObject * {
+    return byRightMenu("mcSunMoon", [&f] { return f.chart.sunMoon; })(f);
+  });
+  QTest::newRow("report panel") << Opener([](LayersFixture &f) -> DisplayObject * {
+    return byRightMenu("mcReports", [&f] { return f.chart.reportPanel; })(f);
+  });
   QTest::newRow("tools list") << byTools(
       nullptr, [](LayersFixture &f) { return f.chart.toolsMenu->childByName(QStringLiteral("mcToolList")); });
   QTest::newRow("range and bearing") << byTools(

@@ -345,7 +345,6 @@ private slots:
   // exactly while the panel is, hide() puts it back at x = 3.
   void welcomePanel() {
     auto *panel = new WelCome;
-    WelCome::inst = panel;
     chartRoot->addChild(panel);
     QCOMPARE(panel->pos(), QPointF(3, 143));
     QVERIFY(!panel->visibleFlag());
@@ -398,9 +397,8 @@ private slots:
   // closes the panel; the pop-ups are closed first.
   void reportEntries() {
     auto *panel = new WelCome;
-    WelCome::inst = panel;
     chartRoot->addChild(panel);
-    auto *entries = new ReportPanel;
+    auto *entries = new ReportPanel(*panel);
     chartRoot->addChild(entries);
     QCOMPARE(entries->pos(), QPointF(29, 332));
     entries->setPos(300, 250);

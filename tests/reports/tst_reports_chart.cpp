@@ -54,11 +54,12 @@ struct ReportsChart : ChartFixture {
       driver.wait(16);
     return done();
   }
-  bool graphDrawn() const { return ArcGraph::inst && !ArcGraph::inst->points().isEmpty(); }
-  bool reportLaidOut() const { return WelCome::inst && WelCome::inst->WrittenContainer()->isLaidOut(1); }
+  ArcGraph *graph() const { return chart.welcome->tideGraph(); }
+  bool graphDrawn() const { return graph() && !graph()->points().isEmpty(); }
+  bool reportLaidOut() const { return chart.welcome->WrittenContainer()->isLaidOut(1); }
   int pictures() const {
     int n = 0;
-    for (auto *o : WelCome::inst->WrittenContainer()->textHolder(1)->children())
+    for (auto *o : chart.welcome->WrittenContainer()->textHolder(1)->children())
       n += qobject_cast<platform::Bitmap *>(o) ? 1 : 0;
     return n;
   }
@@ -74,42 +75,42 @@ private slots:
     f.server.route(TIDE_PATH, Route(tideDocument()));
     QString picture = f.serve(QStringLiteral("/img/report.png"), png(200, 100, Qt::darkCyan));
     f.server.route(REPORTS_PATH, Route(reportsDocument(picture)));
-    QVERIFY(WelCome::inst);
+    QVERIFY(f.chart.welcome);
     QVERIFY(f.server.requests(TIDE_PATH).isEmpty());
     f.configure(LATLONG_ONLY);
     QVERIFY(f.map()->isComplete());
     QVERIFY(f.waitFor([&] { return f.graphDrawn() && f.reportLaidOut(); }));
-    QCOMPARE(ArcGraph::inst->parentObject(), WelCome::inst->ChartContainer());
-    QCOMPARE(ArcGraph::inst->points().size(), 72);
-    QCOMPARE(ArcGraph::inst->dayHeadings(), QStringList({"Day 1", "Day 2", "Day 3"}));
-    QVERIFY(!ArcGraph::inst->turnLabels().isEmpty());
+    QCOMPARE(f.graph()->parentObject(), f.chart.welcome->ChartContainer());
+    QCOMPARE(f.graph()->points().size(), 72);
+    QCOMPARE(f.graph()->dayHeadings(), QStringList({"Day 1", "Day 2", "Day 3"}));
+    QVERIFY(!f.graph()->turnLabels().isEmpty());
     // The graph has cleared the request's document.
-    QVERIFY(!TideDataRequest::inst->MapXml);
+    QVERIFY(!f.chart.welcome->tideRequest()->MapXml);
     QCOMPARE(f.server.requests(TIDE_PATH)[0].params.value("regionid"), u"4");
     QCOMPARE(f.pictures(), 1);
     // The report panel's entries open the views on screen: the graph's dots
     // and the report's picture are drawn where they lie.
-    auto *entries = new ReportPanel;
+    auto *entries = new ReportPanel(*f.chart.welcome);
     f.screen->addChild(entries);
     entries->setPos(300, 200);
     f.driver.tap(entries->button(QStringLiteral("mcTideDataButton"))->getBounds().center());
-    QVERIFY(WelCome::inst->isVisible() && ArcGraph::inst->isVisible());
+    QVERIFY(f.chart.welcome->isVisible() && f.graph()->isVisible());
     QImage shot = f.stage.grab(QSize(480, 320));
-    QPointF dot = ArcGraph::inst->mapToScene(ArcGraph::inst->points()[3]);
+    QPointF dot = f.graph()->mapToScene(f.graph()->points()[3]);
     QVERIFY2(QColor(shot.pixel(dot.toPoint())).blue() < 160, qPrintable(QColor(shot.pixel(dot.toPoint())).name()));
-    f.driver.tap(WelCome::inst->closeButton()->getBounds().center());
-    QVERIFY(!WelCome::inst->isVisible());
+    f.driver.tap(f.chart.welcome->closeButton()->getBounds().center());
+    QVERIFY(!f.chart.welcome->isVisible());
     f.driver.tap(entries->button(QStringLiteral("mcWrittenButton"))->getBounds().center());
-    QVERIFY(WelCome::inst->WrittenContainer()->isVisible());
+    QVERIFY(f.chart.welcome->WrittenContainer()->isVisible());
     shot = f.stage.grab(QSize(480, 320));
-    auto *shown = WelCome::inst->WrittenContainer()->textHolder(1)->findByName(QStringLiteral("reportPicture"));
+    auto *shown = f.chart.welcome->WrittenContainer()->textHolder(1)->findByName(QStringLiteral("reportPicture"));
     QVERIFY(shown);
     QPointF inPicture = shown->mapToScene(QPointF(100, 30));
     QCOMPARE(QColor(shot.pixel(inPicture.toPoint())), QColor(Qt::darkCyan));
     // The welcome panel lies above the other panels once the chart is in
     // (the layer loading bar raises itself when shown).
     for (const char *panel : {"MapHeader", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "MainContainerArea"})
-      QVERIFY2(f.screen->childIndex(WelCome::inst) > f.screen->childIndex(f.screen->childByName(panel)), panel);
+      QVERIFY2(f.screen->childIndex(f.chart.welcome) > f.screen->childIndex(f.screen->childByName(panel)), panel);
 
     // Offline: the same views from the store, nothing asked of the service.
     f.server.clearRequests();
@@ -117,10 +118,10 @@ private slots:
     f.server.removeRoute(REPORTS_PATH);
     f.server.removeRoute(QStringLiteral("/img/report.png"));
     Global::OfflineMode = true;
-    QPointer<ArcGraph> online = ArcGraph::inst;
-    WelCome::sendReportRequests(f.screen);
-    QVERIFY(f.waitFor([&] { return ArcGraph::inst != online && f.graphDrawn(); }));
-    QCOMPARE(ArcGraph::inst->points().size(), 72);
+    QPointer<ArcGraph> online = f.graph();
+    f.chart.welcome->sendReportRequests();
+    QVERIFY(f.waitFor([&] { return f.graph() != online && f.graphDrawn(); }));
+    QCOMPARE(f.graph()->points().size(), 72);
     QVERIFY(f.waitFor([&] { return f.reportLaidOut() && f.pictures() == 1; }));
     QVERIFY(f.server.requests(TIDE_PATH).isEmpty() && f.server.requests(REPORTS_PATH).isEmpty());
   }
@@ -134,8 +135,8 @@ private slots:
     f.configure(LATLONG_ONLY);
     QVERIFY(f.map()->isComplete());
     QVERIFY(f.waitFor([&] { return f.reportLaidOut(); }));
-    QVERIFY(f.waitFor([&] { return !TideDataRequest::inst->isBusy(); }));
-    QVERIFY(!ArcGraph::inst);
+    QVERIFY(f.waitFor([&] { return !f.chart.welcome->tideRequest()->isBusy(); }));
+    QVERIFY(!f.graph());
     QVERIFY(!common::Loading::inst->visibleFlag());
     QVERIFY(LatLangLabel::inst);
   }

@@ -17,7 +17,7 @@ class SunMoonChartTest : public QObject {
 private slots:
   void filledAfterTheLayersAndShownAboveTheChart() {
     QObject session;
-    MapRequest::inst = new MapRequest(&session);
+    auto *request = new MapRequest(&session);
     QString doc = charttest::mapDocument(QStringLiteral("<layer id=\"1\" name=\"basemap\" active=\"true\">%1</layer>") +
                                          charttest::LATLONG_ONLY);
     doc.replace(QStringLiteral("</mapdata>"),
@@ -25,10 +25,10 @@ private slots:
                                "<sunset>4:48 PM PST</sunset><label1>Waxing</label1><label2>91% illuminated</label2>"
                                "<beforepercent>84.6</beforepercent><currentpercent>91.3</currentpercent></sunmoon>"
                                "</mapdata>"));
-    ChartFixture f;
+    ChartFixture f([request](ChartSession &objects) { objects.mapRequest = request; });
     doc = doc.arg(f.serve(QStringLiteral("/base.png"), charttest::png(2048, 1448, QColor(0x20, 0x80, 0x40))));
-    QVERIFY(MapRequest::inst->MapXml.setContent(doc));
-    SunMoon *panel = SunMoon::inst;
+    QVERIFY(request->MapXml.setContent(doc));
+    SunMoon *panel = f.chart.sunMoon;
     QVERIFY(panel);
     QCOMPARE(panel->parentObject(), f.screen);
     auto text = [panel](const char *name) {
@@ -36,7 +36,7 @@ private slots:
     };
     QVERIFY(text("txtSunrise").isEmpty()); // until the chart has loaded
 
-    f.map()->configureMapArea(MapRequest::inst->MapXml);
+    f.map()->configureMapArea(request->MapXml);
     for (int i = 0; i < 200 && !f.map()->isComplete(); ++i)
       f.driver.wait(16);
     QVERIFY(f.map()->isComplete());
@@ -57,7 +57,6 @@ private slots:
     QImage after = f.stage.grab(QSize(480, 320));
     QCOMPARE(before.pixelColor(litSide), QColor(0x20, 0x80, 0x40));
     QVERIFY2(after.pixelColor(litSide).lightness() > 180, qPrintable(after.pixelColor(litSide).name()));
-    delete MapRequest::inst;
   }
 
   // Closed by its own button, the panel leaves the right menu's button in its
@@ -70,12 +69,12 @@ private slots:
     for (int round = 0; round < 2; ++round) {
       f.driver.tap(centre(button));
       f.driver.wait(SunMoon::ANIMATION_MS + 20);
-      QVERIFY(SunMoon::inst->visibleFlag());
+      QVERIFY(f.chart.sunMoon->visibleFlag());
       QCOMPARE(button->currentFrame(), 2);
       QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcSunMoon"));
-      f.driver.tap(centre(SunMoon::inst->childByName(QStringLiteral("btnClose"))));
+      f.driver.tap(centre(f.chart.sunMoon->childByName(QStringLiteral("btnClose"))));
       f.driver.wait(SunMoon::ANIMATION_MS + 20);
-      QVERIFY(!SunMoon::inst->visibleFlag());
+      QVERIFY(!f.chart.sunMoon->visibleFlag());
       QCOMPARE(button->currentFrame(), 1);
       QCOMPARE(RightMenu::inst->selected(), QString());
     }

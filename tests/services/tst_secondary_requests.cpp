@@ -47,8 +47,8 @@ class TestSecondaryRequests : public QObject {
 
   RegionDocumentRequest *make(Kind kind) {
     if (kind == Kind::Tide)
-      return TideDataRequest::inst = new TideDataRequest(&fx->session);
-    return ReportsRequest::inst = new ReportsRequest(&fx->session);
+      return new TideDataRequest(&fx->session);
+    return new ReportsRequest(&fx->session);
   }
   static QString pathOf(Kind kind) { return kind == Kind::Tide ? TIDE_PATH : REPORTS_PATH; }
   static QString fileOf(Kind kind) {
