@@ -121,7 +121,7 @@ template <typename T> T &required(T *object, const char *what) {
 // handed; STACK, not this order, stacks them.
 void make(DisplayObject *root, ChartScreenContext &s) {
   Temperature &legend = required(s.session.legend, "temperature readout");
-  SunMoon::inst = add(root, s.sunMoon, new SunMoon);
+  add(root, s.sunMoon, new SunMoon);
   s.map = new MapArea(root, root);
   MapArea::inst = s.map;
   s.map->init();
@@ -273,7 +273,6 @@ void ChartScreen::clear() {
   DateMenu::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
-  SunMoon::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
   GPSLocation::inst = nullptr;

@@ -17,12 +17,11 @@ class Tween;
 // centre when opened and shrinks back while hidden when closed; while either
 // animation runs it is busy and ignores showHide().
 //
-// Ownership: one per chart screen (inst), in the chart screen root; the
-// right menu opens and closes it through inst.
+// Ownership: one per chart screen, in the chart screen root; the right
+// menu, to which the chart screen's wiring attaches it, opens and closes it.
 class SunMoon : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<SunMoon> inst;
   static constexpr int ANIMATION_MS = 500;
   static constexpr qreal HIDDEN_SCALE = 0.2;
   // Where the full-size panel's top left lies in the chart screen root.
