@@ -1,0 +1,9 @@
+# Sources of src/catchlog, listed by name: a file missing here fails the build instead of vanishing.
+list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/catchlog/Catch.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/Catch.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchFile.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchFile.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchLog.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchLog.h
+)
