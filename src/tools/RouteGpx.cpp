@@ -1,13 +1,10 @@
 #include "RouteGpx.h"
 
-#include "platform/DocNumber.h"
-
-#include <QFile>
+#include "GpxReader.h"
 
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-#include <cmath>
 
 namespace routegpx {
 
@@ -40,57 +37,30 @@ QByteArray write(const QList<Point> &points, const QString &routeName) {
 }
 
 bool read(const QByteArray &document, QList<Point> *points, QString *error) {
-  auto fail = [error](const QString &why) {
-    if (error)
-      *error = why;
-    return false;
-  };
   points->clear();
-  QXmlStreamReader r(document);
-  bool inRoute = false, done = false, gpx = false;
   Point current;
-  bool inPoint = false;
-  while (!r.atEnd() && !done) {
-    r.readNext();
-    if (r.isDTD())
-      return fail(QStringLiteral("The file declares a document type"));
-    if (r.isStartElement()) {
-      const auto name = r.name();
-      if (!gpx) {
-        if (name != u"gpx")
-          return fail(QStringLiteral("The file is no GPX file"));
-        gpx = true;
-      } else if (name == u"rte" && !inRoute) {
-        inRoute = true;
-      } else if (inRoute && name == u"rtept") {
-        current = {};
-        const std::optional<double> lat =
-            platform::DocNumber::parse(r.attributes().value(QStringLiteral("lat")), platform::numbers::Latitude);
-        const std::optional<double> lon =
-            platform::DocNumber::parse(r.attributes().value(QStringLiteral("lon")), platform::numbers::Longitude);
-        if (!lat || !lon)
-          return fail(QStringLiteral("A route point has no valid position"));
-        current.latitude = *lat;
-        current.longitude = *lon;
-        inPoint = true;
-      } else if (inPoint && name == u"name") {
-        current.name = r.readElementText(QXmlStreamReader::SkipChildElements).left(64);
-      }
-    } else if (r.isEndElement()) {
-      if (inPoint && r.name() == u"rtept") {
-        if (points->size() >= MAX_POINTS)
-          return fail(QStringLiteral("The route has too many points"));
-        points->append(current);
-        inPoint = false;
-      } else if (inRoute && r.name() == u"rte") {
-        done = true;
-      }
-    }
+  const gpxreader::Visitor visitor{[&current](double latitude, double longitude) {
+                                     current = {QString(), latitude, longitude};
+                                   },
+                                   [&current](QXmlStreamReader &r) {
+                                     if (r.name() == u"name")
+                                       current.name = r.readElementText(QXmlStreamReader::SkipChildElements).left(64);
+                                   },
+                                   [&](QString *) {
+                                     points->append(current);
+                                     return true;
+                                   }};
+  const gpxreader::Points route{QStringLiteral("rte"), QStringLiteral("rtept"), MAX_POINTS,
+                                QStringLiteral("route point")};
+  if (gpxreader::read(document, route, visitor, error) < 0) {
+    points->clear();
+    return false;
   }
-  if (r.hasError() && !done)
-    return fail(QStringLiteral("The file is not readable: %1").arg(r.errorString()));
-  if (points->isEmpty())
-    return fail(QStringLiteral("The file holds no route"));
+  if (points->isEmpty()) {
+    if (error)
+      *error = QStringLiteral("The file holds no route");
+    return false;
+  }
   return true;
 }
 
@@ -105,18 +75,10 @@ bool writeFile(const QString &path, const QList<Point> &points, const QString &r
 }
 
 bool readFile(const QString &path, QList<Point> *points, QString *error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error)
-      *error = file.errorString();
+  QByteArray bytes;
+  if (!gpxreader::readFile(path, MAX_FILE_BYTES, QStringLiteral("The file is too large for a route"), &bytes, error))
     return false;
-  }
-  if (file.size() > MAX_FILE_BYTES) {
-    if (error)
-      *error = QStringLiteral("The file is too large for a route");
-    return false;
-  }
-  return read(file.read(MAX_FILE_BYTES), points, error);
+  return read(bytes, points, error);
 }
 
 } // namespace routegpx

@@ -6,6 +6,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/tools/AnimationView.h
   ${CMAKE_SOURCE_DIR}/src/tools/ChartTool.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/ChartTool.h
+  ${CMAKE_SOURCE_DIR}/src/tools/GpxReader.cpp
+  ${CMAKE_SOURCE_DIR}/src/tools/GpxReader.h
   ${CMAKE_SOURCE_DIR}/src/tools/Help.cpp
   ${CMAKE_SOURCE_DIR}/src/tools/Help.h
   ${CMAKE_SOURCE_DIR}/src/tools/Print.cpp
