@@ -5,6 +5,8 @@
 #include <QCryptographicHash>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace catchlog {
 
 namespace {
@@ -90,6 +92,11 @@ std::optional<QDateTime> parseTime(QStringView text) {
   return t;
 }
 
+Catch normalized(Catch c) {
+  c.note.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+  return c;
+}
+
 bool validate(const Catch &c, QString *reason) {
   if (c.id.isEmpty() || c.id.size() > MAX_ID_CHARS)
     return fail(reason, QStringLiteral("The catch has no usable id"));
@@ -100,7 +107,8 @@ bool validate(const Catch &c, QString *reason) {
     return fail(reason, QStringLiteral("The catch has no valid position"));
   if (!c.time.isValid())
     return fail(reason, QStringLiteral("The catch has no valid time"));
-  if (c.species.trimmed().isEmpty() || c.species.size() > MAX_SPECIES_CHARS)
+  if (c.species.trimmed().isEmpty() || c.species.size() > MAX_SPECIES_CHARS ||
+      std::any_of(c.species.begin(), c.species.end(), [](QChar ch) { return ch.category() == QChar::Other_Control; }))
     return fail(reason, QStringLiteral("The catch has no usable species"));
   if (c.count < 1 || c.count > MAX_COUNT)
     return fail(reason, QStringLiteral("The catch's count is out of range"));

@@ -84,6 +84,9 @@ QString derivedId(const Catch &c);
 QString timeText(const QDateTime &time);
 std::optional<QDateTime> parseTime(QStringView text);
 
+// Line breaks of the note as "\n" alone, as the XML files hold them.
+Catch normalized(Catch c);
+
 // Whether the fields are within the limits above and every condition holds a
 // number in its range or one of its words; the reason when not.
 bool validate(const Catch &c, QString *reason);

@@ -87,6 +87,7 @@ bool CatchLog::write(const Catch &c) {
 }
 
 bool CatchLog::add(Catch c, QString *id) {
+  c = catchlog::normalized(std::move(c));
   if (c.id.isEmpty())
     c.id = catchlog::newId();
   if (contains(c.id) || !write(c))
@@ -98,7 +99,8 @@ bool CatchLog::add(Catch c, QString *id) {
   return true;
 }
 
-bool CatchLog::update(const Catch &c) {
+bool CatchLog::update(const Catch &edited) {
+  const Catch c = catchlog::normalized(edited);
   const int i = indexOf(c.id);
   if (i < 0 || !write(c))
     return false;

@@ -35,7 +35,7 @@ public:
   QStringList species() const;
   int size() const { return int(m_catches.size()); }
 
-  // A catch with no id gets a new one. False (nothing changes) for an id
+  // A catch with no id gets a new one; the note's line breaks become "\n". False (nothing changes) for an id
   // already logged, a catch that is not valid or a write that failed.
   bool add(catchlog::Catch c, QString *id = nullptr);
   // Replaces the logged catch with the same id.

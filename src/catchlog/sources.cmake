@@ -6,4 +6,10 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchFile.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchLog.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchLog.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchCsv.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchCsv.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchGpx.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchGpx.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTransfer.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTransfer.h
 )

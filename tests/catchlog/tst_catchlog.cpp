@@ -195,6 +195,8 @@ void CatchLogTest::invalidCatchIsNotSaved_data() {
   Catch row = c;
   row.species = QStringLiteral("  ");
   QTest::newRow("blank species") << row;
+  row.species = QStringLiteral("Bass\nTuna");
+  QTest::newRow("species with a line break") << row;
   row = c;
   row.count = 0;
   QTest::newRow("no fish") << row;
