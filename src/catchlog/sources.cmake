@@ -12,4 +12,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchGpx.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTransfer.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTransfer.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/SkyConditions.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/SkyConditions.h
 )
