@@ -1,9 +1,9 @@
 #include "ArcGraph.h"
+#include "TideReadings.h"
 
 #include "shell/DefaultFormat.h"
 
 #include "platform/Assets.h"
-#include "platform/DocNumber.h"
 #include "platform/Log.h"
 #include "platform/TextField.h"
 
@@ -12,12 +12,10 @@
 #include <algorithm>
 
 using platform::DisplayObject;
-using platform::DocNumber;
 using platform::TextField;
 using platform::TextFormat;
 
 namespace {
-const char *const DAYS[] = {"date1", "date2", "date3"};
 // The day headings' boxes.
 constexpr qreal HEADING_X[] = {30, 215, 400};
 constexpr qreal HEADING_Y = 3;
@@ -27,18 +25,6 @@ constexpr qreal LABEL_GAP = 2;
 // Just under the +6 line, on a backing that keeps it readable over dots.
 constexpr qreal CAPTION_Y = 24;
 constexpr quint32 NOW_COLOR = 0xD32F2F;
-
-// "05:30" (a further field ignored) as hours; none, with the reason, when it
-// is no time.
-std::optional<qreal> hoursOf(const QString &time, QString *problem) {
-  const QStringList fields = time.trimmed().split(u':');
-  const std::optional<double> h = DocNumber::parse(fields.value(0), platform::numbers::TideHours, problem);
-  const std::optional<double> m =
-      fields.size() > 1 ? DocNumber::parse(fields[1], platform::numbers::TideMinutes, problem) : 0.0;
-  if (!h || !m)
-    return std::nullopt;
-  return *h + *m / 60;
-}
 
 QString timeText(const QString &time) {
   QStringList fields = time.trimmed().split(u':');
@@ -134,48 +120,19 @@ void ArcGraph::drawData(const QDomElement &root) {
     heading->setDefaultTextFormat(f);
     heading->setFieldSize(HEADING_W, HEADING_H);
     heading->setPos(HEADING_X[i], HEADING_Y);
-    heading->setText(root.firstChildElement(QLatin1StringView(DAYS[i])).attribute(QStringLiteral("label")));
+    heading->setText(root.firstChildElement(tidereadings::dayName(i)).attribute(QStringLiteral("label")));
     m_headings << heading;
   }
   // The days' readings as one sequence, so a turn at midnight is seen once;
   // a missing day breaks it, as nothing is known across it.
   QList<Reading> run;
-  for (int i = 0; i < 3; ++i) {
-    QDomElement day = root.firstChildElement(QLatin1StringView(DAYS[i]));
-    int count = 0;
-    for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
-         t = t.nextSiblingElement(QStringLiteral("time")))
-      ++count;
-    const int step = (count + MAX_READINGS_PER_DAY - 1) / MAX_READINGS_PER_DAY;
-    if (step > 1)
-      qCWarning(lcReports).noquote() << QStringLiteral("ArcGraph::drawData::day %1 has %2 readings, one in %3 drawn")
-                                            .arg(i + 1)
-                                            .arg(count)
-                                            .arg(step);
-    int index = -1;
-    QList<Reading> readings;
-    for (QDomElement t = day.firstChildElement(QStringLiteral("time")); !t.isNull();
-         t = t.nextSiblingElement(QStringLiteral("time"))) {
-      if (++index % std::max(1, step) != 0)
-        continue;
-      Reading r;
-      r.day = i;
-      r.time = t.text();
-      QString problem;
-      const std::optional<double> value =
-          DocNumber::parse(t.attribute(QStringLiteral("value")), platform::numbers::TideHeight, &problem);
-      const std::optional<qreal> hours = value ? hoursOf(r.time, &problem) : std::nullopt;
-      if (!hours) {
-        qCWarning(lcReports).noquote() << u"ArcGraph::drawData::reading \"" + r.time + u"\" skipped: " + problem;
-        continue;
-      }
-      r.value = *value;
-      r.hours = *hours;
-      QPointF p = mapReading(i, r.hours, r.value);
+  for (int i = 0; i < tidereadings::DAYS; ++i) {
+    QList<Reading> readings = tidereadings::day(root, i);
+    for (const Reading &r : readings) {
+      const QPointF p = mapReading(i, r.hours, r.value);
       auto *dot = platform::Assets::create(QStringLiteral("GraphPoint"), m_dotLayer);
       dot->setPos(p);
       m_points << p;
-      readings << r;
     }
     std::stable_sort(readings.begin(), readings.end(),
                      [](const Reading &a, const Reading &b) { return a.hours < b.hours; });
@@ -193,20 +150,8 @@ void ArcGraph::drawData(const QDomElement &root) {
 }
 
 void ArcGraph::labelTurns(const QList<Reading> &run) {
-  // A run of equal heights is one turn, labelled at its middle reading.
-  for (qsizetype first = 0; first < run.size();) {
-    qsizetype last = first;
-    while (last + 1 < run.size() && run[last + 1].value == run[first].value)
-      ++last;
-    if (first > 0 && last + 1 < run.size()) {
-      const qreal before = run[first - 1].value, after = run[last + 1].value, here = run[first].value;
-      if (before < here && after < here)
-        writeTurnLabel(run[(first + last) / 2], true);
-      else if (before > here && after > here)
-        writeTurnLabel(run[(first + last) / 2], false);
-    }
-    first = last + 1;
-  }
+  for (const tidereadings::Turn &turn : tidereadings::turns(run))
+    writeTurnLabel(turn.reading, turn.high);
 }
 
 void ArcGraph::writeTurnLabel(const Reading &r, bool high) {
@@ -225,10 +170,7 @@ void ArcGraph::writeTurnLabel(const Reading &r, bool high) {
 }
 
 void ArcGraph::drawCaption(const QDomElement &root) {
-  const QString units = root.attribute(QStringLiteral("units"));
-  const QString unit = units.isEmpty() || units == u"feet"        ? QStringLiteral("ft")
-                       : units == u"meters" || units == u"metres" ? QStringLiteral("m")
-                                                                  : units;
+  const QString unit = tidereadings::unit(root);
   const QString station = root.attribute(QStringLiteral("station")).trimmed();
   // The scale's unit, under its lowest number.
   addText(unit, 10, true, 8, LABEL_Y + 2)->setName(QStringLiteral("unit"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TideReadings.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomDocument>
@@ -32,7 +34,7 @@ public:
   // Geometry of the chart box, in the graph's own pixels.
   // A day of more readings than this is thinned to every k-th, so that
   // at most this many are drawn (one a minute; a day is 183 pixels wide).
-  static constexpr int MAX_READINGS_PER_DAY = 1440;
+  static constexpr int MAX_READINGS_PER_DAY = tidereadings::MAX_READINGS_PER_DAY;
   static constexpr qreal LEFT = 30;
   static constexpr qreal TOP = 5;
   static constexpr qreal RIGHT = 580;
@@ -73,12 +75,7 @@ public:
   std::optional<qreal> nowX() const { return m_nowX; }
 
 private:
-  struct Reading {
-    int day = 0;
-    QString time;
-    qreal hours = 0;
-    qreal value = 0;
-  };
+  using Reading = tidereadings::Reading;
   void onAddedToStage_EH();
   void drawGrid();
   void drawData(const QDomElement &root);

@@ -14,6 +14,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/reports/StepScroller.h
   ${CMAKE_SOURCE_DIR}/src/reports/SunMoon.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/SunMoon.h
+  ${CMAKE_SOURCE_DIR}/src/reports/TideReadings.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/TideReadings.h
   ${CMAKE_SOURCE_DIR}/src/reports/WelCome.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/WelCome.h
   ${CMAKE_SOURCE_DIR}/src/reports/WrittenReports.cpp
