@@ -14,4 +14,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTransfer.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/SkyConditions.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/SkyConditions.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/TideConditions.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/TideConditions.h
 )
