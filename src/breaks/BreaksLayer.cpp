@@ -33,12 +33,17 @@ platform::Bitmap *pictureOf(MapAreaVO *record) {
   return nullptr;
 }
 
-// Distance from p to the segment ab.
-qreal distanceTo(const QPointF &p, const QPointF &a, const QPointF &b) {
+// The point of the segment ab nearest p.
+QPointF nearestOn(const QPointF &p, const QPointF &a, const QPointF &b) {
   const QPointF ab = b - a;
   const qreal len2 = QPointF::dotProduct(ab, ab);
   const qreal t = len2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / len2, 0.0, 1.0) : 0.0;
-  return QLineF(p, a + t * ab).length();
+  return a + t * ab;
+}
+
+// Distance from p to the segment ab.
+qreal distanceTo(const QPointF &p, const QPointF &a, const QPointF &b) {
+  return QLineF(p, nearestOn(p, a, b)).length();
 }
 } // namespace
 
@@ -273,6 +278,23 @@ std::optional<Front> BreaksLayer::frontAt(const QPointF &chartPoint) const {
       }
     }
   return nearest ? std::optional<Front>(*nearest) : std::nullopt;
+}
+
+std::optional<BreaksLayer::Nearest> BreaksLayer::nearest(const QPointF &chartPoint) const {
+  if (!m_shown)
+    return std::nullopt;
+  std::optional<Nearest> best;
+  qreal bestDistance = 0;
+  for (const Front &f : fronts())
+    for (std::size_t i = 1; i < f.points.size(); ++i) {
+      const QPointF p = nearestOn(chartPoint, m_toChart.map(f.points[i - 1]), m_toChart.map(f.points[i]));
+      const qreal d = QLineF(chartPoint, p).length();
+      if (!best || d < bestDistance) {
+        best = Nearest{f, p};
+        bestDistance = d;
+      }
+    }
+  return best;
 }
 
 void BreaksLayer::redraw(qreal scale) {

@@ -89,6 +89,14 @@ public:
   static Dated dated(const QString &imageName, const QString &id, const QString &min, const QString &max);
   // The shown image's break under a chart point, within a touch's reach.
   std::optional<Front> frontAt(const QPointF &chartPoint) const;
+  // The shown image's break nearest a chart point, however far, and the
+  // point of it nearest (chart coordinates); none while the breaks are
+  // off or have none.
+  struct Nearest {
+    Front front;
+    QPointF point;
+  };
+  std::optional<Nearest> nearest(const QPointF &chartPoint) const;
 
 signals:
   // New fronts were drawn (possibly none).

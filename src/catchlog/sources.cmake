@@ -16,4 +16,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/SkyConditions.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/TideConditions.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/TideConditions.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/ChartConditions.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/ChartConditions.h
 )

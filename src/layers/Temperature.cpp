@@ -220,13 +220,59 @@ void Temperature::show(const QString &value, const QString &reason) {
   shown.setReasonText(reason);
 }
 
+std::optional<double> Temperature::chlAt(int i) const {
+  // The chlorophyll scale: linear between the two labels around the position.
+  const QList<TopHeader::ScaleLabel> labels = header().chlScale();
+  for (qsizetype n = 1; n < labels.size(); ++n) {
+    const TopHeader::ScaleLabel &a = labels[n - 1], &b = labels[n];
+    if (a.x <= i && i <= b.x)
+      return a.value + (i - a.x) * (b.value - a.value) / (b.x - a.x);
+    if (n == labels.size() - 1 && b.x < i)
+      return 100;
+  }
+  return std::nullopt;
+}
+
+Temperature::Reading Temperature::readingAt(qreal x, qreal y) const {
+  Reading r;
+  if (!m_hasSample)
+    return r;
+  if (!sampledLayerShown()) {
+    r.reason = NO_LAYER;
+    return r;
+  }
+  bool transparent = false;
+  const quint32 colour = sampleAt(x, y, &transparent);
+  const int i = IsTemperatureAvailable(colour, 0);
+  const QString remark = m_remark ? m_remark(x, y) : QString();
+  const QString date = remark.isEmpty() ? m_dates.value(m_sampledName) : remark;
+  const TopHeader &legend = header();
+  const bool sst = legend.checkSSTLayerVisible();
+  const bool cfsst = !sst && legend.checkCFSSTLayerVisible();
+  r.scale = sst ? Reading::Scale::Sst : cfsst ? Reading::Scale::Cfsst : Reading::Scale::Chl;
+  r.position = std::max(i, 0);
+  if (i <= 0) {
+    r.reason = reasonForNoValue(x, y, colour, transparent);
+    return r;
+  }
+  r.reason = date;
+  if (sst || cfsst) {
+    const double *range = sst ? m_sst : m_cfsst;
+    r.value = range[0] + (range[1] - range[0]) * i / TemperaturePalette::SIZE;
+  } else {
+    r.value = chlAt(i);
+  }
+  return r;
+}
+
 void Temperature::findTemprature(qreal x, qreal y) {
   if (!m_hasSample)
     return;
   if (!m_ready)
     init();
   TopHeader &legend = header();
-  if (!sampledLayerShown()) {
+  const Reading r = readingAt(x, y);
+  if (r.scale == Reading::Scale::None) {
     // The picture is hidden (or gone, or not one with a scale): the
     // position only, and no legend mark.
     legend.setSSTIndicator(PARKED_MARK);
@@ -235,40 +281,26 @@ void Temperature::findTemprature(qreal x, qreal y) {
     show(QString(), NO_LAYER);
     return;
   }
-  bool transparent = false;
-  const quint32 colour = sampleAt(x, y, &transparent);
-  const int i = IsTemperatureAvailable(colour, 0);
-  const QString remark = m_remark ? m_remark(x, y) : QString();
-  const QString date = remark.isEmpty() ? m_dates.value(m_sampledName) : remark;
-  const bool sst = legend.checkSSTLayerVisible();
-  const bool cfsst = !sst && legend.checkCFSSTLayerVisible();
-  if (sst || cfsst) {
+  const int i = r.position;
+  if (r.scale != Reading::Scale::Chl) {
+    const bool sst = r.scale == Reading::Scale::Sst;
     const double *range = sst ? m_sst : m_cfsst;
     const qreal mark = i > 0 ? qreal(i) : PARKED_MARK;
     sst ? legend.setSSTIndicator(mark) : legend.setCFSSTIndicator(mark);
     if (i > 0)
-      show(scaleText(i, range[0], range[1]), date);
+      show(scaleText(i, range[0], range[1]), r.reason);
     else
-      show(NO_VALUE, reasonForNoValue(x, y, colour, transparent));
+      show(NO_VALUE, r.reason);
     return;
   }
-  // The chlorophyll scale: linear between the two labels around the position.
   if (i <= 0) {
     legend.setCHLIndicator(PARKED_MARK);
-    show(NO_VALUE, reasonForNoValue(x, y, colour, transparent));
+    show(NO_VALUE, r.reason);
     return;
   }
   legend.setCHLIndicator(i);
-  const QList<TopHeader::ScaleLabel> labels = legend.chlScale();
-  for (qsizetype n = 1; n < labels.size(); ++n) {
-    const TopHeader::ScaleLabel &a = labels[n - 1], &b = labels[n];
-    if (a.x <= i && i <= b.x) {
-      m_chl = a.value + (i - a.x) * (b.value - a.value) / (b.x - a.x);
-      break;
-    }
-    if (n == labels.size() - 1 && b.x < i)
-      m_chl = 100;
-  }
   // Left of the first label no pair matches: the last value stands.
-  show(QString::number(m_chl, 'f', 4) + u" mg/m\u00B3", date);
+  if (r.value)
+    m_chl = *r.value;
+  show(QString::number(m_chl, 'f', 4) + u" mg/m\u00B3", r.reason);
 }

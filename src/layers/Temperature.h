@@ -77,6 +77,21 @@ public:
 
   // The date label of the image a layer shows, for the reason line.
   void setImageDate(const QString &layerName, const QString &label);
+  QString imageDate(const QString &layerName) const { return m_dates.value(layerName); }
+
+  // What the readout would show at a chart point, without showing it: the
+  // scale read (none when no sampled layer is shown), the palette position
+  // (0 for none), the value on the scale, and the reason line.
+  struct Reading {
+    enum class Scale { None, Sst, Cfsst, Chl };
+    Scale scale = Scale::None;
+    int position = 0;
+    // None where the readout shows no value, and left of the chlorophyll
+    // scale's first label, where the readout keeps its last value.
+    std::optional<double> value;
+    QString reason;
+  };
+  Reading readingAt(qreal x, qreal y) const;
 
   bool hasSample() const { return m_hasSample; }
   QString sampledLayer() const { return m_sampledName; }
@@ -99,6 +114,7 @@ private:
   QString reasonForNoValue(qreal x, qreal y, quint32 colour, bool transparent) const;
   bool landAt(qreal x, qreal y) const;
   void show(const QString &value, const QString &reason);
+  std::optional<double> chlAt(int position) const;
 
   QPointer<MapArea> m_map;
   QPointer<TopHeader> m_header;
