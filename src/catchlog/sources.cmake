@@ -18,4 +18,6 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/TideConditions.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/ChartConditions.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/ChartConditions.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/SpotConditions.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/SpotConditions.h
 )

@@ -3,9 +3,15 @@
 
 #include "breaks/BreaksLayer.h"
 #include "catchlog/ChartConditions.h"
+#include "catchlog/SpotConditions.h"
+#include "reports/ArcGraph.h"
+#include "reports/SunMoon.h"
+
 #include "chart/PointerPosition.h"
+#include "platform/TextField.h"
 
 #include <QBuffer>
+#include <QDomDocument>
 #include <QTest>
 
 #include <cmath>
@@ -33,11 +39,21 @@ QByteArray cloudySstPng() {
 // A chart point in the middle of a chart pixel, so that the readout's cut to
 // whole coordinates lands on the same pixel after the trip through degrees.
 QPointF middleOf(QPointF p) { return {std::floor(p.x()) + 0.5, std::floor(p.y()) + 0.5}; }
+
+const QString SUNMOON = QStringLiteral(
+    "<sunmoon><date>Wednesday, December 23, 2026</date><sunrise>6:52 AM PST</sunrise><sunset>4:51 PM PST</sunset>"
+    "<label1>Waxing</label1><label2>52% illuminated</label2><beforepercent>40</beforepercent>"
+    "<currentpercent>52.5</currentpercent></sunmoon>");
+// Highs at 06:00 and 18:00, a low at 12:00.
+const QString TIDES = QStringLiteral(
+    "<tides station=\"Harbor\"><date1 label=\"Wed\"><time value=\"1\">00:00</time><time value=\"4\">06:00</time>"
+    "<time value=\"1\">12:00</time><time value=\"4\">18:00</time><time value=\"2\">23:00</time></date1></tides>");
 } // namespace
 
-// A catch's conditions read off a chart with one SST date (a break along its
-// middle row, cloud over its left quarter): each equals what the readout
-// shows at the same spot, and the break is the one the breaks layer draws.
+// A catch's conditions at several spots of a chart with one SST date (a
+// break along its middle row, cloud over its left quarter): each equals
+// what the readout shows at the same spot, the break is the one the breaks
+// layer draws, and the sun, moon and tide are the panel's and the graph's.
 class ChartConditionsTest : public QObject {
   Q_OBJECT
 private slots:
@@ -53,13 +69,16 @@ void ChartConditionsTest::conditionsAreWhatTheChartShows_data() {
   // How far the break is, in picture pixels, and the bearing toward it.
   QTest::addColumn<QPair<int, int>>("pixels");
   QTest::addColumn<QPair<int, int>>("bearing");
-  QTest::newRow("on the break") << QPointF(0, 0) << true << true << qMakePair(0, 2) << qMakePair(0, 359);
+  QTest::addColumn<bool>("tides"); // whether the region has its tide document
+  QTest::newRow("on the break") << QPointF(0, 0) << true << true << qMakePair(0, 2) << qMakePair(0, 359) << true;
   // The break runs west to east along its row: due south.
   QTest::newRow("open water north of it")
-      << QPointF(0, -30) << true << true << qMakePair(27, 33) << qMakePair(170, 190);
-  QTest::newRow("open water, breaks off") << QPointF(0, -30) << false << true << qMakePair(0, 0) << qMakePair(0, 0);
+      << QPointF(0, -30) << true << true << qMakePair(27, 33) << qMakePair(170, 190) << true;
+  QTest::newRow("open water, breaks off, no tide document")
+      << QPointF(0, -30) << false << true << qMakePair(0, 0) << qMakePair(0, 0) << false;
   // No break is found under the cloud: the nearest is its west end, south-east.
-  QTest::newRow("under the cloud") << QPointF(-140, -30) << true << false << qMakePair(30, 400) << qMakePair(91, 179);
+  QTest::newRow("under the cloud") << QPointF(-140, -30) << true << false << qMakePair(30, 400) << qMakePair(91, 179)
+                                   << true;
 }
 
 void ChartConditionsTest::conditionsAreWhatTheChartShows() {
@@ -69,6 +88,7 @@ void ChartConditionsTest::conditionsAreWhatTheChartShows() {
   using Range = QPair<int, int>;
   QFETCH(Range, pixels);
   QFETCH(Range, bearing);
+  QFETCH(bool, tides);
   LayersFixture f;
   QVERIFY(f.chart.breaks);
   const QString url = f.serve(QStringLiteral("/sst-20261223.png"), cloudySstPng());
@@ -100,6 +120,44 @@ void ChartConditionsTest::conditionsAreWhatTheChartShows() {
   c.latitude = coordinates.latitude(spot.y());
   c.longitude = coordinates.longitude(spot.x());
   ChartConditions(readout, breaks).fill(c, coordinates);
+
+  // The whole spot through the one call the log's form makes: the chart's
+  // conditions as above, the sun and moon as the panel shows them, the tide
+  // as the graph draws it.
+  QDomDocument sky, tide;
+  QVERIFY(sky.setContent(SUNMOON));
+  if (tides)
+    QVERIFY(tide.setContent(TIDES));
+  catchlog::Catch all;
+  all.latitude = c.latitude;
+  all.longitude = c.longitude;
+  const QDate today(2026, 12, 23);
+  SpotConditions({readout, breaks, [&] { return coordinates; }, [&] { return sky.documentElement(); },
+                  [&] { return tide.documentElement(); }, [&] { return today; }})
+      .fill(all, QDateTime(today, QTime(7, 30)));
+  for (ConditionId id : {ConditionId::Sst, ConditionId::Chlorophyll, ConditionId::BreakDistance,
+                         ConditionId::BreakBearing, ConditionId::BreakStrength})
+    QCOMPARE(all.condition(id), c.condition(id));
+  f.chart.sunMoon->update(sky.documentElement());
+  QCOMPARE(all.condition(ConditionId::MoonPhase).value,
+           f.chart.sunMoon->child<platform::TextField>(QStringLiteral("txtPhases"))->text());
+  QCOMPARE(all.condition(ConditionId::SunEvent).value, QStringLiteral("sunrise"));
+  QCOMPARE(all.condition(ConditionId::SunMinutes).value, QStringLiteral("38"));
+  if (tides) {
+    ArcGraph graph;
+    graph.draw(tide);
+    // The graph's first high or low after 07:30 is the low at 12:00.
+    QCOMPARE(graph.turnLabels().at(1).text, QStringLiteral("12:00\n1"));
+    QVERIFY(!graph.turnLabels().at(1).high);
+    QCOMPARE(all.condition(ConditionId::TideNext).value, QStringLiteral("low"));
+    QCOMPARE(all.condition(ConditionId::TideNextMinutes).value, QStringLiteral("270"));
+    QCOMPARE(all.condition(ConditionId::TideTrend).value, QStringLiteral("falling"));
+    QCOMPARE(all.condition(ConditionId::TideHeight).value, QStringLiteral("3.25"));
+  } else {
+    QVERIFY(!all.condition(ConditionId::TideHeight).known());
+    QVERIFY(!all.condition(ConditionId::TideNext).known());
+    QCOMPARE(all.condition(ConditionId::TideHeight).source, QStringLiteral("no tide document"));
+  }
 
   // The readout at the same spot.
   readout->findTemprature(spot.x(), spot.y());
