@@ -8,6 +8,7 @@ namespace {
 QString g_siteUrl;
 QString g_storeRoot;
 QString g_positionSource;
+qint64 g_storeBudget = AppSettings::DEFAULT_STORE_BUDGET_BYTES;
 } // namespace
 
 QString AppSettings::siteUrl() { return g_siteUrl; }
@@ -23,5 +24,8 @@ void AppSettings::setStoreRoot(const QString &path) { g_storeRoot = path; }
 
 QString AppSettings::positionSource() { return g_positionSource; }
 void AppSettings::setPositionSource(const QString &source) { g_positionSource = source; }
+
+qint64 AppSettings::storeBudgetBytes() { return g_storeBudget; }
+void AppSettings::setStoreBudgetBytes(qint64 bytes) { g_storeBudget = bytes > 0 ? bytes : DEFAULT_STORE_BUDGET_BYTES; }
 
 } // namespace platform

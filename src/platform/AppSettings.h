@@ -18,6 +18,11 @@ public:
   // empty: the device's location service.
   static QString positionSource();
   static void setPositionSource(const QString &source);
+  // How many bytes the offline store may hold before a download for the sea
+  // drops other regions' oldest dates.
+  static constexpr qint64 DEFAULT_STORE_BUDGET_BYTES = 500LL * 1000 * 1000;
+  static qint64 storeBudgetBytes();
+  static void setStoreBudgetBytes(qint64 bytes);
 };
 
 } // namespace platform

@@ -91,6 +91,7 @@ bool HttpReply::send() {
   m_body.clear();
   m_location.clear();
   m_announced = -1;
+  m_headLength = -1;
   m_reported = 0;
   m_status = 0;
   m_sent = 0;
@@ -162,6 +163,7 @@ size_t HttpReply::onHeader(char *data, size_t size, size_t count, void *self) {
     const QList<QByteArray> parts = line.split(' ');
     reply->m_status = parts.size() > 1 ? parts[1].toInt() : 0;
     reply->m_announced = -1;
+    reply->m_headLength = -1;
     reply->m_location.clear();
     reply->m_inHeaders = true;
     return length;
@@ -171,10 +173,11 @@ size_t HttpReply::onHeader(char *data, size_t size, size_t count, void *self) {
     const QByteArray name = line.left(colon).trimmed().toLower();
     const QByteArray value = line.mid(colon + 1).trimmed();
     // A HEAD reply announces the length of a body it never sends.
-    if (name == "content-length" && reply->m_method != Method::Head) {
+    if (name == "content-length") {
       bool ok = false;
       const qint64 announced = value.toLongLong(&ok);
-      reply->m_announced = ok && announced >= 0 ? announced : -1;
+      (reply->m_method == Method::Head ? reply->m_headLength : reply->m_announced) =
+          ok && announced >= 0 ? announced : -1;
     } else if (name == "location") {
       reply->m_location = value;
     }

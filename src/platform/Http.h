@@ -50,6 +50,8 @@ public:
   QString errorString() const { return m_errorString; }
   int status() const { return m_status; }
   QByteArray body() const { return m_body; }
+  // The body length a HEAD reply announces, -1 when it announces none.
+  qint64 headLength() const { return m_headLength; }
   QUrl url() const { return m_url; }
   void abort();
 
@@ -85,6 +87,7 @@ private:
   QByteArray m_body;
   QByteArray m_location;
   qint64 m_announced = -1;
+  qint64 m_headLength = -1;
   qint64 m_reported = 0;
   int m_status = 0;
   int m_redirects = 0;

@@ -212,6 +212,32 @@ QStringList MapRequest::storedImageNames(const QDomDocument &document) {
   return names;
 }
 
+QList<std::pair<QString, QString>> MapRequest::datedSections() {
+  return {std::begin(DATED_SECTIONS), std::end(DATED_SECTIONS)};
+}
+
+QList<MapRequest::ImageFile> MapRequest::imageFiles(const QDomDocument &document) {
+  QList<ImageFile> files;
+  QDomElement root = document.documentElement();
+  QDomElement layers = root.firstChildElement(QStringLiteral("map")).firstChildElement(QStringLiteral("layers"));
+  for (QDomElement e = layers.firstChildElement(QStringLiteral("layer")); !e.isNull();
+       e = e.nextSiblingElement(QStringLiteral("layer")))
+    if (QString address = e.text().trimmed(); !address.isEmpty())
+      files.append(
+          {ImageUrlLoader::baseImageName(e.attribute(QStringLiteral("id")), e.attribute(QStringLiteral("name"))),
+           Paths::MAP_IMAGES() + address});
+  const QString images = ManageFile::regionFolder() + u"/images/";
+  for (const auto &[family, name] : DATED_SECTIONS) {
+    QDomElement dates = root.firstChildElement(name);
+    for (QDomElement e = dates.firstChildElement(QStringLiteral("date")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("date")))
+      if (QString path = e.attribute(QStringLiteral("path")).trimmed(); !path.isEmpty())
+        files.append({images + ManageFile::safeName(u"L_" + family + e.attribute(QStringLiteral("id")) + u".png"),
+                      Paths::MAP_IMAGES() + path});
+  }
+  return files;
+}
+
 void MapRequest::sweepImages() {
   if (Global::OfflineMode || !m_accepted || !ManageFile::inst)
     return;

@@ -50,6 +50,15 @@ public:
   // The store names of every image a document lists: each chart layer's base
   // image and each dated image of the four dated sections.
   static QStringList storedImageNames(const QDomDocument &document);
+  // Every image a document gives an address for, with the store name its
+  // loader keeps it under (the dated ones as the date menu names them).
+  struct ImageFile {
+    QString storeName;
+    QString address;
+  };
+  static QList<ImageFile> imageFiles(const QDomDocument &document);
+  // Family code and section of each dated layer, in the order they are handed.
+  static QList<std::pair<QString, QString>> datedSections();
 
   // Online, after an accepted document: once the store's pending writes
   // have landed, removes the region's images that the document does not

@@ -27,9 +27,13 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.cpp
   ${CMAKE_SOURCE_DIR}/src/services/ReadConfig.h
   ${CMAKE_SOURCE_DIR}/src/services/ReadXml.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ReadyForSea.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/ReadyForSea.h
   ${CMAKE_SOURCE_DIR}/src/services/ReadXml.h
   ${CMAKE_SOURCE_DIR}/src/services/RequestPage.cpp
   ${CMAKE_SOURCE_DIR}/src/services/RequestPage.h
+  ${CMAKE_SOURCE_DIR}/src/services/StoreBudget.cpp
+  ${CMAKE_SOURCE_DIR}/src/services/StoreBudget.h
   ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.cpp
   ${CMAKE_SOURCE_DIR}/src/services/XmlDocument.h
   ${CMAKE_SOURCE_DIR}/src/services/AnimationDataRequest.cpp
