@@ -12,6 +12,8 @@
 #include "layers/DatedLayers.h"
 #include "layers/DisplayOptions.h"
 #include "layers/RightMenu.h"
+#include "layers/SeaBadge.h"
+#include "layers/SeaPanel.h"
 #include "layers/Temperature.h"
 #include "layers/TopHeader.h"
 #include "login/Region.h"
@@ -19,7 +21,9 @@
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
+#include "services/ManageFile.h"
 #include "services/MapRequest.h"
+#include "services/ReadyForSea.h"
 #include "tools/AnimationView.h"
 #include "tools/Help.h"
 #include "tools/Print.h"
@@ -85,6 +89,7 @@ const Row STACK[] = {
     // comes to the top while it is open (ToolsMenu::showList).
     {"ToolsMenu", In::Screen, Raise::WhenLoaded},
     {"PointerPosition", In::Screen, Raise::WhenLoaded},
+    {"SeaBadge", In::Screen, Raise::WhenLoaded},
     {"ZoomMap", In::Screen, Raise::WhenLoaded},
     {"RightMenu", In::Screen, Raise::WhenLoaded},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded},
@@ -94,6 +99,7 @@ const Row STACK[] = {
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded},
     {"Animation", In::Screen, Raise::WhenLoaded},
     {"Help", In::Screen, Raise::WhenLoaded},
+    {"SeaPanel", In::Screen, Raise::WhenLoaded},
 };
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
@@ -153,6 +159,10 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   printed.region = Region::inst ? Region::inst->SelectedRegion : QString();
   // The headless runner prints through inst.
   Print::inst = s.print = new Print(printed, s.toolsMenu);
+  // The download belongs to the screen's region and goes with its root.
+  s.sea = new ReadyForSea(ManageFile::inst, root, root);
+  add(root, s.seaPanel, new SeaPanel(*s.sea));
+  add(root, s.seaBadge, new SeaBadge(ManageFile::inst));
 }
 
 void wireTools(ChartScreenContext &s) {
@@ -242,6 +252,20 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   QObject::connect(s.reportPanel, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);
   menu->attachSunMoon(sunMoon);
   QObject::connect(sunMoon, &SunMoon::closeTapped, menu, &RightMenu::resetSelected);
+  SeaPanel *seaPanel = s.seaPanel;
+  QObject::connect(s.displayOptions, &DisplayOptions::seaRequested, seaPanel, [seaPanel, layers = s.displayOptions] {
+    layers->hide();
+    seaPanel->open();
+  });
+  SeaBadge *badge = s.seaBadge;
+  ReadyForSea *sea = s.sea;
+  QObject::connect(sea, &ReadyForSea::stateChanged, badge, &SeaBadge::refresh);
+  // Once the chart is in, a download a restart cut short goes on.
+  QObject::connect(map, &MapArea::raisePanels, sea, [sea, badge] {
+    badge->refresh();
+    if (!Global::OfflineMode)
+      sea->resume();
+  });
 }
 } // namespace
 

@@ -37,6 +37,11 @@ DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
     auto onClose = [this] { hide(); };
     shell::onTap(close, this, onClose);
   }
+  if (DisplayObject *sea = childByName(QStringLiteral("btnSea"))) {
+    sea->setButtonMode(true);
+    sea->setMouseChildren(false);
+    shell::onTap(sea, this, [this] { emit seaRequested(); });
+  }
   connect(this, &DisplayObject::addedToStage, this, &DisplayOptions::onAttached);
   if (scene())
     onAttached();

@@ -34,6 +34,8 @@ signals:
   // a layer switch), even while a slide runs: the right menu's button is
   // cleared.
   void closing();
+  // "Get ready for sea" was tapped.
+  void seaRequested();
 
 private:
   void onAttached();

@@ -17,6 +17,10 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/layers/HoldToScroll.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/HoldToScroll.h
   ${CMAKE_SOURCE_DIR}/src/layers/RightMenu.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/SeaBadge.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/SeaBadge.h
+  ${CMAKE_SOURCE_DIR}/src/layers/SeaPanel.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/SeaPanel.h
   ${CMAKE_SOURCE_DIR}/src/layers/RightMenu.h
   ${CMAKE_SOURCE_DIR}/src/layers/SlidingPanel.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/SlidingPanel.h

@@ -257,6 +257,13 @@ void ReadyForSea::nextFile() {
   if (m_file >= m_files.size()) {
     const bool whole = std::none_of(m_files.cbegin(), m_files.cend(), [](const File &f) { return f.failed; });
     saveState(whole ? DONE : INCOMPLETE);
+    const Progress p = progress();
+    DebugWindow::write(QStringLiteral("\nReadyForSea::nextFile::%1 of %2 files, %3 bytes, %4 fetched, in %5 ms")
+                           .arg(p.filesDone)
+                           .arg(p.filesTotal)
+                           .arg(p.bytesDone)
+                           .arg(p.filesFetched)
+                           .arg(platform::Clock::instance().now() - m_sessionStart));
     setState(whole ? State::Done : State::Incomplete);
     emit progressed();
     return;

@@ -59,7 +59,19 @@ bool isRegionFolder(const QString &name) { return name.startsWith(u'R'); }
 
 StoreBudget::StoreBudget(ManageFile *store, qint64 budgetBytes) : m_store(store), m_budget(budgetBytes) {}
 
-qint64 StoreBudget::usedBytes() const { return m_store ? bytesUnder(m_store->storeDirectory()) : 0; }
+qint64 StoreBudget::usedBytes() const {
+  if (!m_store)
+    return 0;
+  // The store's own files and its region folders; a folder of anything else
+  // that shares the directory (the embedded service's data) is not the store's.
+  QDir dir(m_store->storeDirectory());
+  qint64 total = 0;
+  for (const QFileInfo &f : dir.entryInfoList(QDir::Files | QDir::Hidden))
+    total += f.size();
+  for (const Region &r : regions())
+    total += r.bytes;
+  return total;
+}
 
 QList<StoreBudget::Region> StoreBudget::regions() const {
   QList<Region> rows;

@@ -25,7 +25,7 @@ public:
   StoreBudget(ManageFile *store, qint64 budgetBytes);
 
   qint64 budget() const { return m_budget; }
-  // Every byte of every file under the store directory.
+  // Every byte of the store's files and its region folders.
   qint64 usedBytes() const;
   // What the store keeps, one row per region folder.
   QList<Region> regions() const;

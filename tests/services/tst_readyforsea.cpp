@@ -5,12 +5,16 @@
 
 #include "Running.h"
 
+#include "layers/SeaBadge.h"
+#include "layers/SeaPanel.h"
+
 #include "services/DocumentKind.h"
 #include "services/ImageDecode.h"
 #include "services/ReadyForSea.h"
 #include "services/XmlDocument.h"
 
 #include "platform/AppSettings.h"
+#include "platform/TextField.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -378,6 +382,43 @@ private slots:
     QCOMPARE(kept.size(), 2);
     QCOMPARE(kept[1].folder, QStringLiteral("R2"));
     QCOMPARE(kept[1].datedImages, int(datedAfter.size()));
+  }
+
+  void panelShowsThePlanTheBarAndTheBadge() {
+    ReadyForSea sea(ManageFile::inst, fx->root());
+    auto *panel = new SeaPanel(sea);
+    auto *badge = new SeaBadge(ManageFile::inst);
+    fx->root()->addChild(badge);
+    fx->root()->addChild(panel);
+    connect(&sea, &ReadyForSea::stateChanged, badge, &SeaBadge::refresh);
+    QVERIFY(!badge->isVisible());
+    panel->open();
+    QVERIFY(panel->isVisible());
+    QVERIFY(run(sea, ReadyForSea::State::Surveyed));
+    const ReadyForSea::Progress planned = sea.progress();
+    QVERIFY2(panel->txtWhat()->text().endsWith(
+                 QStringLiteral("%1 files, %2.").arg(planned.filesTotal).arg(SeaPanel::megabytes(planned.bytesTotal))),
+             qPrintable(panel->txtWhat()->text()));
+    QVERIFY(panel->txtBudget()->text().endsWith(u"used of 500 MB"));
+    QVERIFY(panel->btnStart()->isVisible());
+    // The user's tap on Download, through the screen.
+    QVERIFY(fx->driver.tapName(QStringLiteral("SeaPanel/btnStart")));
+    QVERIFY(sea.state() == ReadyForSea::State::Downloading || sea.state() == ReadyForSea::State::Done);
+    QVERIFY(!panel->btnStart()->isVisible());
+    QVERIFY(run(sea, ReadyForSea::State::Done));
+    QCOMPARE(panel->barShare(), 1.0);
+    QCOMPARE(panel->txtProgress()->text(), QStringLiteral("%1 of %1 files, %2 of %2")
+                                               .arg(planned.filesTotal)
+                                               .arg(SeaPanel::megabytes(planned.bytesTotal)));
+    QVERIFY(badge->isVisible());
+    QCOMPARE(badge->text(), QStringLiteral("Ready for sea: data of Sun, Jun 15"));
+    // Closing leaves the record; a badge made offline later says the same.
+    QVERIFY(fx->driver.tapName(QStringLiteral("SeaPanel/btnClose")));
+    QVERIFY(!panel->isVisible());
+    Global::OfflineMode = true;
+    SeaBadge offline(ManageFile::inst);
+    QCOMPARE(offline.text(), badge->text());
+    Global::OfflineMode = false;
   }
 
   void budgetTooSmallStopsBeforeAnyImage() {
