@@ -145,6 +145,15 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
       return false;
     options->positionSource = v;
   }
+  if (settings.contains(QStringLiteral("storeBudgetMB"))) {
+    bool ok = false;
+    const qint64 mb = settings.value(QStringLiteral("storeBudgetMB")).toString().toLongLong(&ok);
+    if (!ok || mb < 1 || mb > 1'000'000) {
+      *error = QStringLiteral("storeBudgetMB must be a whole number of megabytes from 1 to 1000000");
+      return false;
+    }
+    options->storeBudgetBytes = mb * 1000 * 1000;
+  }
   settings.beginGroup(QStringLiteral("params"));
   for (const QString &key : settings.childKeys())
     options->params.insert(key, settings.value(key).toString());
@@ -164,7 +173,8 @@ QString optionsUsage() {
                         "                     nmea-tcp://HOST:PORT, nmea-udp://:PORT, gpsd://HOST[:PORT],\n"
                         "                     signalk://HOST[:PORT] or nmea-file:PATH (a replayed NMEA log)\n"
                         "  --param N=V        a launch parameter, e.g. regionid=00012\n"
-                        "  --settings FILE    an INI file with siteURL, store, positionSource and a [params] group\n"
+                        "  --settings FILE    an INI file with siteURL, store, positionSource,\n"
+                        "                     storeBudgetMB (default 500) and a [params] group\n"
                         "  --headless         run on the offscreen platform with the virtual clock\n"
                         "  --touch            with --headless: listen to touches, as the phone build does\n"
                         "  --scenario FILE    play a scenario (see docs/scenarios.md)\n"

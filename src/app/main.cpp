@@ -61,6 +61,8 @@ int main(int argc, char *argv[]) {
     QTextStream(stderr) << "fishchart: the store folder " << storeFolder.filePath()
                         << " cannot be written: what it holds is shown, nothing new is kept\n";
   platform::AppSettings::setPositionSource(options.positionSource);
+  if (options.storeBudgetBytes > 0)
+    platform::AppSettings::setStoreBudgetBytes(options.storeBudgetBytes);
   FlashVariable::setLaunchParameters(options.params);
   if (headless)
     platform::Clock::instance().setVirtual(true);

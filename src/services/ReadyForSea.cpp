@@ -159,8 +159,11 @@ void ReadyForSea::planImages() {
   std::optional<QDomDocument> map = m_store->readXmlFile(m_documents[0].name);
   std::optional<QDomDocument> reports = m_store->readXmlFile(m_documents[2].name);
   QSet<QString> seen;
+  int named = 0;
   auto add = [&](const QString &name, const QString &address) {
     if (name.isEmpty() || address.isEmpty() || seen.contains(name))
+      return;
+    if (++named > MAX_FILES)
       return;
     seen.insert(name);
     m_files.append({name, address});
@@ -185,6 +188,9 @@ void ReadyForSea::planImages() {
       }
     }
   }
+  if (named > MAX_FILES)
+    DebugWindow::write(
+        QStringLiteral("\nReadyForSea::planImages::%1 images named, the first %2 planned").arg(named).arg(MAX_FILES));
   nextHead();
 }
 

@@ -44,6 +44,8 @@ class ReadyForSea : public QObject {
 public:
   enum class State { Idle, Surveying, Surveyed, Downloading, Paused, Done, Incomplete, NoRoom, Failed };
   static constexpr int RETRY_MS = 5000;
+  // Images a plan takes from the documents; the rest are left out with a line.
+  static constexpr int MAX_FILES = 5000;
   static inline const QString STATE_FILENAME = QStringLiteral("seaready.xml");
 
   struct Progress {

@@ -425,7 +425,16 @@ private slots:
     ReadyForSea sea(ManageFile::inst, fx->root());
     sea.survey();
     QVERIFY(run(sea, ReadyForSea::State::Surveyed));
-    platform::AppSettings::setStoreBudgetBytes(sea.budget().usedBytes() + 1000);
+    // What else shares the folder (the embedded service's data) is not the store's.
+    const qint64 used = sea.budget().usedBytes();
+    QVERIFY(used > 0);
+    QDir().mkpath(fx->store + u"/demo-service");
+    QFile beside(fx->store + u"/demo-service/big.bin");
+    QVERIFY(beside.open(QIODevice::WriteOnly));
+    QVERIFY(beside.write(QByteArray(3'000'000, 'x')) == 3'000'000);
+    beside.close();
+    QCOMPARE(sea.budget().usedBytes(), used);
+    platform::AppSettings::setStoreBudgetBytes(used + 1000);
     sea.download();
     QCOMPARE(sea.state(), ReadyForSea::State::NoRoom);
     QVERIFY(!QFile::exists(fx->store + u"/R1/images"));
