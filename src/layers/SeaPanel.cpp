@@ -2,6 +2,7 @@
 
 #include "services/ReadyForSea.h"
 
+#include "shell/Global.h"
 #include "shell/Tap.h"
 
 #include "platform/Assets.h"
@@ -79,6 +80,9 @@ void SeaPanel::refresh() {
   QString what;
   switch (state) {
   case S::Idle:
+    what = Global::OfflineMode ? QStringLiteral("Offline: connect to the internet to get this region ready for sea.")
+                               : QStringLiteral("Looking up what this region needs offline...");
+    break;
   case S::Surveying: what = QStringLiteral("Looking up what this region needs offline..."); break;
   case S::Surveyed:
     what = QStringLiteral("Every date of every layer, the tides, the reports with their pictures and the help: "

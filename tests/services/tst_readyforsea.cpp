@@ -418,6 +418,15 @@ private slots:
     Global::OfflineMode = true;
     SeaBadge offline(ManageFile::inst);
     QCOMPARE(offline.text(), badge->text());
+    // Offline a fresh panel fetches nothing and says why.
+    ReadyForSea later(ManageFile::inst, fx->root());
+    SeaPanel offlinePanel(later);
+    fx->root()->addChild(&offlinePanel);
+    offlinePanel.open();
+    QCOMPARE(later.state(), ReadyForSea::State::Idle);
+    QVERIFY(offlinePanel.txtWhat()->text().startsWith(u"Offline:"));
+    QVERIFY(!offlinePanel.btnStart()->isVisible());
+    offlinePanel.removeFromParent();
     Global::OfflineMode = false;
   }
 
