@@ -170,20 +170,19 @@ void ChartTest::screenStack() {
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
   QCOMPARE(names(),
-           QStringList({"RangeCursor",     "RouteCursor",       "TopHeader",       "MapHeader",      "ToolsMenu",
-                        "PointerPosition", "ZoomMap",           "RightMenu",       "DisplayOptions", "DateMenu",
-                        "WelCome",         "RoutePlaning",      "RangeAndBearing", "Animation",      "Help",
-                        "SunMoon",         "MainContainerArea", "LatitudeArea",    "LatitudeArea2",  "LongitudeArea",
-                        "LongitudeArea2",  "TouchLayer",        "LayerLoading"}));
+           QStringList({"RangeCursor", "RouteCursor", "TopHeader", "MapHeader", "ToolsMenu", "PointerPosition",
+                        "SeaBadge", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "WelCome", "RoutePlaning",
+                        "RangeAndBearing", "Animation", "Help", "SeaPanel", "SunMoon", "MainContainerArea",
+                        "LatitudeArea", "LatitudeArea2", "LongitudeArea", "LongitudeArea2", "TouchLayer",
+                        "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(), QStringList({"RangeCursor",     "RouteCursor",     "SunMoon",       "MainContainerArea",
-                                 "LatitudeArea",    "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
-                                 "TouchLayer",      "LayerLoading",    "TopHeader",     "MapHeader",
-                                 "ToolsMenu",       "PointerPosition", "ZoomMap",       "RightMenu",
-                                 "DisplayOptions",  "DateMenu",        "WelCome",       "RoutePlaning",
-                                 "RangeAndBearing", "Animation",       "Help"}));
+  QCOMPARE(names(), QStringList({"RangeCursor", "RouteCursor", "SunMoon", "MainContainerArea", "LatitudeArea",
+                                 "LatitudeArea2", "LongitudeArea", "LongitudeArea2", "TouchLayer", "LayerLoading",
+                                 "TopHeader", "MapHeader", "ToolsMenu", "PointerPosition", "SeaBadge", "ZoomMap",
+                                 "RightMenu", "DisplayOptions", "DateMenu", "WelCome", "RoutePlaning",
+                                 "RangeAndBearing", "Animation", "Help", "SeaPanel"}));
 }
 
 namespace {
