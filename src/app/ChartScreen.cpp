@@ -8,6 +8,7 @@
 #include "chart/ZoomMap.h"
 
 #include "gps/GPSLocation.h"
+#include "layers/ChromeFill.h"
 #include "layers/DateMenu.h"
 #include "layers/DatedLayers.h"
 #include "layers/DisplayOptions.h"
@@ -36,7 +37,9 @@
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
 
+#include "platform/Anchors.h"
 #include "platform/DisplayObject.h"
+#include "platform/Stage.h"
 
 using platform::DisplayObject;
 
@@ -48,6 +51,9 @@ struct Row {
   const char *name;
   In in;
   Raise raise;
+  // The edges of a screen wider or taller than the design that the panel
+  // stays on (platform::Anchors); none keeps its design place, top left.
+  int edges = 0;
 };
 
 // Adds a panel to the chart screen root and keeps it in the context.
@@ -83,15 +89,16 @@ const Row STACK[] = {
     {"LongitudeArea2", In::Screen, Raise::InPlace},
     {"TouchLayer", In::Screen, Raise::InPlace},
     {"LayerLoading", In::Screen, Raise::InPlace},
+    {"ChromeFill", In::Screen, Raise::InPlace},
     {"TopHeader", In::Screen, Raise::WhenLoaded},
     {"MapHeader", In::Screen, Raise::WhenLoaded},
     // A button of the header: every panel that opens lies above it. Its list
     // comes to the top while it is open (ToolsMenu::showList).
-    {"ToolsMenu", In::Screen, Raise::WhenLoaded},
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right},
     {"PointerPosition", In::Screen, Raise::WhenLoaded},
     {"SeaBadge", In::Screen, Raise::WhenLoaded},
     {"ZoomMap", In::Screen, Raise::WhenLoaded},
-    {"RightMenu", In::Screen, Raise::WhenLoaded},
+    {"RightMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded},
     {"DateMenu", In::Screen, Raise::WhenLoaded},
     {"WelCome", In::Screen, Raise::WhenLoaded},
@@ -267,6 +274,16 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       sea->resume();
   });
 }
+
+// The panels of the table that keep to an edge of a screen of another
+// shape, and the header's and the right menu's colours carried into the room.
+void anchor(DisplayObject *root, platform::Stage &stage) {
+  new ChromeFill(stage, root);
+  auto *anchors = new platform::Anchors(stage, root);
+  for (const Row &row : STACK)
+    if (row.edges && row.in == In::Screen)
+      anchors->anchor(root->childByName(QString::fromLatin1(row.name)), row.edges);
+}
 } // namespace
 
 ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &session) {
@@ -278,6 +295,8 @@ ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &s
   context.session = session;
   make(root, context);
   wire(root, context);
+  if (session.stage)
+    anchor(root, *session.stage);
   arrange(root, false);
   return context;
 }

@@ -34,12 +34,17 @@ class ZoomMap;
 namespace common {
 class Loading;
 }
+namespace platform {
+class Stage;
+}
 
 // The objects of a session (one draw() of the start-up chain) that a chart
 // screen uses. The composition root makes them and hands them to every
 // chart screen of the session; the chart tests and the benchmark make their
 // own. Not owned: they are children of the session object.
 struct ChartSession {
+  // The screen whose shape the panels keep to; none keeps the design's.
+  platform::Stage *stage = nullptr;
   Common *common = nullptr;
   ManageLayer *layerManager = nullptr;
   Temperature *legend = nullptr;

@@ -6,6 +6,8 @@
 #include "chart/ManageLayer.h"
 #include "layers/Temperature.h"
 
+#include "platform/Stage.h"
+
 void composeChart(StartupParts &parts, const SessionObjects &objects) {
   parts.createCommon = [objects](QObject *session) {
     objects->common = new Common(session);
@@ -16,6 +18,10 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
     ManageLayer::inst = objects->layerManager;
   });
   parts.createSharedInstances.push_back([objects](QObject *session) { objects->legend = new Temperature(session); });
-  parts.createChartScreen = [objects](platform::DisplayObject *root) { ChartScreen::build(root, *objects); };
+  parts.createChartScreen = [objects](platform::DisplayObject *root) {
+    // The one screen of the app, made before the start-up chain.
+    objects->stage = platform::Stage::instance();
+    ChartScreen::build(root, *objects);
+  };
   parts.clearChartScreen = ChartScreen::clear;
 }

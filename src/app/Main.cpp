@@ -82,7 +82,9 @@ void Main::draw() {
   if (m_overlay)
     m_overlay->removeFromParentAndDelete();
   m_overlay = platform::Assets::create(QStringLiteral("Overlay"), this);
-  m_overlay->setPos(platform::Stage::WIDTH / 2.0, platform::Stage::HEIGHT / 2.0);
+  fitOverlay();
+  if (platform::Stage *stage = platform::Stage::instance())
+    connect(stage, &platform::Stage::designResized, m_overlay, [this] { fitOverlay(); });
   m_overlay->setMouseEnabled(false);
   m_overlay->setMouseChildren(false);
   m_overlayTick = platform::Clock::instance().onFrame(m_overlay, [this] { SetOverlay(); });
@@ -96,6 +98,18 @@ void Main::draw() {
     completeAtOnce(m_session,
                    [this] { onInternetStatus_EH(UIEvent(UIEvent::INTRNET_CONNECTION_STATUS, nullptr, false)); });
   }
+}
+
+// The screen's rounded corners lie on the corners of the whole surface, of
+// whatever shape the window gives it.
+void Main::fitOverlay() {
+  if (!m_overlay)
+    return;
+  const platform::Stage *stage = platform::Stage::instance();
+  const QSizeF design = stage ? stage->designSize() : QSizeF(platform::Stage::WIDTH, platform::Stage::HEIGHT);
+  m_overlay->setPos(design.width() / 2.0, design.height() / 2.0);
+  m_overlay->setScaleX(design.width() / platform::Stage::WIDTH);
+  m_overlay->setScaleY(design.height() / platform::Stage::HEIGHT);
 }
 
 void Main::onInternetStatus_EH(const UIEvent &event) {

@@ -32,6 +32,7 @@ public:
   void readRegionXML() override;
   void removeLoading() override;
   void SetOverlay() override;
+  void fitOverlay();
   void loadCss() override;
   void readConfiguration() override;
 

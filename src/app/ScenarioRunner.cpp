@@ -170,8 +170,18 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
     m_driver.key(which == u"back" ? Qt::Key_Back : Qt::Key_Search);
     return true;
   }
+  if (command == u"window") {
+    qreal w, h;
+    if (words.size() != 2 || !parseNumber(words[0], &w) || !parseNumber(words[1], &h) || w < 1 || h < 1 || w > 8192 ||
+        h > 8192)
+      return fail(error, QStringLiteral("usage: window W H"));
+    // As a rotation or the user's resize does: the screen lays itself out again.
+    m_stage->view()->resize(int(w), int(h));
+    QCoreApplication::sendPostedEvents();
+    return true;
+  }
   if (command == u"shot") {
-    QSize size(960, 640);
+    QSize size = m_stage->view()->size();
     if (words.size() == 3) {
       qreal w, h;
       if (!parseNumber(words[1], &w) || !parseNumber(words[2], &h) || w < 1 || h < 1 || w > 8192 || h > 8192)

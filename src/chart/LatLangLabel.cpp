@@ -32,9 +32,6 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
   m_H = Common::inst ? Common::inst->AreaHeight() : 0;
   m_coordinates = Coordinates(startLat, endLat, startLong, endLong, QSizeF(m_W, m_H));
 
-  m_longCreationX = map->LongitudeArea()->x();
-  m_latCreationY = map->LatitudeArea()->y();
-
   m_gesture = new ChartGesture(map->MainArea(), {map->MainContainerArea(), map->TouchLayer()}, this);
   m_gesture->setBlocked([] { return cardOpen && cardOpen(); });
   m_gesture->setZoomLevel([this] { return m_zoomScale - 1; });
@@ -213,18 +210,31 @@ void LatLangLabel::moveMap() {
   moveOtherLayer();
 }
 
+void LatLangLabel::windowResized() {
+  if (!m_map)
+    return;
+  // A wider window may show past the chart's edge at the pan it had.
+  const QPointF b = panLimits(), p = m_map->MainArea()->pos();
+  m_map->MainArea()->setPos(std::clamp(p.x(), -b.x(), b.x()), std::clamp(p.y(), -b.y(), b.y()));
+  moveOtherLayer();
+  if (ZoomMap::inst && ZoomMap::inst->BMPArea())
+    AdjustBMPMap();
+}
+
 void LatLangLabel::moveOtherLayer() {
   if (!m_map)
     return;
   QPointF p = m_map->MainArea()->pos();
   m_map->followers().moveTo(p);
   DisplayObject *container = m_map->MainContainerArea();
+  // The strips lie centred on the window, moved by the chart's pan.
+  const QPointF centre = MapArea::windowCentre();
   for (DisplayObject *strip : {m_map->LongitudeArea(), m_map->LongitudeArea2()}) {
-    strip->setX(p.x() * container->scaleX() + m_longCreationX);
+    strip->setX(p.x() * container->scaleX() + centre.x());
     m_map->clipToWindow(strip);
   }
   for (DisplayObject *strip : {m_map->LatitudeArea(), m_map->LatitudeArea2()}) {
-    strip->setY(p.y() * container->scaleY() + m_latCreationY);
+    strip->setY(p.y() * container->scaleY() + centre.y());
     m_map->clipToWindow(strip);
   }
 }

@@ -57,6 +57,8 @@ public:
   void RenewTouchPoint();
   void moveMap();
   void moveOtherLayer();
+  // The chart window took a new size: the pan is kept inside it.
+  void windowResized();
   void showHideLayerOnZoom();
 
   qreal ZoomScale() const { return m_zoomScale; }
@@ -97,7 +99,6 @@ private:
   qreal m_zoomScale = 1;
   bool m_isMove = false;
   QPointF m_startPoint, m_endPoint, m_pointerPoint;
-  qreal m_longCreationX = 0, m_latCreationY = 0;
   platform::Timer *m_temperatureTimer = nullptr;
   QPointer<platform::DisplayObject> m_marker;
   QPointF m_markedPoint;

@@ -40,7 +40,7 @@ MapArea::MapArea(DisplayObject *screenRoot, QObject *parent) : QObject(parent), 
 
 MapArea::~MapArea() = default;
 
-QSizeF MapArea::windowSize() {
+QSizeF MapArea::designWindowSize() {
   static const QSizeF size = [] {
     DisplayObject probe;
     platform::Assets::build(&probe, QStringLiteral("MapAreaBG2"));
@@ -48,6 +48,63 @@ QSizeF MapArea::windowSize() {
     return r.isEmpty() ? QSizeF(AREA_WIDTH, 276) : r.size();
   }();
   return size;
+}
+
+QSizeF MapArea::windowSize() {
+  const platform::Stage *stage = platform::Stage::instance();
+  return stage ? designWindowSize() + stage->extraSize() : designWindowSize();
+}
+
+QPointF MapArea::windowCentre() {
+  const QSizeF s = windowSize();
+  return {s.width() / 2 + LEFT_MARGIN, s.height() / 2 + TOP_MARGIN};
+}
+
+void MapArea::drawTouchSurface() {
+  const QSizeF s = windowSize();
+  m_touchSurface->graphics().clear();
+  m_touchSurface->graphics().beginFill(0xFF0000, 0);
+  m_touchSurface->graphics().drawRect(-(s.width() + 100) / 2, -(s.height() + 100) / 2, 2 * s.width(), 2 * s.height());
+  m_touchSurface->graphics().endFill();
+}
+
+void MapArea::fitBackground() {
+  DisplayObject *bg = background(m_container);
+  if (!bg)
+    return;
+  // The window's own background fills it, centred as the copy is.
+  const QSizeF s = windowSize();
+  bg->setWidth(s.width());
+  bg->setHeight(s.height());
+  bg->setPos(bg->pos() - bg->mapRectToParent(bg->contentBounds()).center());
+}
+
+void MapArea::relayout() {
+  if (!m_container)
+    return;
+  const QSizeF s = windowSize();
+  if (s == m_laidOut)
+    return;
+  const QPointF centre = windowCentre();
+  const QPointF shift = centre - m_container->pos();
+  const qreal bottomShift = s.height() - m_laidOut.height();
+  m_laidOut = s;
+  // The chart's centre stays at the window's centre, at its scale.
+  m_container->setPos(centre);
+  m_touchLayer->setPos(centre);
+  drawTouchSurface();
+  fitBackground();
+  // The latitude labels stay at the window's left edge and follow the
+  // chart up and down; the longitude labels stay at its bottom edge.
+  for (DisplayObject *strip : {m_latitudeArea, m_latitudeArea2})
+    strip->setY(strip->y() + shift.y());
+  for (DisplayObject *strip : {m_longitudeArea, m_longitudeArea2})
+    strip->setPos(strip->x() + shift.x(), strip->y() + bottomShift);
+  for (DisplayObject *object :
+       {m_container, m_touchLayer, m_latitudeArea, m_latitudeArea2, m_longitudeArea, m_longitudeArea2})
+    clipToWindow(object);
+  if (m_navigation)
+    m_navigation->windowResized();
 }
 
 QPainterPath MapArea::MaskArea() const {
@@ -104,6 +161,7 @@ void MapArea::init() {
     bg->setMouseEnabled(true);
     bg->setOcclusionTest([this] { return windowCovered(); });
   }
+  fitBackground();
   clipToWindow(m_container);
   // Under an opaque chart the window's background is not filled either.
   if (platform::Stage *stage = platform::Stage::instance())
@@ -159,21 +217,25 @@ void MapArea::init() {
   m_latitudeArea2 = windowCopy(QStringLiteral("LatitudeArea2"), m_root, true);
   m_longitudeArea = windowCopy(QStringLiteral("LongitudeArea"), m_root, true);
   m_longitudeArea2 = windowCopy(QStringLiteral("LongitudeArea2"), m_root, true);
+  // The latitude labels lie at the window's left edge, the longitude
+  // labels at its bottom edge, wherever the window's centre is.
+  const QSizeF extra = windowSize() - designWindowSize();
+  for (DisplayObject *strip : {m_latitudeArea, m_latitudeArea2})
+    strip->setX(strip->x() - extra.width() / 2);
+  for (DisplayObject *strip : {m_longitudeArea, m_longitudeArea2})
+    strip->setY(strip->y() + extra.height() / 2);
   for (DisplayObject *strip : {m_latitudeArea, m_latitudeArea2, m_longitudeArea, m_longitudeArea2}) {
     strip->setMouseEnabled(false);
     strip->setMouseChildren(false);
     clipToWindow(strip);
   }
 
-  QSizeF s = windowSize();
   m_touchLayer = new DisplayObject(m_root);
   m_touchLayer->setName(QStringLiteral("TouchLayer"));
   m_touchLayer->setPos(m_container->pos());
   m_touchSurface = new DisplayObject(m_touchLayer);
   m_touchSurface->setName(QStringLiteral("TouchSurface"));
-  m_touchSurface->graphics().beginFill(0xFF0000, 0);
-  m_touchSurface->graphics().drawRect(-(s.width() + 100) / 2, -(s.height() + 100) / 2, 2 * s.width(), 2 * s.height());
-  m_touchSurface->graphics().endFill();
+  drawTouchSurface();
   m_touchLayer->hide();
   clipToWindow(m_touchLayer);
 
@@ -186,6 +248,10 @@ void MapArea::init() {
        {m_gridArea, m_hoteByteArea, m_buoysArea, m_bythymetryArea, m_traceRouteArea, m_traceArea, m_markerArea})
     m_followers.add(follower);
   m_followers.add(m_boatArea, [this](qreal) { updateBoatIconSize(); });
+
+  m_laidOut = windowSize();
+  if (platform::Stage *stage = platform::Stage::instance())
+    connect(stage, &platform::Stage::designResized, this, &MapArea::relayout);
 }
 
 void MapArea::configureMapArea(const QDomDocument &mapXml) {

@@ -102,8 +102,15 @@ public:
   // Places a layer button below the ones placed so far.
   void addButton(MyRadioButton *button);
 
-  // The window's size (the layout MapAreaBG2).
+  // The window's size: the layout MapAreaBG2 at 3:2, with all the room the
+  // screen has beyond the 480 x 320 design.
   static QSizeF windowSize();
+  static QSizeF designWindowSize(); // the layout's own, at 3:2
+  // The window's centre on the chart screen root.
+  static QPointF windowCentre();
+  // Lays the window out again for the screen's size as it is now: the
+  // chart keeps its centre and scale, the coordinate strips their edges.
+  void relayout();
   // Clips an object to the window, in its own coordinates as they are now.
   void clipToWindow(platform::DisplayObject *object) const;
   // Whether a pointer at a screen point is the chart's: no control lies over
@@ -138,6 +145,8 @@ signals:
 private:
   qint64 m_lastBoatLine = -1; // on the one clock; -1 before the first
   platform::DisplayObject *windowCopy(const QString &name, platform::DisplayObject *parent, bool inRoot);
+  void drawTouchSurface();
+  void fitBackground();
   void addLayerButton(MapAreaVO *record);
   void loadBasicMap(MapAreaVO *record);
   void onBasicMapLoaded_EH(const UIEvent &event);
@@ -171,6 +180,7 @@ private:
   platform::DisplayObject *m_boat = nullptr;
   QPointer<platform::DisplayObject> m_buttonContainer;
   QPointer<LatLangLabel> m_navigation;
+  QSizeF m_laidOut; // the window's size the layout was made for
   ChartFollowers m_followers;
   // While a zoom shows its snapshot: the containers it hid and whether each
   // is to be shown again.

@@ -4,6 +4,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/layers/CateVO.h
   ${CMAKE_SOURCE_DIR}/src/layers/CategoryMenu.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/CategoryMenu.h
+  ${CMAKE_SOURCE_DIR}/src/layers/ChromeFill.cpp
+  ${CMAKE_SOURCE_DIR}/src/layers/ChromeFill.h
   ${CMAKE_SOURCE_DIR}/src/layers/DateList.cpp
   ${CMAKE_SOURCE_DIR}/src/layers/DateList.h
   ${CMAKE_SOURCE_DIR}/src/layers/DateMenu.cpp

@@ -46,6 +46,36 @@ Stage::~Stage() {
 
 Stage *Stage::instance() { return g_stage; }
 
+QSizeF Stage::designSizeFor(const QSizeF &window) {
+  if (window.width() <= 0 || window.height() <= 0)
+    return {WIDTH, HEIGHT};
+  // Exactly 3:2 within a pixel stays the design itself.
+  const qreal wide = HEIGHT * window.width() / window.height();
+  if (std::abs(wide - WIDTH) * window.height() / HEIGHT < 0.5)
+    return {WIDTH, HEIGHT};
+  if (wide > WIDTH)
+    return {wide, HEIGHT};
+  return {WIDTH, WIDTH * window.height() / window.width()};
+}
+
+void Stage::fitView() {
+  if (!m_view)
+    return;
+  const QSizeF window = m_view->viewport()->size();
+  const QSizeF design = designSizeFor(window);
+  const bool changed = design != m_design;
+  m_design = design;
+  m_scene->setSceneRect(QRectF(QPointF(0, 0), design));
+  // The surface fills the viewport exactly (fitInView would leave a margin).
+  // (A window within a pixel of 3:2 keeps the design: its two scales differ
+  // by less than a pixel across it.)
+  m_view->setTransform(QTransform::fromScale(window.width() / design.width(), window.height() / design.height()));
+  m_view->centerOn(design.width() / 2, design.height() / 2);
+  emit resized();
+  if (changed)
+    emit designResized();
+}
+
 QGraphicsView *Stage::view() const { return m_view; }
 
 void Stage::setSystemPointerHidden(bool hidden) {
@@ -286,8 +316,7 @@ bool StageView::viewportEvent(QEvent *event) {
 
 void StageView::resizeEvent(QResizeEvent *event) {
   QGraphicsView::resizeEvent(event);
-  fitInView(scene()->sceneRect(), Qt::KeepAspectRatio);
-  emit m_stage->resized();
+  m_stage->fitView();
 }
 
 void StageView::drawBackground(QPainter *painter, const QRectF &rect) {

@@ -20,9 +20,11 @@ void setInputMode(InputMode mode);
 
 class StageView;
 
-// The screen: a 480 x 320 design surface scaled into its window with the
-// aspect kept. Owns the scene, the view and the screen root, and turns the
-// view's touch and mouse events into the display objects' pointer signals.
+// The screen: a design surface of at least 480 x 320 that fills its window.
+// The design's 320 units fill the window's height; a window wider than 3:2
+// widens the surface, a taller one makes it taller, so no window shows bars.
+// Owns the scene, the view and the screen root, and turns the view's touch
+// and mouse events into the display objects' pointer signals.
 class Stage : public QObject {
   Q_OBJECT
 public:
@@ -33,6 +35,13 @@ public:
   ~Stage() override;
 
   static Stage *instance(); // the one created last; null before
+
+  // The design surface for a window of the given size, and the one in use.
+  static QSizeF designSizeFor(const QSizeF &window);
+  QSizeF designSize() const { return m_design; }
+  // What the surface has beyond the 480 x 320 design: the room that goes to
+  // the chart window and by which the right- and bottom-anchored parts move.
+  QSizeF extraSize() const { return m_design - QSizeF(WIDTH, HEIGHT); }
 
   DisplayObject *root() const { return m_root; }
   QGraphicsScene *scene() const { return m_scene; }
@@ -81,7 +90,10 @@ signals:
   void stageMouseUp(const platform::PointerEvent &event);
   void backKey(bool *cancelDefault);
   void searchKey(bool *cancelDefault);
+  // The window's size changed; designResized follows when the design
+  // surface's size changed with it.
   void resized();
+  void designResized();
 
 private:
   friend class StageView;
@@ -89,6 +101,7 @@ private:
   void dispatch(DisplayObject *target, Kind kind, const PointerEvent &event, bool touch);
   void moveDrags(int touchId, const QPointF &pos);
   void updateHover(DisplayObject *target, const QPointF &pos);
+  void fitView();
 
   struct Pointer {
     QPointF pos;
@@ -102,8 +115,9 @@ private:
     std::optional<QRectF> bounds;
   };
   QGraphicsScene *m_scene;
+  QSizeF m_design{WIDTH, HEIGHT};
   DisplayObject *m_root;
-  StageView *m_view;
+  StageView *m_view = nullptr;
   QHash<int, Pointer> m_pointers;
   QHash<int, Drag> m_drags;
   QPointF m_mousePos;

@@ -1,0 +1,215 @@
+#include "ChartFixture.h"
+
+#include "layers/RightMenu.h"
+#include "reports/ReportPanel.h"
+#include "tools/ToolsMenu.h"
+
+#include "platform/Stage.h"
+
+#include <QCoreApplication>
+
+using namespace charttest;
+using platform::DisplayObject;
+
+namespace {
+void resizeWindow(platform::Stage &stage, const QSize &size) {
+  stage.view()->resize(size);
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+// A chart screen built in a window of the given size, its chart loaded.
+struct ShapeFixture : ChartFixture {
+  explicit ShapeFixture(const QSize &window) :
+      ChartFixture([window](ChartSession &s) {
+        s.stage = platform::Stage::instance();
+        resizeWindow(*s.stage, window);
+      }) {
+    configure(LATLONG_ONLY);
+  }
+  // The chart window on the surface.
+  QRectF windowRect() const { return QRectF(QPointF(0, 44), window()); }
+  QRectF clipOf(const DisplayObject *o) const { return o->sceneTransform().mapRect(o->maskPath().boundingRect()); }
+};
+
+bool near(const QRectF &a, const QRectF &b) {
+  return std::abs(a.left() - b.left()) < 1e-6 && std::abs(a.top() - b.top()) < 1e-6 &&
+         std::abs(a.right() - b.right()) < 1e-6 && std::abs(a.bottom() - b.bottom()) < 1e-6;
+}
+} // namespace
+
+class ScreenShapesTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { Global::setRunMode(Global::MOBILE_MODE); }
+  void cleanup() { Global::setRunMode(Global::PC_MODE); }
+  void layoutFillsTheWindow_data();
+  void layoutFillsTheWindow();
+  void resizeKeepsTheChart_data();
+  void resizeKeepsTheChart();
+  void resizeWhileThePanelSlides();
+};
+
+void ScreenShapesTest::layoutFillsTheWindow_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<QSizeF>("design");
+  // The design's 320 units fill the height; a taller window than 3:2 the width.
+  QTest::newRow("480x320") << QSize(480, 320) << QSizeF(480, 320);
+  QTest::newRow("960x640") << QSize(960, 640) << QSizeF(480, 320);
+  QTest::newRow("1920x1080") << QSize(1920, 1080) << QSizeF(320 * 1920 / 1080.0, 320);
+  QTest::newRow("2400x1080") << QSize(2400, 1080) << QSizeF(320 * 2400 / 1080.0, 320);
+  QTest::newRow("2048x1536") << QSize(2048, 1536) << QSizeF(480, 360);
+  QTest::newRow("2560x1080") << QSize(2560, 1080) << QSizeF(320 * 2560 / 1080.0, 320);
+}
+
+void ScreenShapesTest::layoutFillsTheWindow() {
+  QFETCH(QSize, window);
+  QFETCH(QSizeF, design);
+  ShapeFixture f(window);
+  QCOMPARE(f.stage.view()->viewport()->size(), window);
+  QCOMPARE(f.stage.designSize(), design);
+  // No bars: the surface maps onto every pixel of the window.
+  const QRectF shown = f.stage.view()->viewportTransform().mapRect(f.stage.scene()->sceneRect());
+  QVERIFY2(near(shown, QRectF(QPointF(0, 0), QSizeF(window))), qPrintable(QDebug::toString(shown)));
+  // The extra room is the chart window's; the design's parts keep their sizes.
+  const QSizeF extra = design - QSizeF(480, 320);
+  QCOMPARE(f.window(), QSizeF(425, 276) + extra);
+  QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
+  QCOMPARE(f.map()->MainArea()->sceneBoundingRect().size(), QSizeF(425, 276));
+  // The chart's centre at the window's centre.
+  QCOMPARE(f.map()->MainArea()->mapToScene(QPointF(0, 0)), f.windowRect().center());
+  // The right menu on the right edge, the tools button on the header's.
+  DisplayObject *dates = f.chart.rightMenu->childByName(QStringLiteral("mcDateMenu"));
+  QVERIFY(dates);
+  // (3.5 and 4 from the edge, as at 3:2.)
+  QCOMPARE(design.width() - dates->sceneBoundingRect().right(), 3.5);
+  DisplayObject *tools = f.chart.toolsMenu->childByName(QStringLiteral("btnTools"));
+  QVERIFY(tools);
+  QCOMPARE(design.width() - tools->sceneBoundingRect().right(), 4.0);
+  // What the window shows at its edges is the screen's own drawing, not
+  // the black round it: the header's bar at the top right, the right
+  // menu's column at the bottom right, the chart window at the bottom left.
+  const QImage frame = f.stage.view()->viewport()->grab().toImage();
+  const QColor bar(0x0B, 0x2A, 0x4A);
+  QCOMPARE(frame.pixelColor(window.width() - 3, window.height() * 20 / 320), bar);
+  QCOMPARE(frame.pixelColor(window.width() - 3, window.height() * 300 / 320 - 1), bar);
+  QVERIFY(frame.pixelColor(window.width() / 2, window.height() - 1) != QColor(Qt::black));
+
+  // A pan from the window's far right (room the design did not have) moves
+  // the zoomed chart, and the chart stays clipped to the window.
+  ZoomMap::inst->ResizeMap(2);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 3.0);
+  const QPointF from(f.windowRect().right() - 15, f.windowRect().center().y());
+  const QPointF before = f.map()->MainArea()->pos();
+  f.driver.touch(0, QStringLiteral("begin"), from);
+  f.driver.touch(0, QStringLiteral("move"), from - QPointF(30, 0));
+  f.driver.touch(0, QStringLiteral("move"), from - QPointF(60, 0));
+  QVERIFY(f.map()->TouchLayer()->isVisible());
+  QVERIFY(near(f.clipOf(f.map()->TouchLayer()), f.windowRect()));
+  f.driver.touch(0, QStringLiteral("end"), from - QPointF(60, 0));
+  QCOMPARE(f.map()->MainArea()->pos().x(), before.x() - 60 / 3.0);
+  QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
+  // A pinch shows its snapshot inside the window, kept within the chart.
+  const QPointF c = f.windowRect().center();
+  f.driver.touch(0, QStringLiteral("begin"), c - QPointF(60, 0));
+  f.driver.touch(1, QStringLiteral("begin"), c + QPointF(60, 0));
+  f.driver.touch(1, QStringLiteral("move"), c + QPointF(200, 0));
+  QVERIFY(f.map()->MainAreaBMP()->visibleFlag());
+  QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
+  DisplayObject *bmp = f.map()->MainAreaBMP();
+  const QRectF snapshot = bmp->mapRectToScene(bmp->childrenBoundingRect());
+  QVERIFY2(snapshot.contains(f.windowRect()), qPrintable(QDebug::toString(snapshot)));
+  f.driver.touch(1, QStringLiteral("end"), c + QPointF(200, 0));
+  f.driver.touch(0, QStringLiteral("end"), c - QPointF(60, 0));
+  f.driver.wait(1000);
+}
+
+void ScreenShapesTest::resizeKeepsTheChart_data() {
+  QTest::addColumn<bool>("pinch");
+  QTest::addColumn<QSize>("from");
+  QTest::addColumn<QSize>("to");
+  QTest::newRow("pan, 3:2 to 20:9") << false << QSize(960, 640) << QSize(2400, 1080);
+  QTest::newRow("pan, 20:9 to 4:3") << false << QSize(2400, 1080) << QSize(2048, 1536);
+  QTest::newRow("pinch, 3:2 to 21:9") << true << QSize(960, 640) << QSize(2560, 1080);
+  QTest::newRow("pinch, 4:3 to 3:2") << true << QSize(2048, 1536) << QSize(960, 640);
+}
+
+// A rotation in the middle of a gesture: the chart keeps the point at the
+// window's centre and its scale, the gesture goes on, and everything the
+// chart draws stays clipped to the new window.
+void ScreenShapesTest::resizeKeepsTheChart() {
+  QFETCH(bool, pinch);
+  QFETCH(QSize, from);
+  QFETCH(QSize, to);
+  ShapeFixture f(from);
+  ZoomMap::inst->ResizeMap(2);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(1000);
+  const QPointF c = f.windowRect().center();
+  f.driver.touch(0, QStringLiteral("begin"), c - QPointF(40, 0));
+  if (pinch) {
+    f.driver.touch(1, QStringLiteral("begin"), c + QPointF(40, 0));
+    f.driver.touch(1, QStringLiteral("move"), c + QPointF(100, 0));
+  } else {
+    f.driver.touch(0, QStringLiteral("move"), c - QPointF(70, 0));
+  }
+  const QPointF centreBefore = f.onChart(f.windowRect().center());
+  const qreal shownScale = f.map()->MainArea()->sceneTransform().m11();
+  resizeWindow(f.stage, to);
+  QCOMPARE(f.stage.view()->viewport()->size(), to);
+  QCOMPARE(f.stage.designSize(), platform::Stage::designSizeFor(QSizeF(to)));
+  QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
+  QVERIFY(near(f.clipOf(f.map()->TouchLayer()), f.windowRect()));
+  const QPointF centreAfter = f.onChart(f.windowRect().center());
+  QVERIFY2(QLineF(centreBefore, centreAfter).length() < 1e-6, qPrintable(QDebug::toString(centreAfter)));
+  QCOMPARE(f.map()->MainArea()->sceneTransform().m11(), shownScale);
+  // The gesture goes on from where its fingers are on the new surface.
+  const QPointF c2 = f.windowRect().center();
+  if (pinch) {
+    QVERIFY(f.map()->MainAreaBMP()->visibleFlag());
+    f.driver.touch(1, QStringLiteral("end"), c2 + QPointF(100, 0));
+    f.driver.touch(0, QStringLiteral("end"), c2 - QPointF(40, 0));
+    f.driver.wait(1100);
+    QVERIFY(!f.map()->MainAreaBMP()->visibleFlag() && f.map()->MainArea()->visibleFlag());
+    QVERIFY(f.map()->MainContainerArea()->scaleX() > 3.0);
+  } else {
+    f.driver.touch(0, QStringLiteral("move"), c2 - QPointF(40, 0));
+    const QPointF at = f.map()->MainArea()->pos();
+    f.driver.touch(0, QStringLiteral("move"), c2 - QPointF(70, 0));
+    QCOMPARE(f.map()->MainArea()->pos().x(), at.x() - 30 / 3.0);
+    f.driver.touch(0, QStringLiteral("end"), c2 - QPointF(70, 0));
+  }
+  QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
+  // The labels' strips are clipped to the new window too.
+  QVERIFY(near(f.clipOf(f.map()->LatitudeArea()), f.windowRect()));
+  QVERIFY(near(f.clipOf(f.map()->LongitudeArea()), f.windowRect()));
+}
+
+// The report panel slides in from the right menu; a rotation halfway takes
+// it along, and it comes to rest where it rests on the new surface.
+void ScreenShapesTest::resizeWhileThePanelSlides() {
+  ShapeFixture f(QSize(960, 640));
+  RightMenu *menu = f.chart.rightMenu;
+  DisplayObject *reports = menu->childByName(QStringLiteral("mcReports"));
+  QVERIFY(reports);
+  f.driver.tap(reports->sceneBoundingRect().center());
+  f.driver.wait(1000);
+  const qreal restsFromRight = 480 - f.chart.reportPanel->scenePos().x();
+  f.driver.tap(reports->sceneBoundingRect().center());
+  f.driver.wait(1000);
+  QVERIFY(!f.chart.reportPanel->isVisible());
+  f.driver.tap(reports->sceneBoundingRect().center());
+  f.driver.wait(RightMenu::SLIDE_MS / 2);
+  const qreal halfway = f.chart.reportPanel->scenePos().x();
+  resizeWindow(f.stage, QSize(2400, 1080));
+  const qreal extra = f.stage.extraSize().width();
+  QCOMPARE(f.chart.reportPanel->scenePos().x(), halfway + extra);
+  f.driver.wait(RightMenu::SLIDE_MS);
+  QVERIFY(f.chart.reportPanel->isVisible());
+  QCOMPARE(f.stage.designSize().width() - f.chart.reportPanel->scenePos().x(), restsFromRight);
+}
+
+FISHCHART_TEST_MAIN(ScreenShapesTest)
+#include "tst_screen_shapes.moc"
