@@ -130,10 +130,13 @@ void ScreenShapesTest::resizeKeepsTheChart_data() {
   QTest::addColumn<bool>("pinch");
   QTest::addColumn<QSize>("from");
   QTest::addColumn<QSize>("to");
-  QTest::newRow("pan, 3:2 to 20:9") << false << QSize(960, 640) << QSize(2400, 1080);
-  QTest::newRow("pan, 20:9 to 4:3") << false << QSize(2400, 1080) << QSize(2048, 1536);
-  QTest::newRow("pinch, 3:2 to 21:9") << true << QSize(960, 640) << QSize(2560, 1080);
-  QTest::newRow("pinch, 4:3 to 3:2") << true << QSize(2048, 1536) << QSize(960, 640);
+  QTest::addColumn<QSizeF>("chartWindow"); // after
+  QTest::newRow("pan, 3:2 to 20:9") << false << QSize(960, 640) << QSize(2400, 1080)
+                                    << QSizeF(425 + 320 * 2400 / 1080.0 - 480, 276);
+  QTest::newRow("pan, 20:9 to 4:3") << false << QSize(2400, 1080) << QSize(2048, 1536) << QSizeF(425, 316);
+  QTest::newRow("pinch, 3:2 to 21:9") << true << QSize(960, 640) << QSize(2560, 1080)
+                                      << QSizeF(425 + 320 * 2560 / 1080.0 - 480, 276);
+  QTest::newRow("pinch, 4:3 to 3:2") << true << QSize(2048, 1536) << QSize(960, 640) << QSizeF(425, 276);
 }
 
 // A rotation in the middle of a gesture: the chart keeps the point at the
@@ -143,6 +146,7 @@ void ScreenShapesTest::resizeKeepsTheChart() {
   QFETCH(bool, pinch);
   QFETCH(QSize, from);
   QFETCH(QSize, to);
+  QFETCH(QSizeF, chartWindow);
   ShapeFixture f(from);
   ZoomMap::inst->ResizeMap(2);
   ZoomMap::inst->ShowActualMap();
@@ -159,7 +163,7 @@ void ScreenShapesTest::resizeKeepsTheChart() {
   const qreal shownScale = f.map()->MainArea()->sceneTransform().m11();
   resizeWindow(f.stage, to);
   QCOMPARE(f.stage.view()->viewport()->size(), to);
-  QCOMPARE(f.stage.designSize(), platform::Stage::designSizeFor(QSizeF(to)));
+  QCOMPARE(f.window(), chartWindow);
   QVERIFY(near(f.clipOf(f.map()->MainContainerArea()), f.windowRect()));
   QVERIFY(near(f.clipOf(f.map()->TouchLayer()), f.windowRect()));
   const QPointF centreAfter = f.onChart(f.windowRect().center());
@@ -204,7 +208,8 @@ void ScreenShapesTest::resizeWhileThePanelSlides() {
   f.driver.wait(RightMenu::SLIDE_MS / 2);
   const qreal halfway = f.chart.reportPanel->scenePos().x();
   resizeWindow(f.stage, QSize(2400, 1080));
-  const qreal extra = f.stage.extraSize().width();
+  const qreal extra = 320 * 2400 / 1080.0 - 480;
+  QCOMPARE(f.stage.extraSize().width(), extra);
   QCOMPARE(f.chart.reportPanel->scenePos().x(), halfway + extra);
   f.driver.wait(RightMenu::SLIDE_MS);
   QVERIFY(f.chart.reportPanel->isVisible());
