@@ -190,6 +190,10 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       Global::main->removeLoading();
   });
   QObject::connect(map, &MapArea::raisePanels, root, [root] { ChartScreen::arrange(root, true); });
+  // The first fix brings the readout into view, as the first touch does.
+  QObject::connect(map, &MapArea::boatFixed, s.pointer, &PointerPosition::reading);
+  s.mapHeader->setReadoutShown(s.pointer->isVisible());
+  QObject::connect(s.pointer, &PointerPosition::shownChanged, s.mapHeader, &MapHeader::setReadoutShown);
   QObject::connect(map, &MapArea::startGps, map, [map] {
     delete GPSLocation::inst;
     GPSLocation::inst = new GPSLocation(map);

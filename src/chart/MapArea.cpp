@@ -550,6 +550,8 @@ void MapArea::setChartScale(qreal scale) {
 void MapArea::updateBoatIconPosition(bool show, qreal latitude, qreal longitude) {
   if (!m_boat)
     return;
+  if (show)
+    emit boatFixed();
   if (!show || !LatLangLabel::inst) {
     m_boatArea->hide();
     return;

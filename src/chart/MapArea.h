@@ -140,6 +140,8 @@ signals:
   // A layer's picture arrived: the base "sstlayer", and every replaced one.
   void sampledLayer(MapAreaVO *record);
   void completed();
+  // A fix placed the boat.
+  void boatFixed();
   void navigationChanged(LatLangLabel *navigation);
 
 private:

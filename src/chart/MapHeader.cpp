@@ -45,11 +45,14 @@ void MapHeader::onAddedToStage() {
     if (DebugWindow::inst)
       DebugWindow::inst->show();
   });
-  if (pointer)
-    pointer->gotoAndStop(2);
   setMouseEnabled(false);
   if (debug)
     debug->hide();
+}
+
+void MapHeader::setReadoutShown(bool shown) {
+  if (DisplayObject *pointer = childByName(QStringLiteral("mcPointerIcon")))
+    pointer->gotoAndStop(shown ? 2 : 1);
 }
 
 QString MapHeader::SelectedRegion() const { return m_regionName ? m_regionName->text() : QString(); }

@@ -17,6 +17,8 @@ public:
   static inline QPointer<MapHeader> inst;
 
   explicit MapHeader(platform::DisplayObject *parent = nullptr);
+  // The pointer icon shows whether the readout is in view, however it came there.
+  void setReadoutShown(bool shown);
 
   QString SelectedRegion() const;
   void setSelectedRegion(const QString &name);

@@ -27,7 +27,7 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
     m_gpsY = m_gps->y();
   if (m_back)
     m_backHeight = m_back->height();
-  setPos(3, 3);
+  setPos(-width() - 3, 3);
   setMouseEnabled(false);
   setMouseChildren(false);
 }
@@ -36,6 +36,8 @@ QString PointerPosition::LatitudeText() const { return m_lat ? m_lat->text() : Q
 void PointerPosition::setLatitudeText(const QString &text) {
   if (m_lat)
     m_lat->setText(text);
+  if (!text.isEmpty())
+    reading();
 }
 QString PointerPosition::LongitudeText() const { return m_long ? m_long->text() : QString(); }
 void PointerPosition::setLongitudeText(const QString &text) {
@@ -76,17 +78,30 @@ void PointerPosition::slide(qreal from, qreal to) {
   connect(tween, &platform::Tween::finished, this, [this] { m_sliding = false; });
 }
 
+void PointerPosition::reading() {
+  if (!m_waiting || m_sliding)
+    return;
+  m_waiting = false;
+  if (!isVisible()) {
+    slide(x(), 3);
+    emit shownChanged(true);
+  }
+}
+
 void PointerPosition::showHide(platform::DisplayObject *icon) {
   if (m_sliding)
     return;
+  m_waiting = false;
   const qreal out = -width() - 3;
   if (isVisible()) {
     if (icon)
       icon->gotoAndStop(1);
     slide(3, out);
+    emit shownChanged(false);
   } else {
     if (icon)
       icon->gotoAndStop(2);
     slide(out, 3);
+    emit shownChanged(true);
   }
 }

@@ -9,8 +9,10 @@ class TextField;
 }
 
 // The readout at the chart window's top-left corner: latitude, longitude
-// and the value under the finger. The pointer button of the header slides
-// it out of view and back.
+// and the value under the finger. Empty until the first reading, it waits
+// out of view and slides in with the first touch of the chart or the first
+// fix, so no empty box lies over the markers. The pointer button of the
+// header slides it out of view and back at any time.
 class PointerPosition : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -30,6 +32,9 @@ public:
   void setReasonText(const QString &text);
 
   void showHide(platform::DisplayObject *icon);
+  // A reading arrived (a touch of the chart, a fix): the first one brings
+  // the readout into view unless the user chose with the pointer button.
+  void reading();
   bool isVisible() const { return x() == 3; }
   bool isSliding() const { return m_sliding; }
 
@@ -47,4 +52,9 @@ private:
   platform::DisplayObject *m_back = nullptr;
   qreal m_reasonHeight = 0, m_gpsY = 0, m_backHeight = 0;
   bool m_sliding = false;
+  bool m_waiting = true; // for the first reading, the user not having chosen
+
+signals:
+  // In view (true) or out of it, when a slide starts.
+  void shownChanged(bool shown);
 };

@@ -1,5 +1,6 @@
 #include "ChartFixture.h"
 
+#include "chart/MapHeader.h"
 #include "layers/RightMenu.h"
 #include "reports/ReportPanel.h"
 #include "tools/ToolsMenu.h"
@@ -48,6 +49,8 @@ private slots:
   void resizeKeepsTheChart_data();
   void resizeKeepsTheChart();
   void resizeWhileThePanelSlides();
+  void readoutWaitsForTheFirstReading_data();
+  void readoutWaitsForTheFirstReading();
 };
 
 void ScreenShapesTest::layoutFillsTheWindow_data() {
@@ -214,6 +217,57 @@ void ScreenShapesTest::resizeWhileThePanelSlides() {
   f.driver.wait(RightMenu::SLIDE_MS);
   QVERIFY(f.chart.reportPanel->isVisible());
   QCOMPARE(f.stage.designSize().width() - f.chart.reportPanel->scenePos().x(), restsFromRight);
+}
+
+void ScreenShapesTest::readoutWaitsForTheFirstReading_data() {
+  QTest::addColumn<bool>("byFix");
+  QTest::newRow("the first touch") << false;
+  QTest::newRow("the first fix") << true;
+}
+
+// No empty box over the markers: the readout waits out of view for its
+// first reading, and takes no tap where it lies; the header's pointer icon
+// tells where it is and still slides it away and back.
+void ScreenShapesTest::readoutWaitsForTheFirstReading() {
+  QFETCH(bool, byFix);
+  ShapeFixture f(QSize(960, 640));
+  PointerPosition *readout = f.chart.pointer;
+  DisplayObject *icon = f.chart.mapHeader->childByName(QStringLiteral("mcPointerIcon"));
+  QVERIFY(icon);
+  const QRectF window = f.windowRect();
+  const auto shown = [readout] { return readout->mapRectToScene(readout->childrenBoundingRect()); };
+  QVERIFY(!shown().isEmpty());
+  QVERIFY(!readout->isVisible());
+  QVERIFY2(!shown().intersects(window), qPrintable(QDebug::toString(shown())));
+  QCOMPARE(icon->currentFrame(), 1);
+  // Where it rests, a press is the chart's, shown or not.
+  const QPointF under(40, 80);
+  QVERIFY(f.map()->takesPointerAt(under));
+  if (byFix) {
+    f.map()->updateBoatIconPosition(true, 33.2, -118.1);
+  } else {
+    f.driver.touch(0, QStringLiteral("begin"), window.center());
+    f.driver.touch(0, QStringLiteral("end"), window.center());
+  }
+  f.driver.wait(PointerPosition::SLIDE_MS + 17);
+  QVERIFY(readout->isVisible());
+  QCOMPARE(icon->currentFrame(), 2);
+  QVERIFY2(shown().contains(under), qPrintable(QDebug::toString(shown())));
+  QVERIFY(f.map()->takesPointerAt(under));
+  // The icon slides it away, and a later reading leaves it there.
+  f.driver.tap(icon->sceneBoundingRect().center());
+  f.driver.wait(PointerPosition::SLIDE_MS + 17);
+  QVERIFY(!readout->isVisible());
+  QCOMPARE(icon->currentFrame(), 1);
+  f.driver.touch(0, QStringLiteral("begin"), window.center());
+  f.driver.touch(0, QStringLiteral("end"), window.center());
+  f.map()->updateBoatIconPosition(true, 33.2, -118.1);
+  f.driver.wait(PointerPosition::SLIDE_MS + 17);
+  QVERIFY(!readout->isVisible());
+  f.driver.tap(icon->sceneBoundingRect().center());
+  f.driver.wait(PointerPosition::SLIDE_MS + 17);
+  QVERIFY(readout->isVisible());
+  QCOMPARE(icon->currentFrame(), 2);
 }
 
 FISHCHART_TEST_MAIN(ScreenShapesTest)
