@@ -20,12 +20,16 @@ void LoadUI::init() {
   m_built = true;
 }
 
-void LoadUI::reInit() {
+void LoadUI::remove() {
   if (m_parts && m_parts->clearChartScreen)
     m_parts->clearChartScreen();
   if (BackGroundUI::inst) {
     BackGroundUI::inst->removeFromParentAndDelete();
     BackGroundUI::inst = nullptr;
   }
+}
+
+void LoadUI::reInit() {
+  remove();
   init();
 }

@@ -14,8 +14,11 @@ public:
   static LoadUI *inst(); // created on first use
 
   void setParts(const StartupParts *parts) { m_parts = parts; }
+  const StartupParts *parts() const { return m_parts; }
   void init();
   void reInit();
+  // Forgets the chart screen and removes it with everything in it.
+  void remove();
   bool isBuilt() const { return m_built; }
 
 private:

@@ -37,6 +37,8 @@ Main::Main(StartupParts parts, DisplayObject *parent) : DisplayObject(parent), m
 Main::~Main() {
   if (Global::main == this)
     Global::main = nullptr;
+  if (LoadUI::inst()->parts() == &m_parts)
+    LoadUI::inst()->setParts(nullptr);
 }
 
 void Main::onAddedToStage() {
@@ -49,6 +51,9 @@ void Main::onAddedToStage() {
 }
 
 void Main::draw() {
+  // The chart screen holds objects of the session: it goes first.
+  if (LoadUI::inst()->parts() == &m_parts)
+    LoadUI::inst()->remove();
   delete m_session;
   m_session = new QObject(this);
 

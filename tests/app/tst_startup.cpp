@@ -219,6 +219,42 @@ private slots:
     QVERIFY(!first);
     QVERIFY(BackGroundUI::inst);
   }
+
+  // The chart screen holds the session's objects: a logout takes the screen
+  // away before the session it was built with goes.
+  void logoutTakesTheChartScreenBeforeItsSession() {
+    testing::StageFixture f;
+    Recorder rec;
+    QPointer<QObject> session;
+    StartupParts parts = rec.parts();
+    parts.createSharedInstances.push_back([&session](QObject *s) { session = s; });
+    QStringList gone;
+    QObject listening; // goes before gone
+    parts.createChartScreen = [&](DisplayObject *background) {
+      QObject::connect(background, &QObject::destroyed, &listening, [&] {
+        gone << (session ? QStringLiteral("screen, session alive") : QStringLiteral("screen after its session"));
+      });
+    };
+    parts.clearChartScreen = [&gone] { gone << QStringLiteral("cleared"); };
+    auto *main = new Main(std::move(parts));
+    f.root()->addChild(main);
+    f.driver.settle();
+    Events::dispatch(rec.probe, UIEvent(UIEvent::INTRNET_CONNECTION_STATUS, rec.probe, false));
+    Events::dispatch(rec.login, UIEvent(UIEvent::OFFLINE_LOGIN_ACTIVE));
+    f.driver.settle();
+    Events::dispatch(rec.config, UIEvent(UIEvent::CONFIG_XML_LOADED));
+    f.driver.settle();
+    main->readRegionXML();
+    QPointer<BackGroundUI> screen = BackGroundUI::inst.data();
+    QVERIFY(screen);
+    gone.clear();
+
+    Events::dispatch(rec.region, UIEvent(UIEvent::LOGOUT_FROM_REGION));
+    f.driver.settle();
+    QVERIFY(!screen);
+    QCOMPARE(gone, (QStringList{QStringLiteral("cleared"), QStringLiteral("screen, session alive")}));
+    QCOMPARE(rec.sessions, 2);
+  }
 };
 
 FISHCHART_TEST_MAIN(TestStartup)
