@@ -44,9 +44,10 @@ const FineRow FINE[] = {
 } // namespace
 
 CoordinateLabels::CoordinateLabels(Axis axis, bool fine, const QString &start, const QString &end,
-                                   const QString &diagnosticName, platform::DisplayObject *parent) :
+                                   const QString &diagnosticName, const Common &common,
+                                   platform::DisplayObject *parent) :
     DisplayObject(parent),
-    m_axis(axis), m_fine(fine), m_start(start), m_end(end), m_diagnosticName(diagnosticName) {
+    m_common(common), m_axis(axis), m_fine(fine), m_start(start), m_end(end), m_diagnosticName(diagnosticName) {
   static const char *const NAMES[2][2] = {{"LongitudeLabel", "LongitudeLabel2"}, {"LatitudeLabel", "LatitudeLabel2"}};
   setName(QString::fromLatin1(NAMES[axis][fine ? 1 : 0]));
   setMouseEnabled(false);
@@ -72,7 +73,7 @@ qreal CoordinateLabels::startPosition(Axis axis, bool fine, int M, qreal W, qrea
 void CoordinateLabels::addLabel(qreal x, qreal y, qreal line, const QString &html) {
   platform::TextField *field = DefaultFormat::getSmallTextField();
   platform::TextFormat format = field->defaultTextFormat();
-  format.color = Common::inst ? Common::inst->GridColor() : 0x000000;
+  format.color = m_common.GridColor();
   field->setDefaultTextFormat(format);
   field->setMouseEnabled(false);
   field->setSelectable(false);
@@ -86,10 +87,10 @@ void CoordinateLabels::addLabel(qreal x, qreal y, qreal line, const QString &htm
 }
 
 void CoordinateLabels::draw() {
-  if (m_drawn || !Common::inst)
+  if (m_drawn)
     return;
   m_drawn = true;
-  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  const qreal W = m_common.AreaWidth(), H = m_common.AreaHeight();
   graphics().beginFill(0x00FF00, 0);
   graphics().drawRect(0, 0, W, H);
   graphics().endFill();
@@ -134,10 +135,8 @@ void CoordinateLabels::alignToGrid(qreal gridOrigin) {
 // reaches past the chart's far edge (right, bottom): one that would (the
 // label of a line on that edge) ends at its line instead.
 void CoordinateLabels::measureOffsets() {
-  if (!Common::inst)
-    return;
   const bool lon = m_axis == Longitude;
-  const qreal L = lon ? Common::inst->AreaWidth() : Common::inst->AreaHeight();
+  const qreal L = lon ? m_common.AreaWidth() : m_common.AreaHeight();
   const qreal origin = m_gridOrigin.value_or(-L / 2);
   const qreal setAt = lon ? x() : y();
   m_offsets.clear();
@@ -157,7 +156,7 @@ void CoordinateLabels::measureOffsets() {
 
 void CoordinateLabels::place(qreal scale) {
   const bool lon = m_axis == Longitude;
-  const qreal L = Common::inst ? (lon ? Common::inst->AreaWidth() : Common::inst->AreaHeight()) : 0;
+  const qreal L = lon ? m_common.AreaWidth() : m_common.AreaHeight();
   const qreal origin = m_gridOrigin.value_or(-L / 2);
   const qreal setAt = lon ? x() : y();
   for (int i = 0; i < m_labels.size() && i < m_offsets.size(); ++i) {
@@ -176,7 +175,7 @@ void CoordinateLabels::place(qreal scale) {
 void CoordinateLabels::redraw() {
   platform::DisplayObject *strip = parentObject();
   qreal s = strip ? (m_axis == Longitude ? strip->scaleX() : strip->scaleY()) : 1;
-  quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+  const quint32 color = m_common.GridColor();
   place(s);
   for (platform::TextField *label : m_labels) {
     platform::TextFormat format = label->defaultTextFormat();

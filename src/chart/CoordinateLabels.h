@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class Common;
 namespace platform {
 class TextField;
 }
@@ -18,8 +19,9 @@ class CoordinateLabels : public platform::DisplayObject {
 public:
   enum Axis { Longitude, Latitude };
 
+  // The chart's geometry and colour come from common.
   CoordinateLabels(Axis axis, bool fine, const QString &start, const QString &end, const QString &diagnosticName,
-                   platform::DisplayObject *parent = nullptr);
+                   const Common &common, platform::DisplayObject *parent = nullptr);
 
   void draw();
   void redraw();
@@ -35,6 +37,7 @@ private:
   void measureOffsets();
   void place(qreal scale);
 
+  const Common &m_common;
   Axis m_axis;
   bool m_fine;
   QString m_start, m_end;
@@ -51,27 +54,31 @@ private:
 class LongitudeLabel : public CoordinateLabels {
   Q_OBJECT
 public:
-  LongitudeLabel(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
-      CoordinateLabels(Longitude, false, start, end, QStringLiteral("LongitudeLabel"), parent) {}
+  LongitudeLabel(const QString &start, const QString &end, const Common &common,
+                 platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Longitude, false, start, end, QStringLiteral("LongitudeLabel"), common, parent) {}
 };
 
 class LongitudeLabel2 : public CoordinateLabels {
   Q_OBJECT
 public:
-  LongitudeLabel2(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
-      CoordinateLabels(Longitude, true, start, end, QStringLiteral("LongitudeLabel2"), parent) {}
+  LongitudeLabel2(const QString &start, const QString &end, const Common &common,
+                  platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Longitude, true, start, end, QStringLiteral("LongitudeLabel2"), common, parent) {}
 };
 
 class LatitudeLabel : public CoordinateLabels {
   Q_OBJECT
 public:
-  LatitudeLabel(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
-      CoordinateLabels(Latitude, false, start, end, QStringLiteral("LatitutdeLabel"), parent) {}
+  LatitudeLabel(const QString &start, const QString &end, const Common &common,
+                platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Latitude, false, start, end, QStringLiteral("LatitutdeLabel"), common, parent) {}
 };
 
 class LatitudeLabel2 : public CoordinateLabels {
   Q_OBJECT
 public:
-  LatitudeLabel2(const QString &start, const QString &end, platform::DisplayObject *parent = nullptr) :
-      CoordinateLabels(Latitude, true, start, end, QStringLiteral("LatitutdeLabel2"), parent) {}
+  LatitudeLabel2(const QString &start, const QString &end, const Common &common,
+                 platform::DisplayObject *parent = nullptr) :
+      CoordinateLabels(Latitude, true, start, end, QStringLiteral("LatitutdeLabel2"), common, parent) {}
 };

@@ -2,8 +2,10 @@
 
 #include "Common.h"
 
-GridLines::GridLines(int stepMinutes, const QString &diagnosticName, platform::DisplayObject *parent) :
-    DisplayObject(parent), m_step(stepMinutes), m_diagnosticName(diagnosticName) {
+GridLines::GridLines(int stepMinutes, const QString &diagnosticName, const Common &common,
+                     platform::DisplayObject *parent) :
+    DisplayObject(parent),
+    m_common(common), m_step(stepMinutes), m_diagnosticName(diagnosticName) {
   setName(diagnosticName == u"Grid1" ? QStringLiteral("Grid") : diagnosticName);
   setMouseEnabled(false);
   setMouseChildren(false);
@@ -15,7 +17,7 @@ GridLines::GridLines(int stepMinutes, const QString &diagnosticName, platform::D
 platform::DisplayObject *GridLines::addLine(qreal x, qreal y, qreal w, qreal h) {
   auto *line = new DisplayObject(this);
   line->setPos(x, y);
-  line->graphics().beginFill(Common::inst ? Common::inst->GridColor() : 0x000000, 1);
+  line->graphics().beginFill(m_common.GridColor(), 1);
   line->graphics().drawRect(0, 0, w, h);
   line->graphics().endFill();
   line->setProperty("lineSize", QSizeF(w, h));
@@ -33,10 +35,10 @@ int minuteOf(int minutes, int step) { return ((minutes % step) + step) % step; }
 } // namespace
 
 void GridLines::draw() {
-  if (m_drawn || !Common::inst)
+  if (m_drawn)
     return;
   m_drawn = true;
-  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  const qreal W = m_common.AreaWidth(), H = m_common.AreaHeight();
   const int nLat = Common::hcountNew, nLong = Common::vcountNew;
   graphics().beginFill(0x00FF00, 0);
   graphics().drawRect(0, 0, W, H);
@@ -67,7 +69,7 @@ void GridLines::redraw() {
   platform::DisplayObject *area = parentObject();
   platform::DisplayObject *container = area ? area->parentObject() : nullptr;
   qreal sx = container ? container->scaleX() : 1, sy = container ? container->scaleY() : 1;
-  quint32 color = Common::inst ? Common::inst->GridColor() : 0x000000;
+  const quint32 color = m_common.GridColor();
   for (int i = 0; i < m_lines.size(); ++i) {
     platform::DisplayObject *line = m_lines.at(i);
     QSizeF size = line->property("lineSize").toSizeF();

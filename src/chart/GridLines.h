@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class Common;
+
 // A grid of the chart: a horizontal line at every qualifying latitude minute
 // and a vertical line at every qualifying longitude minute, 0.5 pixels thick
 // on screen at any zoom. Grid (every degree) and Grid2 (every 10 minutes)
@@ -11,7 +13,9 @@
 class GridLines : public platform::DisplayObject {
   Q_OBJECT
 public:
-  GridLines(int stepMinutes, const QString &diagnosticName, platform::DisplayObject *parent = nullptr);
+  // The chart's geometry and colour come from common.
+  GridLines(int stepMinutes, const QString &diagnosticName, const Common &common,
+            platform::DisplayObject *parent = nullptr);
 
   void draw();
   void redraw();
@@ -23,6 +27,7 @@ public:
 private:
   platform::DisplayObject *addLine(qreal x, qreal y, qreal w, qreal h);
 
+  const Common &m_common;
   int m_step;
   QString m_diagnosticName;
   bool m_drawn = false;
@@ -35,11 +40,13 @@ private:
 class Grid : public GridLines {
   Q_OBJECT
 public:
-  explicit Grid(platform::DisplayObject *parent = nullptr) : GridLines(60, QStringLiteral("Grid1"), parent) {}
+  explicit Grid(const Common &common, platform::DisplayObject *parent = nullptr) :
+      GridLines(60, QStringLiteral("Grid1"), common, parent) {}
 };
 
 class Grid2 : public GridLines {
   Q_OBJECT
 public:
-  explicit Grid2(platform::DisplayObject *parent = nullptr) : GridLines(10, QStringLiteral("Grid2"), parent) {}
+  explicit Grid2(const Common &common, platform::DisplayObject *parent = nullptr) :
+      GridLines(10, QStringLiteral("Grid2"), common, parent) {}
 };

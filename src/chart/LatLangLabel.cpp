@@ -20,16 +20,15 @@ namespace {
 constexpr int TEMPERATURE_MS = 1000;
 } // namespace
 
-LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
-                           const QString &endLat) :
+LatLangLabel::LatLangLabel(MapArea *map, Common &common, const QString &startLong, const QString &endLong,
+                           const QString &startLat, const QString &endLat) :
     QObject(map),
     m_map(map) {
   const Coordinates::Bound sLat = Coordinates::parseBound(startLat), eLat = Coordinates::parseBound(endLat);
   const Coordinates::Bound sLong = Coordinates::parseBound(startLong), eLong = Coordinates::parseBound(endLong);
-  if (Common::inst)
-    Common::inst->setGridPart(sLat.degrees, eLat.degrees, sLong.degrees, eLong.degrees);
-  m_W = Common::inst ? Common::inst->AreaWidth() : 0;
-  m_H = Common::inst ? Common::inst->AreaHeight() : 0;
+  common.setGridPart(sLat.degrees, eLat.degrees, sLong.degrees, eLong.degrees);
+  m_W = common.AreaWidth();
+  m_H = common.AreaHeight();
   m_coordinates = Coordinates(startLat, endLat, startLong, endLong, QSizeF(m_W, m_H));
 
   m_gesture = new ChartGesture(map->MainArea(), {map->MainContainerArea(), map->TouchLayer()}, this);
@@ -55,13 +54,13 @@ LatLangLabel::LatLangLabel(MapArea *map, const QString &startLong, const QString
       ZoomMap::inst->ShowActualMap();
   });
 
-  m_grid = new Grid(map->GridArea());
-  m_grid2 = new Grid2(map->GridArea());
+  m_grid = new Grid(common, map->GridArea());
+  m_grid2 = new Grid2(common, map->GridArea());
   m_grid2->hide();
-  m_latLabel = new LatitudeLabel(startLat, endLat, map->LatitudeArea());
-  m_latLabel2 = new LatitudeLabel2(startLat, endLat, map->LatitudeArea2());
-  m_longLabel = new LongitudeLabel(startLong, endLong, map->LongitudeArea());
-  m_longLabel2 = new LongitudeLabel2(startLong, endLong, map->LongitudeArea2());
+  m_latLabel = new LatitudeLabel(startLat, endLat, common, map->LatitudeArea());
+  m_latLabel2 = new LatitudeLabel2(startLat, endLat, common, map->LatitudeArea2());
+  m_longLabel = new LongitudeLabel(startLong, endLong, common, map->LongitudeArea());
+  m_longLabel2 = new LongitudeLabel2(startLong, endLong, common, map->LongitudeArea2());
   // Each label set stays at the lines of the grid drawn with it.
   m_latLabel->alignToGrid(m_grid->y());
   m_latLabel2->alignToGrid(m_grid2->y());

@@ -12,6 +12,7 @@
 #include <functional>
 
 class ChartGesture;
+class Common;
 class MapArea;
 namespace platform {
 class Timer;
@@ -35,7 +36,9 @@ public:
   // nothing.
   static inline std::function<bool()> cardOpen;
 
-  LatLangLabel(MapArea *map, const QString &startLong, const QString &endLong, const QString &startLat,
+  // The edges are the map section's bound texts; common gives the chart's
+  // size and takes the edges' degree counts.
+  LatLangLabel(MapArea *map, Common &common, const QString &startLong, const QString &endLong, const QString &startLat,
                const QString &endLat);
   ~LatLangLabel() override;
 

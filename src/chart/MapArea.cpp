@@ -33,7 +33,8 @@ constexpr int PIXMAP_CACHE_KB = 64 * 1024;
 DisplayObject *background(DisplayObject *copy) { return copy ? copy->childAt(0) : nullptr; }
 } // namespace
 
-MapArea::MapArea(DisplayObject *screenRoot, QObject *parent) : QObject(parent), m_root(screenRoot) {
+MapArea::MapArea(DisplayObject *screenRoot, Common &common, QObject *parent) :
+    QObject(parent), m_root(screenRoot), m_common(common) {
   if (QPixmapCache::cacheLimit() < PIXMAP_CACHE_KB)
     QPixmapCache::setCacheLimit(PIXMAP_CACHE_KB);
 }
@@ -278,12 +279,10 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
     bg->setWidth(AREA_WIDTH);
     bg->setScaleY(bg->scaleX());
   }
-  if (Common::inst) {
-    Common::inst->setAreaWidth(m_mainArea->width());
-    Common::inst->setAreaHeight(m_mainArea->height());
-    Common::inst->setAreaX(0);
-    Common::inst->setAreaY(0);
-  }
+  m_common.setAreaWidth(m_mainArea->width());
+  m_common.setAreaHeight(m_mainArea->height());
+  m_common.setAreaX(0);
+  m_common.setAreaY(0);
   QRectF bounds = m_mainArea->contentBounds();
   m_mainArea->setChartRect(bounds);
 
@@ -334,13 +333,12 @@ void MapArea::loadImages() {
 
   if (record->Name == u"latlong") {
     auto text = [this](const char *name) { return m_map.firstChildElement(QString::fromLatin1(name)).text(); };
-    if (Common::inst) {
-      Common::inst->setLatitude(text("startlat"), text("endlat"));
-      Common::inst->setLongitude(text("startlong"), text("endlong"));
-    }
+    m_common.setLatitude(text("startlat"), text("endlat"));
+    m_common.setLongitude(text("startlong"), text("endlong"));
     if (m_navigation)
       m_navigation->deleteLater();
-    m_navigation = new LatLangLabel(this, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
+    m_navigation =
+        new LatLangLabel(this, m_common, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
     LatLangLabel::inst = m_navigation;
     emit navigationChanged(m_navigation);
   }
@@ -412,13 +410,11 @@ void MapArea::loadBasicMap(MapAreaVO *record) {
 
 void MapArea::placeImage(MapAreaVO *record, platform::Bitmap *picture) {
   picture->setSmoothing(true);
-  if (Common::inst) {
-    // Stretched by transform: the image stays at its own resolution.
-    QRectF own = picture->contentBounds();
-    if (own.width() > 0 && own.height() > 0) {
-      picture->setScaleX(Common::inst->AreaWidth() / own.width() / record->scaleX());
-      picture->setScaleY(Common::inst->AreaHeight() / own.height() / record->scaleY());
-    }
+  // Stretched by transform: the image stays at its own resolution.
+  const QRectF own = picture->contentBounds();
+  if (own.width() > 0 && own.height() > 0) {
+    picture->setScaleX(m_common.AreaWidth() / own.width() / record->scaleX());
+    picture->setScaleY(m_common.AreaHeight() / own.height() / record->scaleY());
   }
   record->addChild(picture);
   Common::setDisplayObjectCenter(record, picture);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class ChartBitmapCache;
+class Common;
 class ImageUrlLoader;
 class LatLangLabel;
 class MapAreaVO;
@@ -25,7 +26,8 @@ class UIEvent;
 //
 // Ownership: one canvas per chart screen (inst), made by the chart-screen
 // builder; its containers are children of the chart screen root and go with
-// it. The records live in MainArea.
+// it. The records live in MainArea. The session's Common it writes the
+// chart's geometry into outlives the screen (a logout takes the screen first).
 class MapArea : public QObject {
   Q_OBJECT
 public:
@@ -34,7 +36,7 @@ public:
   static constexpr int LEFT_MARGIN = 3;
   static constexpr qreal AREA_WIDTH = 425;
 
-  explicit MapArea(platform::DisplayObject *screenRoot, QObject *parent = nullptr);
+  MapArea(platform::DisplayObject *screenRoot, Common &common, QObject *parent = nullptr);
   ~MapArea() override;
 
   void init();
@@ -160,6 +162,7 @@ private:
   bool windowCovered() const;
 
   platform::DisplayObject *m_root;
+  Common &m_common;
   platform::DisplayObject *m_container = nullptr;
   ChartBitmapCache *m_mainArea = nullptr;
   platform::DisplayObject *m_originalArea = nullptr;
