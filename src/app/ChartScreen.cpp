@@ -139,7 +139,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   MapArea::inst = s.map;
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);
-  ZoomMap::inst = add(root, s.zoom, new ZoomMap);
+  ZoomMap::inst = add(root, s.zoom, new ZoomMap(*s.map, *s.session.common));
   add(root, s.displayOptions, new DisplayOptions);
   DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
@@ -184,6 +184,8 @@ void wireTools(ChartScreenContext &s) {
 
 void wire(DisplayObject *root, ChartScreenContext &s) {
   MapArea *map = s.map;
+  QObject::connect(map, &MapArea::navigationChanged, map,
+                   [](LatLangLabel *navigation) { LatLangLabel::inst = navigation; });
   map->setButtonContainer(s.displayOptions->Container());
   QObject::connect(map, &MapArea::removeLoading, root, [] {
     if (Global::main)

@@ -7,7 +7,6 @@
 #include "GridLines.h"
 #include "MapArea.h"
 #include "PointerPosition.h"
-#include "ZoomMap.h"
 
 #include "shell/DebugWindow.h"
 
@@ -45,14 +44,8 @@ LatLangLabel::LatLangLabel(MapArea *map, Common &common, const QString &startLon
   connect(m_gesture, &ChartGesture::pressed, this, &LatLangLabel::onPressed);
   connect(m_gesture, &ChartGesture::moved, this, &LatLangLabel::onMoved);
   connect(m_gesture, &ChartGesture::released, this, &LatLangLabel::onReleased);
-  connect(m_gesture, &ChartGesture::pinched, this, [](qreal level) {
-    if (ZoomMap::inst)
-      ZoomMap::inst->ResizeMap(level);
-  });
-  connect(m_gesture, &ChartGesture::pinchEnded, this, [] {
-    if (ZoomMap::inst)
-      ZoomMap::inst->ShowActualMap();
-  });
+  connect(m_gesture, &ChartGesture::pinched, this, &LatLangLabel::pinched);
+  connect(m_gesture, &ChartGesture::pinchEnded, this, &LatLangLabel::pinchEnded);
 
   m_grid = new Grid(common, map->GridArea());
   m_grid2 = new Grid2(common, map->GridArea());
@@ -168,8 +161,9 @@ void LatLangLabel::onMoved(const QPointF &stagePos) {
     m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
     moveMap();
   }
-  if (ZoomMap::inst && ZoomMap::inst->BMPArea())
-    ZoomMap::inst->BMPArea()->setPos(mainArea->pos());
+  // A zoom's snapshot lies where the chart proper lies.
+  for (DisplayObject *snapshot : m_map->MainAreaBMP()->children())
+    snapshot->setPos(mainArea->pos());
   m_map->TouchSurface()->setPos(mainArea->pos());
   m_isMove = true;
   m_pointerPoint = chartPoint(stagePos);
@@ -238,16 +232,15 @@ void LatLangLabel::moveOtherLayer() {
   }
 }
 
-void LatLangLabel::AdjustBMPMap() {
-  if (!m_map || !ZoomMap::inst || !ZoomMap::inst->BMPArea())
+void LatLangLabel::AdjustBMPMap(DisplayObject &holder) {
+  if (!m_map)
     return;
-  DisplayObject *holder = ZoomMap::inst->BMPArea();
   QSizeF w = MapArea::windowSize();
   qreal s = m_zoomScale;
-  qreal ax = std::max<qreal>(0, (holder->width() * s - w.width()) / 2 / s);
-  qreal ay = std::max<qreal>(0, (holder->height() * s - w.height()) / 2 / s);
-  holder->setPos(std::clamp(holder->x(), -ax, ax), std::clamp(holder->y(), -ay, ay));
-  m_map->MainArea()->setPos(holder->pos());
+  qreal ax = std::max<qreal>(0, (holder.width() * s - w.width()) / 2 / s);
+  qreal ay = std::max<qreal>(0, (holder.height() * s - w.height()) / 2 / s);
+  holder.setPos(std::clamp(holder.x(), -ax, ax), std::clamp(holder.y(), -ay, ay));
+  m_map->MainArea()->setPos(holder.pos());
 }
 
 void LatLangLabel::CheckFigureTouch() {

@@ -55,7 +55,9 @@ public:
   qreal getLongitude(qreal x) const;
 
   void redraw();
-  void AdjustBMPMap();
+  // Keeps the zoom snapshot's holder inside the pan limits of the zoom scale
+  // and moves the chart proper where it lies.
+  void AdjustBMPMap(platform::DisplayObject &holder);
   void CheckFigureTouch();
   void RenewTouchPoint();
   void moveMap();
@@ -85,6 +87,10 @@ public:
 signals:
   // The value under a chart point is to be looked up.
   void temperatureLookup(qreal x, qreal y);
+  // Two fingers ask the zoom control for this level; one of them came up:
+  // the zoom is to be committed.
+  void pinched(qreal level);
+  void pinchEnded();
 
 private:
   QPointF chartPoint(const QPointF &stagePos) const;

@@ -6,7 +6,6 @@
 #include "LatLangLabel.h"
 #include "ManageLayer.h"
 #include "MapAreaVO.h"
-#include "ZoomMap.h"
 
 #include "services/ImageUrlLoader.h"
 #include "services/Paths.h"
@@ -301,8 +300,7 @@ void MapArea::configureMapArea(const QDomDocument &mapXml) {
   // drawing while the chart loads.
   m_mainArea->setRedrawOnTicks(true);
   loadImages();
-  if (ZoomMap::inst)
-    ZoomMap::inst->configureZoomStep();
+  emit configured();
 }
 
 void MapArea::loadImages() {
@@ -339,7 +337,6 @@ void MapArea::loadImages() {
       m_navigation->deleteLater();
     m_navigation =
         new LatLangLabel(this, m_common, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
-    LatLangLabel::inst = m_navigation;
     emit navigationChanged(m_navigation);
   }
   if (record->Name == u"hotebytelocation")
@@ -391,13 +388,13 @@ void MapArea::addLayerButton(MapAreaVO *record) {
   record->RadioButtonObject = button;
   if (record->Active.isEmpty())
     button->setMouseEnabled(false);
-  connect(button, &MyRadioButton::switched, this, [](const QString &id, bool on) {
+  connect(button, &MyRadioButton::switched, this, [this](const QString &id, bool on) {
     if (!ManageLayer::inst)
       return;
     ManageLayer::inst->showHideLayers(id, on);
     ManageLayer::inst->changeGridColor(id, on);
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->redraw();
+    if (m_navigation)
+      m_navigation->redraw();
   });
 }
 
@@ -496,13 +493,15 @@ bool MapArea::windowCovered() const {
   if (m_mainArea->isVisible() && m_mainArea->scaleX() == 1 && m_mainArea->scaleY() == 1 &&
       m_mainArea->opaqueOver(window.translated(-m_mainArea->pos())))
     return true;
-  if (!m_mainAreaBMP->isVisible() || !ZoomMap::inst || !ZoomMap::inst->BMPArea())
+  if (!m_mainAreaBMP->isVisible())
     return false;
-  for (const DisplayObject *c : ZoomMap::inst->BMPArea()->children())
-    if (auto *snapshot = qobject_cast<const ChartSnapshot *>(c))
-      if (snapshot->isVisible() && snapshot->opaque() &&
-          snapshot->getBounds(m_container).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(window))
-        return true;
+  // The zoom control's snapshot holder, while a zoom runs.
+  for (const DisplayObject *holder : m_mainAreaBMP->children())
+    for (const DisplayObject *c : holder->children())
+      if (auto *snapshot = qobject_cast<const ChartSnapshot *>(c))
+        if (snapshot->isVisible() && snapshot->opaque() &&
+            snapshot->getBounds(m_container).adjusted(-1e-6, -1e-6, 1e-6, 1e-6).contains(window))
+          return true;
   return false;
 }
 
@@ -548,14 +547,15 @@ void MapArea::updateBoatIconPosition(bool show, qreal latitude, qreal longitude)
     return;
   if (show)
     emit boatFixed();
-  if (!show || !LatLangLabel::inst) {
+  // Without a map document's coordinates the boat has no place.
+  if (!show || !m_navigation) {
     m_boatArea->hide();
     return;
   }
   m_boatArea->show();
   m_boat->show();
   updateBoatIconSize();
-  const Coordinates &c = LatLangLabel::inst->coordinates();
+  const Coordinates c = coordinates();
   const qreal y = c.yAt(latitude) - m_container->scaleY() / 16;
   const qreal x = c.xAt(longitude) - m_container->scaleX() / 16;
   m_boat->setPos(x, y);
@@ -582,8 +582,8 @@ void MapArea::complete() {
   emit updateSunMoon();
   emit initTemperature();
   emit sendSecondaryRequests();
-  if (LatLangLabel::inst)
-    LatLangLabel::inst->redraw();
+  if (m_navigation)
+    m_navigation->redraw();
   emit raisePanels();
   if (DisplayObject *app = m_root->parentObject())
     app->raiseToTop(m_root);

@@ -145,6 +145,9 @@ signals:
   // A fix placed the boat.
   void boatFixed();
   void navigationChanged(LatLangLabel *navigation);
+  // A map document's layer records are made and their loading has begun:
+  // the zoom control takes its working step.
+  void configured();
 
 private:
   qint64 m_lastBoatLine = -1; // on the one clock; -1 before the first

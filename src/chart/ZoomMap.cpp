@@ -21,7 +21,8 @@
 
 using platform::DisplayObject;
 
-ZoomMap::ZoomMap(DisplayObject *parent) : DisplayObject(parent) {
+ZoomMap::ZoomMap(MapArea &map, const Common &common, DisplayObject *parent) :
+    DisplayObject(parent), m_map(map), m_common(common) {
   setName(QStringLiteral("ZoomMap"));
   platform::Assets::build(this, QStringLiteral("ZoomMapBG"));
   m_plus = childByName(QStringLiteral("mcPlus"));
@@ -47,6 +48,13 @@ ZoomMap::ZoomMap(DisplayObject *parent) : DisplayObject(parent) {
   connect(this, &DisplayObject::addedToStage, this, &ZoomMap::onAddedToStage);
   if (scene())
     onAddedToStage();
+  connect(&m_map, &MapArea::configured, this, &ZoomMap::configureZoomStep);
+  connect(&m_map, &MapArea::navigationChanged, this, &ZoomMap::follow);
+}
+
+void ZoomMap::follow(LatLangLabel *navigation) {
+  connect(navigation, &LatLangLabel::pinched, this, &ZoomMap::ResizeMap);
+  connect(navigation, &LatLangLabel::pinchEnded, this, &ZoomMap::ShowActualMap);
 }
 
 void ZoomMap::onAddedToStage() {
@@ -138,35 +146,32 @@ qint64 ZoomMap::memoryKb() {
 
 void ZoomMap::zoomPercent() {
   m_commit->stop();
-  MapArea *map = MapArea::inst;
-  if (!map)
-    return;
-  ChartBitmapCache *chart = map->MainArea();
+  ChartBitmapCache *chart = m_map.MainArea();
   if (!m_holder) {
     DebugWindow::write(QStringLiteral("ZoomMap::zoomPercent::memory::") + QString::number(memoryKb()));
-    qreal W = Common::inst ? Common::inst->AreaWidth() : chart->width();
-    qreal H = Common::inst ? Common::inst->AreaHeight() : chart->height();
+    const qreal W = m_common.AreaWidth(), H = m_common.AreaHeight();
     // The pictures the chart is already drawn from, at the resolution the
     // window shows the whole chart with at scale 1.
     qreal shown = chart->shownScale();
-    qreal overviewScale = shown > 0 ? shown / map->MainContainerArea()->scaleX() : 1;
+    qreal overviewScale = shown > 0 ? shown / m_map.MainContainerArea()->scaleX() : 1;
     auto *picture = new ChartSnapshot(chart->snapshot(overviewScale), QRectF(-W / 2, -H / 2, W, H));
     picture->setSmoothing(true);
     auto *holder = new DisplayObject;
     holder->setName(QStringLiteral("BMPArea"));
     holder->addChild(picture);
     picture->setPos(-W / 2, -H / 2);
-    map->MainAreaBMP()->addChild(holder);
+    m_map.MainAreaBMP()->addChild(holder);
     holder->setPos(chart->pos());
     m_holder = holder;
-    map->setZoomLayerVisible(true);
+    m_map.setZoomLayerVisible(true);
   }
-  qreal committed = map->MainContainerArea()->scaleX();
+  qreal committed = m_map.MainContainerArea()->scaleX();
   qreal applied = 1 + m_level * m_step;
-  map->MainAreaBMP()->setScaleXY(applied / committed);
-  if (LatLangLabel::inst) {
-    LatLangLabel::inst->setZoomScale(applied);
-    LatLangLabel::inst->AdjustBMPMap();
+  m_map.MainAreaBMP()->setScaleXY(applied / committed);
+  // Before the first map document there is no navigation to tell.
+  if (LatLangLabel *navigation = m_map.navigation()) {
+    navigation->setZoomScale(applied);
+    navigation->AdjustBMPMap(*m_holder);
   }
   DebugWindow::write(QStringLiteral("ZoomMap::zoomPercent::memory::") + QString::number(memoryKb()));
 }
@@ -187,19 +192,19 @@ void ZoomMap::releaseSnapshot() {
 }
 
 void ZoomMap::redrawMap() {
-  MapArea *map = MapArea::inst;
-  if (map && m_holder) {
+  LatLangLabel *navigation = m_map.navigation();
+  if (m_holder) {
     qreal applied = 1 + m_level * m_step;
-    map->setChartScale(applied);
-    map->MainAreaBMP()->setScaleXY(1);
-    if (LatLangLabel::inst)
-      LatLangLabel::inst->redraw();
+    m_map.setChartScale(applied);
+    m_map.MainAreaBMP()->setScaleXY(1);
+    if (navigation)
+      navigation->redraw();
     releaseSnapshot();
   }
-  if (LatLangLabel::inst)
-    LatLangLabel::inst->CheckFigureTouch();
-  else if (map)
-    map->setZoomLayerVisible(false);
+  if (navigation)
+    navigation->CheckFigureTouch();
+  else
+    m_map.setZoomLayerVisible(false);
   m_commit->stop();
   DebugWindow::write(QStringLiteral("ZoomMap::redrawMap::memory::") + QString::number(memoryKb()));
 }

@@ -4,6 +4,9 @@
 
 #include <QPointer>
 
+class Common;
+class LatLangLabel;
+class MapArea;
 namespace platform {
 class Timer;
 }
@@ -13,8 +16,12 @@ class Timer;
 // last step the chart container itself takes the new scale and everything
 // that follows the chart is redrawn.
 //
-// Ownership: one per chart screen (inst), in the chart screen root. The
-// snapshot holder lives in the canvas's MainAreaBMP while a zoom runs.
+// It zooms the canvas it is made for, and follows the pinches of each
+// navigation the canvas makes.
+//
+// Ownership: one per chart screen (inst), in the chart screen root; it goes
+// before the canvas. The snapshot holder lives in the canvas's MainAreaBMP
+// while a zoom runs.
 class ZoomMap : public platform::DisplayObject {
   Q_OBJECT
 public:
@@ -22,7 +29,7 @@ public:
   static constexpr int COMMIT_MS = 1000;
   static constexpr qreal MAX_LEVEL = 9;
 
-  explicit ZoomMap(platform::DisplayObject *parent = nullptr);
+  ZoomMap(MapArea &map, const Common &common, platform::DisplayObject *parent = nullptr);
 
   qreal Zoom() const { return m_level; }
   qreal zoomStep() const { return m_step; }
@@ -46,11 +53,14 @@ public:
 
 private:
   void onAddedToStage();
+  void follow(LatLangLabel *navigation);
   void zoomPercent();
   void redrawMap();
   void releaseSnapshot();
   static qint64 memoryKb();
 
+  MapArea &m_map;
+  const Common &m_common;
   qreal m_level = 0;
   qreal m_step = 0.1;
   bool m_attached = false;
