@@ -186,6 +186,9 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   MapArea *map = s.map;
   QObject::connect(map, &MapArea::navigationChanged, map,
                    [](LatLangLabel *navigation) { LatLangLabel::inst = navigation; });
+  QObject::connect(map, &MapArea::navigationChanged, s.pointer, [pointer = s.pointer](LatLangLabel *navigation) {
+    QObject::connect(navigation, &LatLangLabel::readout, pointer, &PointerPosition::setPositionTexts);
+  });
   map->setButtonContainer(s.displayOptions->Container());
   QObject::connect(map, &MapArea::removeLoading, root, [] {
     if (Global::main)

@@ -6,7 +6,6 @@
 #include "CoordinateLabels.h"
 #include "GridLines.h"
 #include "MapArea.h"
-#include "PointerPosition.h"
 
 #include "shell/DebugWindow.h"
 
@@ -113,10 +112,8 @@ QPointF LatLangLabel::chartPoint(const QPointF &stagePos) const {
 }
 
 void LatLangLabel::showReadout(const QPointF &chart) {
-  if (PointerPosition::inst) {
-    PointerPosition::inst->setLatitudeText(m_coordinates.latitudeLetter(chart.y()) + latitudeText(chart.y()));
-    PointerPosition::inst->setLongitudeText(m_coordinates.longitudeLetter(chart.x()) + longitudeText(chart.x()));
-  }
+  emit readout(m_coordinates.latitudeLetter(chart.y()) + latitudeText(chart.y()),
+               m_coordinates.longitudeLetter(chart.x()) + longitudeText(chart.x()));
 }
 
 void LatLangLabel::placeMarker(const QPointF &stagePos) {

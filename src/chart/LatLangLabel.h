@@ -87,6 +87,9 @@ public:
 signals:
   // The value under a chart point is to be looked up.
   void temperatureLookup(qreal x, qreal y);
+  // The readout's texts for the point under the pointer, each with the
+  // letter of its hemisphere.
+  void readout(const QString &latitude, const QString &longitude);
   // Two fingers ask the zoom control for this level; one of them came up:
   // the zoom is to be committed.
   void pinched(qreal level);

@@ -39,6 +39,11 @@ void PointerPosition::setLatitudeText(const QString &text) {
   if (!text.isEmpty())
     reading();
 }
+void PointerPosition::setPositionTexts(const QString &latitude, const QString &longitude) {
+  setLatitudeText(latitude);
+  setLongitudeText(longitude);
+}
+
 QString PointerPosition::LongitudeText() const { return m_long ? m_long->text() : QString(); }
 void PointerPosition::setLongitudeText(const QString &text) {
   if (m_long)

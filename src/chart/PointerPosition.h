@@ -23,6 +23,7 @@ public:
 
   QString LatitudeText() const;
   void setLatitudeText(const QString &text);
+  void setPositionTexts(const QString &latitude, const QString &longitude);
   QString LongitudeText() const;
   void setLongitudeText(const QString &text);
   QString TemperatureValue() const;
