@@ -18,9 +18,9 @@ namespace {
 constexpr int TEMPERATURE_MS = 1000;
 } // namespace
 
-LatLangLabel::LatLangLabel(MapArea *map, Common &common, const QString &startLong, const QString &endLong,
+LatLangLabel::LatLangLabel(MapArea &map, Common &common, const QString &startLong, const QString &endLong,
                            const QString &startLat, const QString &endLat) :
-    QObject(map),
+    QObject(&map),
     m_map(map) {
   const Coordinates::Bound sLat = Coordinates::parseBound(startLat), eLat = Coordinates::parseBound(endLat);
   const Coordinates::Bound sLong = Coordinates::parseBound(startLong), eLong = Coordinates::parseBound(endLong);
@@ -29,52 +29,46 @@ LatLangLabel::LatLangLabel(MapArea *map, Common &common, const QString &startLon
   m_H = common.AreaHeight();
   m_coordinates = Coordinates(startLat, endLat, startLong, endLong, QSizeF(m_W, m_H));
 
-  m_gesture = new ChartGesture(map->MainArea(), {map->MainContainerArea(), map->TouchLayer()}, this);
+  m_gesture = new ChartGesture(map.MainArea(), {map.MainContainerArea(), map.TouchLayer()}, this);
   m_gesture->setBlocked([] { return cardOpen && cardOpen(); });
   m_gesture->setZoomLevel([this] { return m_zoomScale - 1; });
-  connect(m_gesture, &ChartGesture::touched, this, [this] {
-    if (m_map)
-      m_map->TouchLayer()->show();
-  });
-  connect(m_gesture, &ChartGesture::allUp, this, [this] {
-    if (m_map)
-      m_map->TouchLayer()->hide();
-  });
+  connect(m_gesture, &ChartGesture::touched, this, [this] { m_map.TouchLayer()->show(); });
+  connect(m_gesture, &ChartGesture::allUp, this, [this] { m_map.TouchLayer()->hide(); });
   connect(m_gesture, &ChartGesture::pressed, this, &LatLangLabel::onPressed);
   connect(m_gesture, &ChartGesture::moved, this, &LatLangLabel::onMoved);
   connect(m_gesture, &ChartGesture::released, this, &LatLangLabel::onReleased);
   connect(m_gesture, &ChartGesture::pinched, this, &LatLangLabel::pinched);
   connect(m_gesture, &ChartGesture::pinchEnded, this, &LatLangLabel::pinchEnded);
 
-  m_grid = new Grid(common, map->GridArea());
-  m_grid2 = new Grid2(common, map->GridArea());
+  m_grid = new Grid(common, map.GridArea());
+  m_grid2 = new Grid2(common, map.GridArea());
   m_grid2->hide();
-  m_latLabel = new LatitudeLabel(startLat, endLat, common, map->LatitudeArea());
-  m_latLabel2 = new LatitudeLabel2(startLat, endLat, common, map->LatitudeArea2());
-  m_longLabel = new LongitudeLabel(startLong, endLong, common, map->LongitudeArea());
-  m_longLabel2 = new LongitudeLabel2(startLong, endLong, common, map->LongitudeArea2());
+  m_latLabel = new LatitudeLabel(startLat, endLat, common, map.LatitudeArea());
+  m_latLabel2 = new LatitudeLabel2(startLat, endLat, common, map.LatitudeArea2());
+  m_longLabel = new LongitudeLabel(startLong, endLong, common, map.LongitudeArea());
+  m_longLabel2 = new LongitudeLabel2(startLong, endLong, common, map.LongitudeArea2());
   // Each label set stays at the lines of the grid drawn with it.
   m_latLabel->alignToGrid(m_grid->y());
   m_latLabel2->alignToGrid(m_grid2->y());
   m_longLabel->alignToGrid(m_grid->x());
   m_longLabel2->alignToGrid(m_grid2->x());
-  map->LongitudeArea()->setY(map->LongitudeArea()->y() - 10);
-  map->LongitudeArea2()->setY(map->LongitudeArea2()->y() - 10);
+  map.LongitudeArea()->setY(map.LongitudeArea()->y() - 10);
+  map.LongitudeArea2()->setY(map.LongitudeArea2()->y() - 10);
 
   // The marker marks a point of the chart: it follows the chart through
   // pans and zooms and keeps its size on screen.
-  m_marker = platform::Assets::create(QStringLiteral("TraceCursor"), map->MarkerArea());
+  m_marker = platform::Assets::create(QStringLiteral("TraceCursor"), map.MarkerArea());
   m_marker->setMouseEnabled(false);
   m_marker->setMouseChildren(false);
   m_marker->hide();
-  map->followers().add(map->MarkerArea(), [this](qreal) { markPoint(); });
+  map.followers().add(map.MarkerArea(), [this](qreal) { markPoint(); });
 
   m_temperatureTimer = new platform::Timer(this);
   m_temperatureTimer->setInterval(TEMPERATURE_MS);
   connect(m_temperatureTimer, &platform::Timer::timeout, this,
           [this] { emit temperatureLookup(m_pointerPoint.x(), m_pointerPoint.y()); });
 
-  m_startPoint = m_endPoint = map->OriginalArea()->pos();
+  m_startPoint = m_endPoint = map.OriginalArea()->pos();
   moveOtherLayer();
   showHideLayerOnZoom();
 }
@@ -98,18 +92,14 @@ qreal LatLangLabel::getLongitude(qreal x) const { return m_coordinates.longitude
 // ---- navigation
 
 QPointF LatLangLabel::panLimits() const {
-  if (!m_map)
-    return {};
   QSizeF w = MapArea::windowSize();
-  qreal sx = m_map->MainContainerArea()->scaleX(), sy = m_map->MainContainerArea()->scaleY();
+  qreal sx = m_map.MainContainerArea()->scaleX(), sy = m_map.MainContainerArea()->scaleY();
   // A chart smaller than the window would give inverted limits: keep it centred.
   return {std::max<qreal>(0, (m_W * sx - w.width()) / (2 * sx)),
           std::max<qreal>(0, (m_H * sy - w.height()) / (2 * sy))};
 }
 
-QPointF LatLangLabel::chartPoint(const QPointF &stagePos) const {
-  return m_map ? m_map->MainArea()->mapFromScene(stagePos) : stagePos;
-}
+QPointF LatLangLabel::chartPoint(const QPointF &stagePos) const { return m_map.MainArea()->mapFromScene(stagePos); }
 
 void LatLangLabel::showReadout(const QPointF &chart) {
   emit readout(m_coordinates.latitudeLetter(chart.y()) + latitudeText(chart.y()),
@@ -125,18 +115,16 @@ void LatLangLabel::placeMarker(const QPointF &stagePos) {
 }
 
 void LatLangLabel::markPoint() {
-  if (!m_marker || !m_map)
+  if (!m_marker)
     return;
   // The layout's picture sits 2 pixels left of and 42 below its origin on
   // screen, whatever the chart's scale.
-  const qreal s = m_map->MainContainerArea()->scaleX();
+  const qreal s = m_map.MainContainerArea()->scaleX();
   m_marker->setScaleXY(1 / s);
   m_marker->setPos(m_markedPoint + QPointF(2, -42) / s);
 }
 
 void LatLangLabel::onPressed(const QPointF &stagePos) {
-  if (!m_map)
-    return;
   QPointF p = chartPoint(stagePos);
   showReadout(p);
   emit temperatureLookup(p.x(), p.y());
@@ -150,18 +138,16 @@ void LatLangLabel::onPressed(const QPointF &stagePos) {
 }
 
 void LatLangLabel::onMoved(const QPointF &stagePos) {
-  if (!m_map)
-    return;
-  DisplayObject *mainArea = m_map->MainArea();
+  DisplayObject *mainArea = m_map.MainArea();
   if (m_gesture->panning()) {
     // The chart follows the pointer inside the pan limits.
     m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
     moveMap();
   }
   // A zoom's snapshot lies where the chart proper lies.
-  for (DisplayObject *snapshot : m_map->MainAreaBMP()->children())
+  for (DisplayObject *snapshot : m_map.MainAreaBMP()->children())
     snapshot->setPos(mainArea->pos());
-  m_map->TouchSurface()->setPos(mainArea->pos());
+  m_map.TouchSurface()->setPos(mainArea->pos());
   m_isMove = true;
   m_pointerPoint = chartPoint(stagePos);
   placeMarker(stagePos);
@@ -174,8 +160,6 @@ void LatLangLabel::onMoved(const QPointF &stagePos) {
 }
 
 void LatLangLabel::onReleased(const QPointF &stagePos) {
-  if (!m_map)
-    return;
   m_isMove = false;
   QPointF p = chartPoint(stagePos);
   showReadout(p);
@@ -193,65 +177,53 @@ void LatLangLabel::RenewTouchPoint() {
 }
 
 void LatLangLabel::moveMap() {
-  if (!m_map)
-    return;
   QPointF b = panLimits();
-  m_map->MainArea()->setPos(std::clamp(m_endPoint.x(), -b.x(), b.x()), std::clamp(m_endPoint.y(), -b.y(), b.y()));
+  m_map.MainArea()->setPos(std::clamp(m_endPoint.x(), -b.x(), b.x()), std::clamp(m_endPoint.y(), -b.y(), b.y()));
   moveOtherLayer();
 }
 
 void LatLangLabel::windowResized() {
-  if (!m_map)
-    return;
   // A wider window may show past the chart's edge at the pan it had.
-  const QPointF b = panLimits(), p = m_map->MainArea()->pos();
-  m_map->MainArea()->setPos(std::clamp(p.x(), -b.x(), b.x()), std::clamp(p.y(), -b.y(), b.y()));
+  const QPointF b = panLimits(), p = m_map.MainArea()->pos();
+  m_map.MainArea()->setPos(std::clamp(p.x(), -b.x(), b.x()), std::clamp(p.y(), -b.y(), b.y()));
   moveOtherLayer();
   if (ZoomMap::inst && ZoomMap::inst->BMPArea())
     AdjustBMPMap();
 }
 
 void LatLangLabel::moveOtherLayer() {
-  if (!m_map)
-    return;
-  QPointF p = m_map->MainArea()->pos();
-  m_map->followers().moveTo(p);
-  DisplayObject *container = m_map->MainContainerArea();
+  QPointF p = m_map.MainArea()->pos();
+  m_map.followers().moveTo(p);
+  DisplayObject *container = m_map.MainContainerArea();
   // The strips lie centred on the window, moved by the chart's pan.
   const QPointF centre = MapArea::windowCentre();
-  for (DisplayObject *strip : {m_map->LongitudeArea(), m_map->LongitudeArea2()}) {
+  for (DisplayObject *strip : {m_map.LongitudeArea(), m_map.LongitudeArea2()}) {
     strip->setX(p.x() * container->scaleX() + centre.x());
-    m_map->clipToWindow(strip);
+    m_map.clipToWindow(strip);
   }
-  for (DisplayObject *strip : {m_map->LatitudeArea(), m_map->LatitudeArea2()}) {
+  for (DisplayObject *strip : {m_map.LatitudeArea(), m_map.LatitudeArea2()}) {
     strip->setY(p.y() * container->scaleY() + centre.y());
-    m_map->clipToWindow(strip);
+    m_map.clipToWindow(strip);
   }
 }
 
 void LatLangLabel::AdjustBMPMap(DisplayObject &holder) {
-  if (!m_map)
-    return;
   QSizeF w = MapArea::windowSize();
   qreal s = m_zoomScale;
   qreal ax = std::max<qreal>(0, (holder.width() * s - w.width()) / 2 / s);
   qreal ay = std::max<qreal>(0, (holder.height() * s - w.height()) / 2 / s);
   holder.setPos(std::clamp(holder.x(), -ax, ax), std::clamp(holder.y(), -ay, ay));
-  m_map->MainArea()->setPos(holder.pos());
+  m_map.MainArea()->setPos(holder.pos());
 }
 
 void LatLangLabel::CheckFigureTouch() {
-  if (!m_map)
-    return;
-  m_map->setZoomLayerVisible(false);
+  m_map.setZoomLayerVisible(false);
   if (m_gesture->pointerCount() == 0)
-    m_map->TouchLayer()->hide();
+    m_map.TouchLayer()->hide();
 }
 
 void LatLangLabel::showHideLayerOnZoom() {
-  if (!m_map)
-    return;
-  qreal s = m_map->MainContainerArea()->scaleX();
+  qreal s = m_map.MainContainerArea()->scaleX();
   DebugWindow::write(QStringLiteral("LatLangLabel::showHideLayerOnZoom::") + QString::number(s));
   bool fine = s >= 3.8;
   for (DisplayObject *o : {static_cast<DisplayObject *>(m_grid2), static_cast<DisplayObject *>(m_longLabel2),
@@ -265,14 +237,12 @@ void LatLangLabel::showHideLayerOnZoom() {
 }
 
 void LatLangLabel::redraw() {
-  if (!m_map)
-    return;
-  m_endPoint = m_map->MainArea()->pos();
-  DisplayObject *container = m_map->MainContainerArea();
-  m_map->LatitudeArea()->setScaleY(container->scaleY());
-  m_map->LatitudeArea2()->setScaleY(container->scaleY());
-  m_map->LongitudeArea()->setScaleX(container->scaleX());
-  m_map->LongitudeArea2()->setScaleX(container->scaleX());
+  m_endPoint = m_map.MainArea()->pos();
+  DisplayObject *container = m_map.MainContainerArea();
+  m_map.LatitudeArea()->setScaleY(container->scaleY());
+  m_map.LatitudeArea2()->setScaleY(container->scaleY());
+  m_map.LongitudeArea()->setScaleX(container->scaleX());
+  m_map.LongitudeArea2()->setScaleX(container->scaleX());
   for (GridLines *g : {m_grid.data(), m_grid2.data()})
     if (g)
       g->redraw();
@@ -281,5 +251,5 @@ void LatLangLabel::redraw() {
       l->redraw();
   moveMap();
   showHideLayerOnZoom();
-  m_map->followers().redraw(container->scaleX());
+  m_map.followers().redraw(container->scaleX());
 }

@@ -25,7 +25,7 @@ class Timer;
 // followers (grid, overlays, boat, label strips) kept in step with it.
 //
 // Ownership: one per chart (inst), made by the canvas when it loads the
-// "latlong" layer; a child of the canvas. The grids, labels and the drag
+// "latlong" layer; a child of the canvas, which it works on. The grids, labels and the drag
 // marker are display objects in the canvas's containers.
 class LatLangLabel : public QObject {
   Q_OBJECT
@@ -38,7 +38,7 @@ public:
 
   // The edges are the map section's bound texts; common gives the chart's
   // size and takes the edges' degree counts.
-  LatLangLabel(MapArea *map, Common &common, const QString &startLong, const QString &endLong, const QString &startLat,
+  LatLangLabel(MapArea &map, Common &common, const QString &startLong, const QString &endLong, const QString &startLat,
                const QString &endLat);
   ~LatLangLabel() override;
 
@@ -104,7 +104,7 @@ private:
   void onMoved(const QPointF &stagePos);
   void onReleased(const QPointF &stagePos);
 
-  QPointer<MapArea> m_map;
+  MapArea &m_map;
   Coordinates m_coordinates;
   qreal m_W = 0, m_H = 0;
   ChartGesture *m_gesture = nullptr;

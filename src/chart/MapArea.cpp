@@ -336,7 +336,7 @@ void MapArea::loadImages() {
     if (m_navigation)
       m_navigation->deleteLater();
     m_navigation =
-        new LatLangLabel(this, m_common, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
+        new LatLangLabel(*this, m_common, text("startlong"), text("endlong"), text("startlat"), text("endlat"));
     emit navigationChanged(m_navigation);
   }
   if (record->Name == u"hotebytelocation")
