@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void ChartFollowers::add(platform::DisplayObject *follower, Redraw redraw) {
+void ChartFollowers::add(platform::DisplayObject *follower, Redraw redraw, const QObject *owner) {
   if (!follower)
     return;
   auto it = std::find_if(m_followers.begin(), m_followers.end(),
@@ -10,7 +10,7 @@ void ChartFollowers::add(platform::DisplayObject *follower, Redraw redraw) {
   if (it == m_followers.end())
     it = m_followers.insert(m_followers.end(), Follower{follower, {}});
   if (redraw)
-    it->redraws.push_back(std::move(redraw));
+    it->redraws.push_back(Hook{std::move(redraw), owner != nullptr, owner});
 }
 
 void ChartFollowers::moveTo(const QPointF &chartPosition) const {
@@ -24,8 +24,9 @@ void ChartFollowers::redraw(qreal scale) const {
   const std::vector<Follower> followers = m_followers;
   for (const Follower &f : followers)
     if (f.object)
-      for (const Redraw &r : f.redraws)
-        r(scale);
+      for (const Hook &h : f.redraws)
+        if (!h.owned || h.owner)
+          h.redraw(scale);
 }
 
 bool ChartFollowers::contains(const platform::DisplayObject *follower) const {

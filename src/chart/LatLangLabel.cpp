@@ -61,7 +61,9 @@ LatLangLabel::LatLangLabel(MapArea &map, Common &common, const QString &startLon
   m_marker->setMouseEnabled(false);
   m_marker->setMouseChildren(false);
   m_marker->hide();
-  map.followers().add(map.MarkerArea(), [this](qreal) { markPoint(); });
+  // A later map document's navigation replaces this one, and its hook.
+  map.followers().add(
+      map.MarkerArea(), [this](qreal) { markPoint(); }, this);
 
   m_temperatureTimer = new platform::Timer(this);
   m_temperatureTimer->setInterval(TEMPERATURE_MS);

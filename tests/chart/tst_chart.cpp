@@ -30,6 +30,7 @@ private slots:
   void grid_data();
   void grid();
   void gridKeepsItsSizeOnScreen();
+  void aSecondLatlongLayerReplacesTheNavigation();
   void layerSwitching();
   void labelsSitAtTheirLines_data();
   void labelsSitAtTheirLines();
@@ -368,6 +369,26 @@ void ChartTest::gridKeepsItsSizeOnScreen() {
   QVERIFY(qAbs(vertical->getBounds().width() - 0.5) < 1e-6);
   QRectF after = label->getBounds();
   QVERIFY(qAbs(after.width() - before.width()) < 1e-6 && qAbs(after.height() - before.height()) < 1e-6);
+}
+
+// A document may name "latlong" twice: the second layer's navigation is the
+// chart's, and the first leaves nothing behind that a zoom or a touch runs.
+void ChartTest::aSecondLatlongLayerReplacesTheNavigation() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"latlong\" active=\"true\"></layer>"));
+  QVERIFY(f.map()->isComplete());
+  QPointer<LatLangLabel> second = f.nav();
+  f.driver.wait(16);
+  QCOMPARE(f.map()->navigation(), second.data());
+  ZoomMap::inst->ResizeMap(3);
+  ZoomMap::inst->ShowActualMap();
+  f.driver.wait(ZoomMap::COMMIT_MS);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
+  f.driver.mouse(QStringLiteral("down"), f.centre());
+  f.driver.mouse(QStringLiteral("up"), f.centre());
+  QVERIFY(second && second->dragMarker()->visibleFlag());
+  QCOMPARE(second->dragMarker()->scaleX(), 0.25);
+  QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
 }
 
 void ChartTest::layerSwitching() {
