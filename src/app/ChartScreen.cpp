@@ -135,7 +135,8 @@ template <typename T> T &required(T *object, const char *what) {
 void make(DisplayObject *root, ChartScreenContext &s) {
   Temperature &legend = required(s.session.legend, "temperature readout");
   add(root, s.sunMoon, new SunMoon);
-  s.map = new MapArea(root, required(s.session.common, "Common"), root);
+  s.map =
+      new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "ManageLayer"), root);
   MapArea::inst = s.map;
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);

@@ -5,20 +5,15 @@
 
 #include "shell/DebugWindow.h"
 
-MapAreaVO *ManageLayer::getLayerByName(const QString &name) const {
-  if (!MapArea::inst)
-    return nullptr;
-  for (MapAreaVO *r : MapArea::inst->LayerArray())
-    if (r->Name == name)
-      return r;
-  return nullptr;
-}
+void ManageLayer::attach(MapArea &map) { m_map = &map; }
+
+MapAreaVO *ManageLayer::getLayerByName(const QString &name) const { return m_map ? m_map->layerByName(name) : nullptr; }
 
 void ManageLayer::showHideLayers(const QString &name, bool show) {
   MapAreaVO *record = getLayerByName(name);
   if (!record)
     return;
-  MapArea *map = MapArea::inst;
+  MapArea *map = m_map;
   if (name == u"latlong")
     for (platform::DisplayObject *o :
          {map->LongitudeArea(), map->LatitudeArea(), map->LongitudeArea2(), map->LatitudeArea2(), map->GridArea()})

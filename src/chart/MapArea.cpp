@@ -32,8 +32,9 @@ constexpr int PIXMAP_CACHE_KB = 64 * 1024;
 DisplayObject *background(DisplayObject *copy) { return copy ? copy->childAt(0) : nullptr; }
 } // namespace
 
-MapArea::MapArea(DisplayObject *screenRoot, Common &common, QObject *parent) :
-    QObject(parent), m_root(screenRoot), m_common(common) {
+MapArea::MapArea(DisplayObject *screenRoot, Common &common, ManageLayer &layers, QObject *parent) :
+    QObject(parent), m_root(screenRoot), m_common(common), m_layerManager(layers) {
+  m_layerManager.attach(*this);
   if (QPixmapCache::cacheLimit() < PIXMAP_CACHE_KB)
     QPixmapCache::setCacheLimit(PIXMAP_CACHE_KB);
 }
@@ -389,10 +390,8 @@ void MapArea::addLayerButton(MapAreaVO *record) {
   if (record->Active.isEmpty())
     button->setMouseEnabled(false);
   connect(button, &MyRadioButton::switched, this, [this](const QString &id, bool on) {
-    if (!ManageLayer::inst)
-      return;
-    ManageLayer::inst->showHideLayers(id, on);
-    ManageLayer::inst->changeGridColor(id, on);
+    m_layerManager.showHideLayers(id, on);
+    m_layerManager.changeGridColor(id, on);
     if (m_navigation)
       m_navigation->redraw();
   });
@@ -436,7 +435,7 @@ void MapArea::onBasicMapLoaded_EH(const UIEvent &event) {
 }
 
 void MapArea::loadLayerImage(const QString &name, const QString &path, const QString &storeName, LayerLoaded done) {
-  MapAreaVO *record = ManageLayer::inst ? ManageLayer::inst->getLayerByName(name) : nullptr;
+  MapAreaVO *record = layerByName(name);
   if (!record)
     return;
   record->Path = path;
@@ -480,6 +479,13 @@ void MapArea::onLayerImageLoaded_EH(const UIEvent &event, quint64 serial, const 
 LatLangLabel *MapArea::navigation() const { return m_navigation; }
 
 Coordinates MapArea::coordinates() const { return m_navigation ? m_navigation->coordinates() : Coordinates(); }
+
+MapAreaVO *MapArea::layerByName(const QString &name) const {
+  for (MapAreaVO *r : m_layers)
+    if (r->Name == name)
+      return r;
+  return nullptr;
+}
 
 MapAreaVO *MapArea::getSelectedMapArea() const {
   for (MapAreaVO *r : m_layers)

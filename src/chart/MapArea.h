@@ -16,6 +16,7 @@ class ChartBitmapCache;
 class Common;
 class ImageUrlLoader;
 class LatLangLabel;
+class ManageLayer;
 class MapAreaVO;
 class MyRadioButton;
 class UIEvent;
@@ -26,8 +27,10 @@ class UIEvent;
 //
 // Ownership: one canvas per chart screen (inst), made by the chart-screen
 // builder; its containers are children of the chart screen root and go with
-// it. The records live in MainArea. The session's Common it writes the
-// chart's geometry into outlives the screen (a logout takes the screen first).
+// it. The records live in MainArea. The session's Common, which it writes the
+// chart's geometry into, and its layer manager, which it attaches itself to
+// and whose switches its layer buttons call, outlive the screen (a logout
+// takes the screen first).
 class MapArea : public QObject {
   Q_OBJECT
 public:
@@ -36,7 +39,7 @@ public:
   static constexpr int LEFT_MARGIN = 3;
   static constexpr qreal AREA_WIDTH = 425;
 
-  MapArea(platform::DisplayObject *screenRoot, Common &common, QObject *parent = nullptr);
+  MapArea(platform::DisplayObject *screenRoot, Common &common, ManageLayer &layers, QObject *parent = nullptr);
   ~MapArea() override;
 
   void init();
@@ -89,6 +92,8 @@ public:
   platform::DisplayObject *TraceRouteArea() const { return m_traceRouteArea; }
   platform::DisplayObject *BoatIcon() const { return m_boat; }
   const QList<MapAreaVO *> &LayerArray() const { return m_layers; }
+  // The first record of that name, or none.
+  MapAreaVO *layerByName(const QString &name) const;
   // The chart's navigation and coordinates, made anew by each map document
   // (navigationChanged); none before the first.
   LatLangLabel *navigation() const;
@@ -166,6 +171,7 @@ private:
 
   platform::DisplayObject *m_root;
   Common &m_common;
+  ManageLayer &m_layerManager;
   platform::DisplayObject *m_container = nullptr;
   ChartBitmapCache *m_mainArea = nullptr;
   platform::DisplayObject *m_originalArea = nullptr;
