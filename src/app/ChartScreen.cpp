@@ -144,9 +144,9 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.displayOptions, new DisplayOptions);
   DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
-  MapHeader::inst = add(root, s.mapHeader, new MapHeader);
-  add(root, s.toolsMenu, new ToolsMenu);
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
+  MapHeader::inst = add(root, s.mapHeader, new MapHeader(*s.pointer));
+  add(root, s.toolsMenu, new ToolsMenu);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   add(root, s.welcome, new WelCome);
   // The tools' cursors lie below every row, in this order.

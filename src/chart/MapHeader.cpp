@@ -10,7 +10,7 @@
 
 using platform::DisplayObject;
 
-MapHeader::MapHeader(DisplayObject *parent) : DisplayObject(parent) {
+MapHeader::MapHeader(PointerPosition &pointer, DisplayObject *parent) : DisplayObject(parent), m_pointer(pointer) {
   setName(QStringLiteral("MapHeader"));
   platform::Assets::build(this, QStringLiteral("MapHeaderBG"));
   setPos(3, -41);
@@ -37,10 +37,7 @@ void MapHeader::onAddedToStage() {
     shell::onTap(button, this, handler);
   };
   onTap(back, [this] { emit backRequested(); });
-  onTap(pointer, [pointer] {
-    if (PointerPosition::inst)
-      PointerPosition::inst->showHide(pointer);
-  });
+  onTap(pointer, [this, pointer] { m_pointer.showHide(pointer); });
   onTap(debug, [] {
     if (DebugWindow::inst)
       DebugWindow::inst->show();

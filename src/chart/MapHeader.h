@@ -4,19 +4,20 @@
 
 #include <QPointer>
 
+class PointerPosition;
 namespace platform {
 class TextField;
 }
 
 // The bar above the chart window: the region's name, the back button to the
-// region chooser, the readout's pointer button and the (hidden) console
-// button.
+// region chooser, the pointer button that slides the readout (handed in; a
+// panel of the same screen) and the (hidden) console button.
 class MapHeader : public platform::DisplayObject {
   Q_OBJECT
 public:
   static inline QPointer<MapHeader> inst;
 
-  explicit MapHeader(platform::DisplayObject *parent = nullptr);
+  explicit MapHeader(PointerPosition &pointer, platform::DisplayObject *parent = nullptr);
   // The pointer icon shows whether the readout is in view, however it came there.
   void setReadoutShown(bool shown);
 
@@ -31,6 +32,7 @@ signals:
 private:
   void onAddedToStage();
 
+  PointerPosition &m_pointer;
   bool m_attached = false;
   platform::TextField *m_regionName = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "chart/CoordinateLabels.h"
 #include "chart/GridLines.h"
+#include "chart/MapHeader.h"
 
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
@@ -31,6 +32,7 @@ private slots:
   void grid();
   void gridKeepsItsSizeOnScreen();
   void aSecondLatlongLayerReplacesTheNavigation();
+  void pointerButtonSlidesTheReadout();
   void layerSwitching();
   void labelsSitAtTheirLines_data();
   void labelsSitAtTheirLines();
@@ -389,6 +391,23 @@ void ChartTest::aSecondLatlongLayerReplacesTheNavigation() {
   QVERIFY(second && second->dragMarker()->visibleFlag());
   QCOMPARE(second->dragMarker()->scaleX(), 0.25);
   QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
+}
+
+void ChartTest::pointerButtonSlidesTheReadout() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  PointerPosition *readout = f.chart.pointer;
+  DisplayObject *icon = f.chart.mapHeader->childByName(QStringLiteral("mcPointerIcon"));
+  QCOMPARE(icon->currentFrame(), 2);
+  QCOMPARE(readout->x(), 3.0);
+  f.driver.tap(icon->getBounds().center());
+  f.driver.wait(PointerPosition::SLIDE_MS);
+  QCOMPARE(icon->currentFrame(), 1);
+  QCOMPARE(readout->x(), -readout->width() - 3);
+  f.driver.tap(icon->getBounds().center());
+  f.driver.wait(PointerPosition::SLIDE_MS);
+  QCOMPARE(icon->currentFrame(), 2);
+  QCOMPARE(readout->x(), 3.0);
 }
 
 void ChartTest::layerSwitching() {
