@@ -147,6 +147,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
   MapHeader::inst = add(root, s.mapHeader, new MapHeader(*s.pointer));
   add(root, s.toolsMenu, new ToolsMenu);
+  s.gps = new GPSLocation(*s.map, *s.pointer);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   add(root, s.welcome, new WelCome);
   // The tools' cursors lie below every row, in this order.
@@ -200,11 +201,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   QObject::connect(map, &MapArea::boatFixed, s.pointer, &PointerPosition::reading);
   s.mapHeader->setReadoutShown(s.pointer->isVisible());
   QObject::connect(s.pointer, &PointerPosition::shownChanged, s.mapHeader, &MapHeader::setReadoutShown);
-  QObject::connect(map, &MapArea::startGps, map, [map] {
-    delete GPSLocation::inst;
-    GPSLocation::inst = new GPSLocation(map);
-    GPSLocation::inst->init();
-  });
+  QObject::connect(map, &MapArea::startGps, s.gps, &GPSLocation::init);
   ChartOverlays::wire(*map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
   Temperature &legend = *s.session.legend;
   DatedLayers::wire({.map = *map,
@@ -328,7 +325,6 @@ void ChartScreen::clear() {
   ZoomMap::inst = nullptr;
   MapArea::inst = nullptr;
   LatLangLabel::inst = nullptr;
-  GPSLocation::inst = nullptr;
   common::Loading::inst = nullptr;
   Print::inst = nullptr;
 }

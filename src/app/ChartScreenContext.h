@@ -9,6 +9,7 @@ class BythemetryLocation;
 class Common;
 class DateMenu;
 class DisplayOptions;
+class GPSLocation;
 class Help;
 class HotByteLocation;
 class HoteByteReport;
@@ -60,8 +61,9 @@ struct ChartSession {
 // One chart screen: the session's objects it was built with and what
 // ChartScreen::build() made for it, handed to each part that needs another
 // instead of being looked up. Not owned: everything made is in the screen
-// root's display tree (the canvas is a QObject child of it) and goes with
-// the root, so a context is valid while its root lives.
+// root's display tree (the canvas is a QObject child of it, the GPS
+// component one of the canvas) and goes with the root, so a context is valid
+// while its root lives.
 struct ChartScreenContext {
   ChartSession session;
 
@@ -73,6 +75,7 @@ struct ChartScreenContext {
   ToolsMenu *toolsMenu = nullptr;
   PointerPosition *pointer = nullptr;
   ZoomMap *zoom = nullptr;
+  GPSLocation *gps = nullptr;
   RightMenu *rightMenu = nullptr;
   DisplayOptions *displayOptions = nullptr;
   DateMenu *dateMenu = nullptr;

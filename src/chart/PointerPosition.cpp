@@ -63,6 +63,13 @@ void PointerPosition::setReasonText(const QString &text) {
   fitReason();
 }
 
+void PointerPosition::setGPSStatus(const QString &text) {
+  if (!m_gps)
+    return;
+  m_gps->setText(text);
+  m_gps->setVisibleFlag(!text.isEmpty());
+}
+
 void PointerPosition::fitReason() {
   if (m_reasonHeight <= 0)
     return;

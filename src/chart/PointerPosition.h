@@ -31,6 +31,9 @@ public:
   // Why the value reads as it does: the image's date, or what lies there.
   QString ReasonText() const;
   void setReasonText(const QString &text);
+  // The position source's state under the readout; shown only when there
+  // is something to say.
+  void setGPSStatus(const QString &text);
 
   void showHide(platform::DisplayObject *icon);
   // A reading arrived (a touch of the chart, a fix): the first one brings

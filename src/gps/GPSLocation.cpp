@@ -8,9 +8,9 @@
 #include "shell/DebugWindow.h"
 
 #include "platform/AppSettings.h"
-#include "platform/TextField.h"
 
-GPSLocation::GPSLocation(QObject *parent, SourceFactory factory) : QObject(parent), m_factory(std::move(factory)) {
+GPSLocation::GPSLocation(MapArea &map, PointerPosition &readout, SourceFactory factory) :
+    QObject(&map), m_map(map), m_readout(readout), m_factory(std::move(factory)) {
   if (!m_factory)
     m_factory = [](QObject *owner) { return createPositionSource(platform::AppSettings::positionSource(), owner); };
   m_timer.setInterval(RELISTEN_MS);
@@ -68,8 +68,8 @@ void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
     return;
   m_accessDenied = false;
   geolocationUpdateHandler(c.latitude(), c.longitude());
-  if (MapArea::inst && MapArea::inst->BoatIcon() && info.hasAttribute(QGeoPositionInfo::Direction))
-    MapArea::inst->BoatIcon()->setRotationDegrees(info.attribute(QGeoPositionInfo::Direction));
+  if (info.hasAttribute(QGeoPositionInfo::Direction))
+    m_map.BoatIcon()->setRotationDegrees(info.attribute(QGeoPositionInfo::Direction));
   setStale(false);
   m_staleTimer.start();
 }
@@ -77,8 +77,7 @@ void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
 void GPSLocation::geolocationUpdateHandler(qreal latitude, qreal longitude) {
   m_latitude = Coordinates::boundText(latitude, Coordinates::Axis::Latitude);
   m_longitude = Coordinates::boundText(longitude, Coordinates::Axis::Longitude);
-  if (MapArea::inst)
-    MapArea::inst->updateBoatIconPosition(true, latitude, longitude);
+  m_map.updateBoatIconPosition(true, latitude, longitude);
 }
 
 void GPSLocation::setStale(bool stale) {
@@ -87,12 +86,7 @@ void GPSLocation::setStale(bool stale) {
   m_stale = stale;
   if (stale)
     DebugWindow::write(QStringLiteral("GPSLocation::stale::no fix for %1 ms").arg(STALE_MS));
-  if (MapArea::inst && MapArea::inst->BoatIcon())
-    if (platform::DisplayObject *look = MapArea::inst->BoatIcon()->childByName(QStringLiteral("mcBoat")))
-      look->gotoAndStop(stale ? 2 : 1);
-  if (PointerPosition::inst)
-    if (auto *field = PointerPosition::inst->child<platform::TextField>(QStringLiteral("txtGPSStatus"))) {
-      field->setText(stale ? LOST_TEXT : QString());
-      field->setVisibleFlag(stale);
-    }
+  if (platform::DisplayObject *look = m_map.BoatIcon()->childByName(QStringLiteral("mcBoat")))
+    look->gotoAndStop(stale ? 2 : 1);
+  m_readout.setGPSStatus(stale ? LOST_TEXT : QString());
 }

@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class MapArea;
+class PointerPosition;
+
 // The boat's own position on the chart. Made and started by the chart
 // canvas at the end of every chart load: it watches a position source
 // (the device's location service, or the boat's instruments as the setting
@@ -15,12 +18,12 @@
 // fix for STALE_MS the boat is greyed and the readout says "GPS lost"
 // until the next fix.
 //
-// Ownership: one component per chart screen (inst), a child of the canvas;
-// it owns its watcher.
+// Ownership: one component per chart screen, made with the screen and
+// started when its chart has loaded; a child of the canvas, whose readout
+// lives as long. It owns its watcher.
 class GPSLocation : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<GPSLocation> inst;
   static constexpr int UPDATE_INTERVAL_MS = 50;
   static constexpr int RELISTEN_MS = 5000;
   static constexpr int STALE_MS = 30000;
@@ -30,7 +33,7 @@ public:
   // Makes the watcher, or none when the device has no location service.
   using SourceFactory = std::function<QGeoPositionInfoSource *(QObject *parent)>;
   // Without a factory the setting positionSource decides.
-  explicit GPSLocation(QObject *parent = nullptr, SourceFactory factory = {});
+  GPSLocation(MapArea &map, PointerPosition &readout, SourceFactory factory = {});
 
   void init();
   // A fix in signed degrees, north and east positive.
@@ -49,6 +52,8 @@ private:
   void onTimer_EH();
   void setStale(bool stale);
 
+  MapArea &m_map;
+  PointerPosition &m_readout;
   SourceFactory m_factory;
   QPointer<QGeoPositionInfoSource> m_watcher;
   platform::Timer m_timer;

@@ -233,8 +233,8 @@ private slots:
     const qreal s = level + 1;
     ChartFixture f;
     f.configure(LATLONG_ONLY);
-    delete GPSLocation::inst; // the chart load's; this one gets its fixes from the test
-    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    delete f.chart.gps; // the chart load's; this one gets its fixes from the test
+    auto *gps = new GPSLocation(*f.map(), *f.chart.pointer, [](QObject *) { return nullptr; });
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(!f.map()->BoatArea()->visibleFlag());
     gps->geolocationUpdateHandler(33.25, -118.1);
@@ -278,8 +278,8 @@ private slots:
     const Region &r = REGIONS[region];
     ChartFixture f;
     f.configure(LATLONG_ONLY, r);
-    delete GPSLocation::inst;
-    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    delete f.chart.gps;
+    auto *gps = new GPSLocation(*f.map(), *f.chart.pointer, [](QObject *) { return nullptr; });
     gps->geolocationUpdateHandler(latitude, longitude);
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(f.map()->BoatArea()->visibleFlag());
@@ -298,8 +298,8 @@ private slots:
     auto *console = new DebugWindow;
     DebugWindow::inst = console;
     f.root()->addChild(console);
-    delete GPSLocation::inst;
-    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    delete f.chart.gps;
+    auto *gps = new GPSLocation(*f.map(), *f.chart.pointer, [](QObject *) { return nullptr; });
     auto boatLines = [console] { return console->text().count(QStringLiteral("botlocation::x::")); };
     auto fixes = [gps](int n) {
       for (int i = 0; i < n; ++i) {
@@ -320,8 +320,8 @@ private slots:
   void noLocationServiceNoBoat() {
     ChartFixture f;
     f.configure(LATLONG_ONLY);
-    delete GPSLocation::inst;
-    auto *gps = new GPSLocation(f.map(), [](QObject *) { return nullptr; });
+    delete f.chart.gps;
+    auto *gps = new GPSLocation(*f.map(), *f.chart.pointer, [](QObject *) { return nullptr; });
     gps->init();
     f.driver.wait(6000);
     QVERIFY(!gps->watcher());
@@ -335,9 +335,10 @@ private slots:
   void accessDeniedNoBoatAndListensAgain() {
     ChartFixture f;
     f.configure(LATLONG_ONLY);
-    delete GPSLocation::inst;
+    delete f.chart.gps;
     DeniedSource *denied = nullptr;
-    auto *gps = new GPSLocation(f.map(), [&denied](QObject *parent) { return denied = new DeniedSource(parent); });
+    auto *gps = new GPSLocation(*f.map(), *f.chart.pointer,
+                                [&denied](QObject *parent) { return denied = new DeniedSource(parent); });
     gps->init();
     QVERIFY(denied && gps->accessDenied());
     QCOMPARE(denied->updateInterval(), GPSLocation::UPDATE_INTERVAL_MS);
@@ -360,7 +361,7 @@ private slots:
     platform::AppSettings::setPositionSource(QStringLiteral("nmea-file:") + path);
     ChartFixture f;
     f.configure(LATLONG_ONLY);
-    GPSLocation *gps = GPSLocation::inst;
+    GPSLocation *gps = f.chart.gps;
     QVERIFY(gps && qobject_cast<NmeaFileSource *>(gps->watcher()));
     advance(0);
     DisplayObject *boat = f.map()->BoatIcon();
