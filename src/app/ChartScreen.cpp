@@ -312,8 +312,8 @@ void ChartScreen::arrange(DisplayObject *root, bool loaded) {
   if (!root)
     return;
   arrangeIn(root, In::Screen, loaded);
-  if (MapArea::inst && MapArea::inst->screenRoot() == root)
-    arrangeIn(MapArea::inst->MainContainerArea(), In::Container, loaded);
+  // The canvas's chart container, a row of the table itself.
+  arrangeIn(root->childByName(QStringLiteral("MainContainerArea")), In::Container, loaded);
 }
 
 void ChartScreen::clear() {
