@@ -177,16 +177,16 @@ struct ChartFixture : testing::StageFixture {
   void load(const QString &document) {
     QDomDocument doc;
     doc.setContent(document);
-    MapArea::inst->configureMapArea(doc);
-    for (int i = 0; i < 200 && !MapArea::inst->isComplete(); ++i)
+    chart.map->configureMapArea(doc);
+    for (int i = 0; i < 200 && !chart.map->isComplete(); ++i)
       driver.wait(16);
   }
-  QSizeF area() const { return QSizeF(Common::inst->AreaWidth(), Common::inst->AreaHeight()); }
+  QSizeF area() const { return QSizeF(chart.session.common->AreaWidth(), chart.session.common->AreaHeight()); }
   // A screen point in the coordinates of the chart proper.
   QPointF onChart(QPointF screen) const { return map()->MainArea()->mapFromScene(screen); }
 
-  MapArea *map() const { return MapArea::inst; }
-  LatLangLabel *nav() const { return LatLangLabel::inst; }
+  MapArea *map() const { return chart.map; }
+  LatLangLabel *nav() const { return chart.map->navigation(); }
   QSizeF window() const { return MapArea::windowSize(); }
   // A screen point of the chart window's centre.
   QPointF centre() const { return QPointF(window().width() / 2, 44 + window().height() / 2); }

@@ -66,7 +66,7 @@ void ChartTest::coordinates() {
   QVERIFY(f.map()->isComplete());
   LatLangLabel *nav = f.nav();
   QVERIFY(nav);
-  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  const qreal W = f.chart.session.common->AreaWidth(), H = f.chart.session.common->AreaHeight();
   QCOMPARE(W, 425.0);
   QCOMPARE(H, f.window().height());
   const qreal yRef = H / 2 - 30 * H / 90; // the line of 33 degrees
@@ -245,7 +245,7 @@ void ChartTest::replacedImagesEndInTheirRecords() {
   for (int i = 0; i < 100; ++i)
     f.driver.wait(16);
   auto widthOf = [&](const QString &name) {
-    auto *b = imageOf(ManageLayer::inst->getLayerByName(name));
+    auto *b = imageOf(f.chart.session.layerManager->getLayerByName(name));
     return b ? b->image().width() : 0;
   };
   QCOMPARE(widthOf(QStringLiteral("sstlayer")), 40);
@@ -269,7 +269,7 @@ void ChartTest::theLastPickedPictureStays() {
   f.map()->loadLayerImage(QStringLiteral("sstlayer"), fast, QString(), listen);
   for (int i = 0; i < 100; ++i)
     f.driver.wait(16);
-  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   QVERIFY(imageOf(record));
   QCOMPARE(imageOf(record)->image().width(), 20);
   QCOMPARE(heard, QList<bool>{true});
@@ -293,7 +293,7 @@ void ChartTest::readoutShowsAReasonWhole_data() {
 void ChartTest::readoutShowsAReasonWhole() {
   QFETCH(QString, reason);
   ChartFixture f;
-  PointerPosition *readout = PointerPosition::inst;
+  PointerPosition *readout = f.chart.pointer;
   const QRectF before = readout->getBounds();
   auto *field = readout->child<platform::TextField>(QStringLiteral("txtReason"));
   auto *gps = readout->child<platform::TextField>(QStringLiteral("txtGPSStatus"));
@@ -344,7 +344,7 @@ void ChartTest::grid() {
   QCOMPARE(nav->grid2()->horizontalCount(), fine.size());
   QCOMPARE(texts(nav->latitudeLabel()), coarse);
   QCOMPARE(texts(nav->latitudeLabel2()), fine);
-  const qreal H = Common::inst->AreaHeight();
+  const qreal H = f.chart.session.common->AreaHeight();
   QCOMPARE(nav->grid()->StartLineY() == H, firstOnBottom);
   // The coarse set shows at scale 1.
   QVERIFY(nav->grid()->visibleFlag() && nav->latitudeLabel()->visibleFlag() && nav->longitudeLabel()->visibleFlag());
@@ -358,8 +358,8 @@ void ChartTest::gridKeepsItsSizeOnScreen() {
   LatLangLabel *nav = f.nav();
   platform::TextField *label = nav->longitudeLabel2()->labels().first();
   const QRectF before = label->getBounds();
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
   // Lines 0.5 pixels thick on screen, labels of the same size.
@@ -382,15 +382,15 @@ void ChartTest::aSecondLatlongLayerReplacesTheNavigation() {
   QPointer<LatLangLabel> second = f.nav();
   f.driver.wait(16);
   QCOMPARE(f.map()->navigation(), second.data());
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(ZoomMap::COMMIT_MS);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
   f.driver.mouse(QStringLiteral("down"), f.centre());
   f.driver.mouse(QStringLiteral("up"), f.centre());
   QVERIFY(second && second->dragMarker()->visibleFlag());
   QCOMPARE(second->dragMarker()->scaleX(), 0.25);
-  QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
+  QVERIFY(f.chart.pointer->LatitudeText().startsWith(u'N'));
 }
 
 void ChartTest::pointerButtonSlidesTheReadout() {
@@ -465,8 +465,8 @@ void ChartTest::labelsSitAtTheirLines() {
   const QList<qreal> atScale1 = offsets();
   QVERIFY(!atScale1.isEmpty());
   if (level) {
-    ZoomMap::inst->ResizeMap(level);
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ResizeMap(level);
+    f.chart.zoom->ShowActualMap();
     f.driver.wait(1000);
   }
   const QList<qreal> zoomed = offsets();

@@ -122,8 +122,8 @@ void NavigationTest::panLimits() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
   if (level) {
-    ZoomMap::inst->ResizeMap(level);
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ResizeMap(level);
+    f.chart.zoom->ShowActualMap();
     f.driver.wait(1000);
   }
   DisplayObject *chart = f.map()->MainArea();
@@ -139,7 +139,7 @@ void NavigationTest::panLimits() {
   QPointF last = c + QPointF(200, 0);
   f.driver.touch(0, QStringLiteral("move"), last);
   QString expected = QStringLiteral("W") + f.nav()->longitudeText(chart->mapFromScene(last).x());
-  QCOMPARE(PointerPosition::inst->LongitudeText(), expected);
+  QCOMPARE(f.chart.pointer->LongitudeText(), expected);
   QVERIFY(f.nav()->dragMarker()->visibleFlag());
   f.driver.touch(0, QStringLiteral("end"), last);
   QVERIFY(!f.map()->TouchLayer()->visibleFlag());
@@ -168,7 +168,7 @@ void NavigationTest::readoutKeepsTheHemisphere() {
   for (const QPointF &p : points) {
     f.driver.touch(0, QStringLiteral("begin"), p);
     const Region::Position exact = r.at(f.onChart(p), f.area());
-    const QString lat = PointerPosition::inst->LatitudeText(), lon = PointerPosition::inst->LongitudeText();
+    const QString lat = f.chart.pointer->LatitudeText(), lon = f.chart.pointer->LongitudeText();
     QVERIFY2(std::abs(readPosition(lat) - exact.latitude) <= WRITTEN_TOLERANCE,
              qPrintable(lat + u" for " + QString::number(exact.latitude)));
     QVERIFY2(std::abs(readPosition(lon) - exact.longitude) <= WRITTEN_TOLERANCE,
@@ -237,17 +237,17 @@ void NavigationTest::gridAndLabelsKeepTheHemisphere() {
 void NavigationTest::cardBlocksTouches() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap::inst->ResizeMap(1);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(1);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   LatLangLabel::cardOpen = [] { return true; };
-  PointerPosition::inst->setLatitudeText(QString());
+  f.chart.pointer->setLatitudeText(QString());
   f.driver.touch(0, QStringLiteral("begin"), f.centre());
   f.driver.touch(0, QStringLiteral("move"), f.centre() + QPointF(50, 0));
   f.driver.touch(0, QStringLiteral("end"), f.centre() + QPointF(50, 0));
   LatLangLabel::cardOpen = nullptr;
   QCOMPARE(f.map()->MainArea()->x(), 0.0);
-  QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
+  QVERIFY(f.chart.pointer->LatitudeText().isEmpty());
 }
 
 void NavigationTest::pinch_data() {
@@ -268,7 +268,7 @@ void NavigationTest::pinch() {
   f.driver.touch(0, QStringLiteral("begin"), a);
   f.driver.touch(1, QStringLiteral("begin"), b);
   f.driver.touch(1, QStringLiteral("move"), b + QPointF(spread, 0));
-  QCOMPARE(ZoomMap::inst->Zoom(), level);
+  QCOMPARE(f.chart.zoom->Zoom(), level);
   // The snapshot shows the level; the chart keeps its committed scale.
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0);
   QVERIFY(f.map()->MainAreaBMP()->visibleFlag() && !f.map()->MainArea()->visibleFlag());
@@ -288,8 +288,8 @@ void NavigationTest::pinch() {
 void NavigationTest::liftedPinchFingerDoesNotPan() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap::inst->ResizeMap(2);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(2);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QPointF c = f.centre();
   f.driver.touch(0, QStringLiteral("begin"), c);
@@ -304,7 +304,7 @@ void NavigationTest::liftedPinchFingerDoesNotPan() {
 void NavigationTest::zoomButtons() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap *zoom = ZoomMap::inst;
+  ZoomMap *zoom = f.chart.zoom;
   DisplayObject *plus = zoom->childByName(QStringLiteral("mcPlus"));
   DisplayObject *minus = zoom->childByName(QStringLiteral("mcMinus"));
   // Minus at level 0 stays there, at its limit look.
@@ -348,9 +348,9 @@ void NavigationTest::zoomFromPinchLevel() {
   QFETCH(qreal, level);
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap::inst->ResizeMap(3.4);
-  usePlus ? ZoomMap::inst->plus() : ZoomMap::inst->minus();
-  QCOMPARE(ZoomMap::inst->Zoom(), level);
+  f.chart.zoom->ResizeMap(3.4);
+  usePlus ? f.chart.zoom->plus() : f.chart.zoom->minus();
+  QCOMPARE(f.chart.zoom->Zoom(), level);
   f.driver.wait(1016);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1 + level);
 }
@@ -366,14 +366,14 @@ void NavigationTest::panFramesBlitOnePicture() {
   auto *marker = new CountingBitmap(QImage(12, 12, QImage::Format_ARGB32_Premultiplied));
   marker->setCacheAsBitmap(true);
   f.map()->HoteByteArea()->addChild(marker);
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   const int flattened = f.map()->MainArea()->flattenCount();
   const qint64 drawnHere = f.map()->MainArea()->pixelsDrawnHere();
-  const int zoomPictures = ZoomMap::inst->pictureRenders();
+  const int zoomPictures = f.chart.zoom->pictureRenders();
   // The grid lines are pictures too.
   QList<DisplayObject *> lines;
   for (DisplayObject *grid : f.map()->GridArea()->children())
@@ -398,7 +398,7 @@ void NavigationTest::panFramesBlitOnePicture() {
   QCOMPARE(image->paints, 0);
   QCOMPARE(marker->paints, 0);
   QVERIFY(zoomPictures > 0);
-  QCOMPARE(ZoomMap::inst->pictureRenders(), zoomPictures);
+  QCOMPARE(f.chart.zoom->pictureRenders(), zoomPictures);
   // A line has one picture for the window and one for the grabs: one
   // scrolled into either is drawn once, and none is drawn per frame.
   const QList<int> linesAfter = lineRenders();
@@ -423,8 +423,8 @@ void NavigationTest::panPastThePreparedPartDrawsNoLayer() {
   CountingBitmap *image = addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   image->setSmoothing(true);
   ChartBitmapCache *chart = f.map()->MainArea();
-  ZoomMap::inst->ResizeMap(9);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(9);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
@@ -472,8 +472,8 @@ void NavigationTest::commitDrawsTheWindowThenTheMargin() {
   const QSize frame(1920, 1280);
   f.stage.grab(frame);
   QVERIFY(refineWhileIdle(f, chart));
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
   // The first frame at the new scale flattens the window, to whole tiles,
@@ -503,8 +503,8 @@ void NavigationTest::aTileFromAWorkerShowsOnTheNextFrame() {
   red.fill(qRgb(200, 40, 40));
   addLayerImage(f.map()->LayerArray().at(1), red);
   ChartBitmapCache *chart = f.map()->MainArea();
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QVERIFY(refineWhileIdle(f, chart));
   QCOMPARE(windowFrame(f).pixel(480, 320), qRgb(200, 40, 40));
@@ -535,8 +535,8 @@ void NavigationTest::staleTilesAreDropped() {
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
   addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   ChartBitmapCache *chart = f.map()->MainArea();
-  ZoomMap::inst->ResizeMap(9);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(9);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QVERIFY(refineWhileIdle(f, chart));
   chart->invalidate();
@@ -544,8 +544,8 @@ void NavigationTest::staleTilesAreDropped() {
   QVERIFY(chart->refining());
   const int dropped = chart->droppedTiles();
   if (newScale) {
-    ZoomMap::inst->ResizeMap(6);
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ResizeMap(6);
+    f.chart.zoom->ShowActualMap();
     platform::Clock::instance().advance(1000);
     QCOMPARE(f.map()->MainContainerArea()->scaleX(), 7.0);
   } else {
@@ -647,8 +647,8 @@ void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
   f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"base\" active=\"true\"></layer>"));
   addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   ChartBitmapCache *chart = f.map()->MainArea();
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   // The window's own size: its repaints and the grabs share one set of tiles.
   const QSize frame = f.stage.view()->viewport()->size();
@@ -669,14 +669,14 @@ void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
   QVERIFY(refineWhileIdle(f, chart));
   QCOMPARE(f.stage.grab(frame).pixel(middle), qRgb(255, 0, 0));
   const int notReady = chart->snapshotsNotReady();
-  ZoomMap::inst->ResizeMap(3);
+  f.chart.zoom->ResizeMap(3);
   const QImage first = f.stage.grab(frame);
   QCOMPARE(chart->snapshotsNotReady(), notReady);
   // The snapshot at the committed scale looks as the layers did.
   QCOMPARE(first.pixel(middle), layersOnly.pixel(middle));
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
-  QVERIFY(!ZoomMap::inst->BMPArea());
+  QVERIFY(!f.chart.zoom->BMPArea());
 
   // After a pan and a rest, the layers in view are ready again.
   const QPointF c = f.centre();
@@ -685,11 +685,11 @@ void NavigationTest::firstZoomStepShowsTheLayersDrawnAhead() {
   QVERIFY(refineWhileIdle(f, chart));
   const QPoint squareAt = (square->mapToScene(QPointF(0, 0)) * deviceScale).toPoint();
   QCOMPARE(f.stage.grab(frame).pixel(squareAt), qRgb(255, 0, 0));
-  ZoomMap::inst->ResizeMap(3);
+  f.chart.zoom->ResizeMap(3);
   const QImage afterPan = f.stage.grab(frame);
   QCOMPARE(chart->snapshotsNotReady(), notReady);
   QVERIFY(afterPan.pixel(squareAt) != qRgb(255, 0, 0));
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
 }
 
@@ -702,8 +702,8 @@ void NavigationTest::gridRidesTheTiles() {
   addLayerImage(f.map()->LayerArray().at(1), patternPicture());
   ChartBitmapCache *chart = f.map()->MainArea();
   DisplayObject *grid = f.map()->GridArea();
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   const QSize frame = f.stage.view()->viewport()->size();
   const qreal deviceScale = frame.width() / 480.0;
@@ -743,8 +743,8 @@ void NavigationTest::gridRidesTheTiles() {
 void NavigationTest::labelsStayOnTheirEdges() {
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   DisplayObject *longStrip = f.map()->LongitudeArea2();
   DisplayObject *latStrip = f.map()->LatitudeArea2();
@@ -774,8 +774,8 @@ void NavigationTest::registeredFollowersPanAndRedraw() {
   });
   auto *tool = new DisplayObject(f.map()->MainContainerArea());
   f.map()->followers().add(tool);
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QCOMPARE(scales, QList<qreal>{4.0});
   QCOMPARE(marker->scaleX(), 0.25);
@@ -794,8 +794,8 @@ void NavigationTest::mouseDragReadsEveryFrameAndEndsOnLeavingTheChart() {
   Global::setRunMode(Global::PC_MODE);
   ChartFixture f;
   f.configure(LATLONG_ONLY);
-  ZoomMap::inst->ResizeMap(1);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(1);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   int lookups = 0;
   connect(f.nav(), &LatLangLabel::temperatureLookup, this, [&lookups] { ++lookups; });
@@ -810,7 +810,7 @@ void NavigationTest::mouseDragReadsEveryFrameAndEndsOnLeavingTheChart() {
   QVERIFY2(lookups >= 10, qPrintable(QString::number(lookups)));
   QCOMPARE(f.map()->MainArea()->pos(), QPointF(15, 5));
   // Onto the zoom control, which lies over the chart: the drag ends there.
-  const QPointF plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"))->getBounds().center();
+  const QPointF plus = f.chart.zoom->childByName(QStringLiteral("mcPlus"))->getBounds().center();
   f.driver.mouse(QStringLiteral("move"), plus);
   f.driver.wait(32);
   QVERIFY(!f.nav()->IsMove());
@@ -861,22 +861,22 @@ void NavigationTest::chartStaysInsideTheWindow() {
     return 0;
   };
   if (level) {
-    ZoomMap::inst->ResizeMap(level);
+    f.chart.zoom->ResizeMap(level);
     QCOMPARE(chartInStrip(), 0); // the zoom snapshot
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ShowActualMap();
     f.driver.wait(1000);
   }
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
   QCOMPARE(chartInStrip(), 0);
   // A zoom step at this scale shows the snapshot inside the window as well.
-  ZoomMap::inst->ResizeMap(level);
+  f.chart.zoom->ResizeMap(level);
   QVERIFY(f.map()->MainAreaBMP()->visibleFlag());
   QCOMPARE(chartInStrip(), 0);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   // A press there reaches neither the pan nor the readout.
   const QPointF strip(450, 250);
-  PointerPosition::inst->setLatitudeText(QString());
+  f.chart.pointer->setLatitudeText(QString());
   const QPointF before = f.map()->MainArea()->pos();
   if (mouse) {
     f.driver.mouse(QStringLiteral("down"), strip);
@@ -895,10 +895,10 @@ void NavigationTest::chartStaysInsideTheWindow() {
     QCOMPARE(f.nav()->touchCount(), 1);
     f.driver.touch(1, QStringLiteral("end"), strip);
     f.driver.touch(0, QStringLiteral("end"), f.centre());
-    PointerPosition::inst->setLatitudeText(QString());
+    f.chart.pointer->setLatitudeText(QString());
   }
   QCOMPARE(f.map()->MainArea()->pos(), before);
-  QVERIFY(PointerPosition::inst->LatitudeText().isEmpty());
+  QVERIFY(f.chart.pointer->LatitudeText().isEmpty());
 }
 
 void NavigationTest::switchedOffLayerStaysOffAfterZoom_data() {
@@ -924,21 +924,21 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
   const QList<DisplayObject *> off = layer == u"latlong" ? grid : depth;
   const QList<DisplayObject *> on = layer == u"latlong" ? depth : grid;
   if (zoom == u"minus") {
-    ZoomMap::inst->ResizeMap(2);
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ResizeMap(2);
+    f.chart.zoom->ShowActualMap();
     f.driver.wait(1000);
   }
   // The buttons lie in the layers panel, which slides in first.
   f.chart.displayOptions->show();
   f.driver.wait(DisplayOptions::SLIDE_MS);
-  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  f.driver.tap(f.chart.session.layerManager->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(!o->visibleFlag(), qPrintable(o->name()));
   // The panel slides away by itself after the switch.
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + DisplayOptions::SLIDE_MS);
   QVERIFY(!f.chart.displayOptions->visibleFlag());
-  DisplayObject *plus = ZoomMap::inst->childByName(QStringLiteral("mcPlus"));
-  DisplayObject *minus = ZoomMap::inst->childByName(QStringLiteral("mcMinus"));
+  DisplayObject *plus = f.chart.zoom->childByName(QStringLiteral("mcPlus"));
+  DisplayObject *minus = f.chart.zoom->childByName(QStringLiteral("mcMinus"));
   if (zoom == u"pinch") {
     const QPointF c = f.centre();
     f.driver.touch(0, QStringLiteral("begin"), c - QPointF(50, 0));
@@ -961,7 +961,7 @@ void NavigationTest::switchedOffLayerStaysOffAfterZoom() {
   // The buttons lie in the layers panel, which slides in first.
   f.chart.displayOptions->show();
   f.driver.wait(DisplayOptions::SLIDE_MS);
-  f.driver.tap(ManageLayer::inst->getLayerByName(layer)->RadioButtonObject->getBounds().center());
+  f.driver.tap(f.chart.session.layerManager->getLayerByName(layer)->RadioButtonObject->getBounds().center());
   for (DisplayObject *o : off)
     QVERIFY2(o->visibleFlag(), qPrintable(o->name()));
 }
@@ -1070,10 +1070,10 @@ void NavigationTest::dragMarkerStaysOnItsPointThroughAZoom() {
   // Where the marker stands against the point it marks, on screen.
   const QPointF offset = marker->mapToScene(QPointF(0, 0)) - at;
   const QSizeF size = marker->getBounds().size();
-  const QString latitude = PointerPosition::inst->LatitudeText();
+  const QString latitude = f.chart.pointer->LatitudeText();
 
-  ZoomMap::inst->ResizeMap(level);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(level);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1500);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), qreal(level + 1));
   const QPointF now = f.map()->MainArea()->mapToScene(point);
@@ -1085,7 +1085,7 @@ void NavigationTest::dragMarkerStaysOnItsPointThroughAZoom() {
           QStringLiteral("marker at %1,%2, point at %3,%4").arg(shown.x()).arg(shown.y()).arg(now.x()).arg(now.y())));
   QVERIFY(qAbs(marker->getBounds().width() - size.width()) < 0.01);
   QVERIFY(qAbs(marker->getBounds().height() - size.height()) < 0.01);
-  QCOMPARE(PointerPosition::inst->LatitudeText(), latitude);
+  QCOMPARE(f.chart.pointer->LatitudeText(), latitude);
 
   // A pan with the mark in view: the mark goes with the chart.
   f.map()->MainArea()->setPos(f.map()->MainArea()->pos() + QPointF(3, -2));
@@ -1149,14 +1149,14 @@ void NavigationTest::pressOnAControlNeverReachesTheChart() {
         return QString::fromLatin1(name);
     return QString();
   };
-  const QString latitude = PointerPosition::inst->LatitudeText();
+  const QString latitude = f.chart.pointer->LatitudeText();
   const QPointF chartBefore = f.map()->MainArea()->pos();
   if (!touch)
     f.driver.mouse(QStringLiteral("move"), at);
   touch ? f.driver.touch(0, QStringLiteral("begin"), at) : f.driver.mouse(QStringLiteral("down"), at);
   f.driver.wait(50);
   QVERIFY(!f.nav()->dragMarker()->visibleFlag());
-  QCOMPARE(PointerPosition::inst->LatitudeText(), latitude);
+  QCOMPARE(f.chart.pointer->LatitudeText(), latitude);
   QCOMPARE(f.nav()->touchCount(), 0);
   QCOMPARE(cursorShown(), QString());
   const QPointF nudge = at + QPointF(2, 1);

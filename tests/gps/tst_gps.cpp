@@ -45,12 +45,14 @@ void advance(qint64 ms) {
   QCoreApplication::processEvents();
 }
 
-QString gpsStatus() {
-  auto *field = PointerPosition::inst->child<platform::TextField>(QStringLiteral("txtGPSStatus"));
+QString gpsStatus(const ChartFixture &f) {
+  auto *field = f.chart.pointer->child<platform::TextField>(QStringLiteral("txtGPSStatus"));
   return field ? field->text() : QStringLiteral("(no field)");
 }
 
-int boatLook() { return MapArea::inst->BoatIcon()->childByName(QStringLiteral("mcBoat"))->currentFrame(); }
+int boatLook(const ChartFixture &f) {
+  return f.chart.map->BoatIcon()->childByName(QStringLiteral("mcBoat"))->currentFrame();
+}
 
 } // namespace
 
@@ -241,8 +243,8 @@ private slots:
     QVERIFY(f.map()->BoatArea()->visibleFlag() && boat->visibleFlag());
     const QSizeF onScreen = boat->sceneBoundingRect().size();
     if (level) {
-      ZoomMap::inst->ResizeMap(level);
-      ZoomMap::inst->ShowActualMap();
+      f.chart.zoom->ResizeMap(level);
+      f.chart.zoom->ShowActualMap();
       f.driver.wait(1100);
       QCOMPARE(f.map()->MainContainerArea()->scaleX(), s);
       // The navigation redraw after the zoom resized the boat.
@@ -329,7 +331,7 @@ private slots:
     // The chart works as usual: a touch gives the readout.
     f.driver.mouse(QStringLiteral("down"), f.centre());
     f.driver.mouse(QStringLiteral("up"), f.centre());
-    QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
+    QVERIFY(f.chart.pointer->LatitudeText().startsWith(u'N'));
   }
 
   void accessDeniedNoBoatAndListensAgain() {
@@ -347,7 +349,7 @@ private slots:
     QCOMPARE(denied->starts, 2); // the 5000 ms timer listens again, on the same watcher
     QCOMPARE(gps->watcher(), denied);
     QVERIFY(!f.map()->BoatArea()->visibleFlag());
-    QCOMPARE(gpsStatus(), QString());
+    QCOMPARE(gpsStatus(f), QString());
   }
 
   // Stale after 30 s without a fix: grey boat, "GPS lost"; the next fix clears both.
@@ -367,22 +369,22 @@ private slots:
     DisplayObject *boat = f.map()->BoatIcon();
     QVERIFY(boat->visibleFlag() && f.map()->BoatArea()->visibleFlag());
     QCOMPARE(boat->rotationDegrees(), 84.4);
-    QCOMPARE(boatLook(), 1);
+    QCOMPARE(boatLook(f), 1);
     advance(1000);
     const QPointF kept = boat->pos();
     advance(GPSLocation::STALE_MS - 1);
     QVERIFY(!gps->isStale());
-    QCOMPARE(gpsStatus(), QString());
+    QCOMPARE(gpsStatus(f), QString());
     advance(1);
     QVERIFY(gps->isStale());
-    QCOMPARE(boatLook(), 2);
-    QCOMPARE(gpsStatus(), QStringLiteral("GPS lost"));
+    QCOMPARE(boatLook(f), 2);
+    QCOMPARE(gpsStatus(f), QStringLiteral("GPS lost"));
     QCOMPARE(boat->pos(), kept); // the boat stays where it was
     QVERIFY(boat->visibleFlag());
     advance(46000 - 1000 - GPSLocation::STALE_MS);
     QVERIFY(!gps->isStale());
-    QCOMPARE(boatLook(), 1);
-    QCOMPARE(gpsStatus(), QString());
+    QCOMPARE(boatLook(f), 1);
+    QCOMPARE(gpsStatus(f), QString());
     QVERIFY(boat->pos() != kept);
     QCOMPARE(boat->rotationDegrees(), 200.0);
   }
