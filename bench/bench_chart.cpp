@@ -154,7 +154,6 @@ struct ChartScreenFixture {
   ChartScreenContext context;
   ChartScreenFixture(platform::DisplayObject *root) {
     Common::inst = new Common(&session);
-    ManageLayer::inst = new ManageLayer(&session);
     ManageFile::inst = new ManageFile(&session);
     LibraryMethod::inst = new LibraryMethod(&session);
     LoadLibrary icons;
@@ -163,7 +162,7 @@ struct ChartScreenFixture {
     screen->setPos(-3, 41);
     ChartSession objects;
     objects.common = Common::inst;
-    objects.layerManager = ManageLayer::inst;
+    objects.layerManager = new ManageLayer(&session);
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
     makeSessionOverlays(objects, &session);

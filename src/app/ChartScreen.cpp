@@ -136,7 +136,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   Temperature &legend = required(s.session.legend, "temperature readout");
   add(root, s.sunMoon, new SunMoon);
   s.map =
-      new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "ManageLayer"), root);
+      new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "layer manager"), root);
   MapArea::inst = s.map;
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);

@@ -13,10 +13,8 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
     objects->common = new Common(session);
     Common::inst = objects->common;
   };
-  parts.createSharedInstances.push_back([objects](QObject *session) {
-    objects->layerManager = new ManageLayer(session);
-    ManageLayer::inst = objects->layerManager;
-  });
+  parts.createSharedInstances.push_back(
+      [objects](QObject *session) { objects->layerManager = new ManageLayer(session); });
   parts.createSharedInstances.push_back([objects](QObject *session) { objects->legend = new Temperature(session); });
   parts.createChartScreen = [objects](platform::DisplayObject *root) {
     // The one screen of the app, made before the start-up chain.

@@ -8,15 +8,13 @@ class MapAreaVO;
 
 // Shows and hides a chart layer by its name, on the canvas of the moment.
 //
-// Ownership: one instance per run (inst), a child of the start-up chain's
-// session object. Each chart screen's canvas attaches itself when it is made
+// Ownership: one instance per run, a child of the start-up chain's session
+// object, handed to each chart screen's canvas. Each chart screen's canvas attaches itself when it is made
 // and goes before the session; between two screens there is no canvas, and
 // no layer to find.
 class ManageLayer : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<ManageLayer> inst;
-
   explicit ManageLayer(QObject *parent = nullptr) : QObject(parent) {}
 
   void init() {}

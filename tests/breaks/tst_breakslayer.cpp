@@ -61,14 +61,15 @@ int changedRows(const QImage &a, const QImage &b, QPoint at) {
 }
 
 // Where the middle of the longest front is on screen.
-QPoint frontOnScreen(const BreaksLayer *layer) {
+QPoint frontOnScreen(const charttest::ChartFixture &f, const BreaksLayer *layer) {
   const Front *longest = nullptr;
   for (const Front &f : layer->fronts())
     if (!longest || f.lengthPx > longest->lengthPx)
       longest = &f;
   const QPointF image = longest->points[longest->points.size() / 2];
   // Image pixels to the chart proper, as the layer draws them.
-  const platform::Bitmap *picture = charttest::imageOf(ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer")));
+  const platform::Bitmap *picture =
+      charttest::imageOf(f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer")));
   return picture->mapToScene(image).toPoint();
 }
 } // namespace
@@ -109,7 +110,7 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
       f.driver.wait(ZoomMap::COMMIT_MS + 16);
       QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
     }
-    const QPoint at = frontOnScreen(f.chart.breaks);
+    const QPoint at = frontOnScreen(f, f.chart.breaks);
     breaks->setShown(false);
     f.driver.settle();
     const QImage hidden = screenShot();
@@ -223,14 +224,15 @@ void BreaksLayerTest::driftDrawsTheTwoEarlierDatesFainterBeneath() {
   QCOMPARE(dates[2].imageName, QStringLiteral("R123/images/L_SST20261221.png"));
   QCOMPARE(breaks->fronts().size(), std::size_t(1));
 
-  const QPoint at = frontOnScreen(f.chart.breaks);
+  const QPoint at = frontOnScreen(f, f.chart.breaks);
   f.map()->BreaksArea()->setVisibleFlag(false);
   f.driver.settle();
   const QImage hidden = screenShot();
   f.map()->BreaksArea()->setVisibleFlag(true);
   f.driver.settle();
   const QImage shown = screenShot();
-  const platform::Bitmap *picture = charttest::imageOf(ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer")));
+  const platform::Bitmap *picture =
+      charttest::imageOf(f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer")));
   const qreal rowsOnScreen = (picture->mapToScene(QPointF(0, 10)) - picture->mapToScene(QPointF(0, 0))).y();
   const quint32 colour = BreaksLayer::colourFor(breaks->fronts().front().gradientFPerNm);
   // Runs of changed pixels up the column from today's line: their middle
@@ -325,7 +327,7 @@ void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
   QVERIFY2(QRegularExpression(QStringLiteral("^Break \\d+\\.\\d F, \\d+\\.\\d F/nm$")).match(strength).hasMatch(),
            qPrintable(strength));
   QVERIFY(std::abs(front.deltaF) > 2 && std::abs(front.deltaF) < 3.5);
-  const QPoint on = frontOnScreen(f.chart.breaks);
+  const QPoint on = frontOnScreen(f, f.chart.breaks);
   auto reasonAt = [&](QPoint p) {
     f.driver.tap(p);
     f.driver.wait(50);

@@ -138,14 +138,13 @@ struct ChartFixture : testing::StageFixture {
     platform::AppSettings::setStoreRoot(store.path());
     Global::OfflineMode = false;
     Common::inst = new Common(&session);
-    ManageLayer::inst = new ManageLayer(&session);
     ManageFile::inst = new ManageFile(&session);
     screen = new platform::DisplayObject(root());
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
     ChartSession objects;
     objects.common = Common::inst;
-    objects.layerManager = ManageLayer::inst;
+    objects.layerManager = new ManageLayer(&session);
     // Made by the start-up chain in the app.
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);

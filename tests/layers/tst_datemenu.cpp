@@ -134,7 +134,7 @@ void DateMenuTest::pickLoadsStoresAndReadsOffline() {
   f.bindDates(date(QStringLiteral("20261223"), QStringLiteral("Wed, Dec 23"), today, true) +
               date(QStringLiteral("20261222"), QStringLiteral("Tue, Dec 22"), yesterday, false, QStringLiteral("52.5"),
                    QStringLiteral("68.5")));
-  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   QCOMPARE(shownColour(record), qRgb(0x99, 0xFE, 0x80));
   RightMenu::inst->choose(QStringLiteral("mcDateMenu"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
@@ -186,7 +186,7 @@ void DateMenuTest::probeWithoutConnectionGoesOffline() {
   platform::AppSettings::setSiteUrl(QStringLiteral("http://127.0.0.1:1/"));
   openMenu(f);
   f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(0)));
-  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   for (int i = 0; i < 400 && shownColour(record) != qRgb(0x24, 0xA2, 0xFE); ++i)
     f.driver.wait(16);
   QVERIFY(Global::OfflineMode);
@@ -207,7 +207,7 @@ void DateMenuTest::pickDuringSlide() {
   f.driver.tap(LayersFixture::centreOf(row));
   f.driver.wait(DateList::SELECT_DELAY_MS + 20);
   QCOMPARE(DateMenu::inst->selectedDate(), row);
-  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   for (int i = 0; i < 100 && shownColour(record) != qRgb(0x24, 0xA2, 0xFE); ++i)
     f.driver.wait(16);
   QCOMPARE(shownColour(record), qRgb(0x24, 0xA2, 0xFE));

@@ -126,7 +126,9 @@ void LayerPanelsTest::greyedLegendOpensByItsTab() {
 void LayerPanelsTest::switchingLayers() {
   LayersFixture f;
   f.configureLayers(datedChart());
-  auto record = [](const char *name) { return ManageLayer::inst->getLayerByName(QString::fromLatin1(name)); };
+  auto record = [&f](const char *name) {
+    return f.chart.session.layerManager->getLayerByName(QString::fromLatin1(name));
+  };
   // The end of loading makes SST the active satellite layer.
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
   QVERIFY(TopHeader::inst->checkSSTLayerVisible());
@@ -134,7 +136,7 @@ void LayerPanelsTest::switchingLayers() {
   QVERIFY(legend("mcBiteZoneLegend"));
   QVERIFY(greyed("mcBiteZoneLegend"));
 
-  ManageLayer::inst->showHideLayers(QStringLiteral("chllayer"), true);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("chllayer"), true);
   QVERIFY(record("chllayer")->visibleFlag() && !record("sstlayer")->visibleFlag());
   QVERIFY(!record("sstlayer")->RadioButtonObject->Selected());
   QVERIFY(!greyed("mcCHLegend") && greyed("mcSSTLegend") && greyed("mcCFSSTLegend"));
@@ -145,7 +147,7 @@ void LayerPanelsTest::switchingLayers() {
 
   // Bite zones: the other satellite layers go, legends and drawer stay;
   // only the bite zones' own key is no longer greyed.
-  ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), true);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("bitezone"), true);
   QVERIFY(record("bitezone")->visibleFlag() && !record("chllayer")->visibleFlag());
   QVERIFY(!record("chllayer")->RadioButtonObject->Selected());
   QVERIFY(!greyed("mcCHLegend"));
@@ -154,17 +156,17 @@ void LayerPanelsTest::switchingLayers() {
   QVERIFY(datePanelShown("mcBiteZoneDate") && !datePanelShown("mcCHLDate"));
   QVERIFY(!DateMenu::inst->notice()->visibleFlag());
 
-  ManageLayer::inst->showHideLayers(QStringLiteral("bitezone"), false);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("bitezone"), false);
   QVERIFY(greyed("mcBiteZoneLegend"));
   QVERIFY(DateMenu::inst->notice()->visibleFlag());
   QVERIFY(!datePanelShown("mcBiteZoneDate"));
-  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), true);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), true);
   QVERIFY(!DateMenu::inst->notice()->visibleFlag());
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::TALL_Y);
   // Opened by its tab, the hot-bite legend closes when its layer goes on.
-  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), true);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), true);
   QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
-  ManageLayer::inst->showHideLayers(QStringLiteral("hotebytelocation"), false);
+  f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), false);
   QVERIFY(greyed("mcHBLegend"));
 }
 
@@ -429,7 +431,7 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
   f.driver.mouse(QStringLiteral("up"), up);
   QCOMPARE(content->y(), rest);
 
-  MyRadioButton *chl = ManageLayer::inst->getLayerByName(QStringLiteral("chllayer"))->RadioButtonObject;
+  MyRadioButton *chl = f.chart.session.layerManager->getLayerByName(QStringLiteral("chllayer"))->RadioButtonObject;
   f.driver.tap(chl->getBounds().center());
   QVERIFY(chl->Selected());
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS - 10);

@@ -21,14 +21,14 @@ constexpr QRgb SST_TODAY = 0xFF99FE80; // 70.74 F on 50-90
 constexpr QRgb CHL_BEFORE = 0xFF74F2FE;
 constexpr QRgb CHL_PICKED = 0xFF99FE80;
 
-QRgb shownColour(const QString &layerName) {
-  const MapAreaVO *record = ManageLayer::inst->getLayerByName(layerName);
+QRgb shownColour(const charttest::ChartFixture &f, const QString &layerName) {
+  const MapAreaVO *record = f.chart.session.layerManager->getLayerByName(layerName);
   const platform::Bitmap *b = record ? charttest::imageOf(record) : nullptr;
   return b ? b->image().pixel(0, 0) : 0;
 }
 
-bool loading(const QString &layerName) {
-  for (const DisplayObject *c : ManageLayer::inst->getLayerByName(layerName)->children())
+bool loading(const charttest::ChartFixture &f, const QString &layerName) {
+  for (const DisplayObject *c : f.chart.session.layerManager->getLayerByName(layerName)->children())
     if (qobject_cast<const ImageUrlLoader *>(c))
       return true;
   return false;
@@ -51,7 +51,7 @@ std::pair<QString, QString> touchWater(LayersFixture &f) {
 void tapLayerButton(LayersFixture &f, const QString &layerName) {
   RightMenu::inst->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  f.driver.tap(ManageLayer::inst->getLayerByName(layerName)->RadioButtonObject->getBounds().center());
+  f.driver.tap(f.chart.session.layerManager->getLayerByName(layerName)->RadioButtonObject->getBounds().center());
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
 }
 
@@ -61,9 +61,9 @@ void pickSecondDate(LayersFixture &f, const QString &family, const QString &laye
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(family)->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS + 20);
-  for (int i = 0; i < 200 && (loading(layerName) || common::Loading::inst->visibleFlag()); ++i)
+  for (int i = 0; i < 200 && (loading(f, layerName) || common::Loading::inst->visibleFlag()); ++i)
     f.driver.wait(16);
-  QVERIFY(!loading(layerName));
+  QVERIFY(!loading(f, layerName));
   f.driver.wait(SlidingPanel::SLIDE_MS);
 }
 } // namespace
@@ -132,10 +132,10 @@ void ReadoutTest::readsOnlyTheShownPicture() {
 
   if (action == u"off") {
     tapLayerButton(f, QStringLiteral("sstlayer"));
-    QVERIFY(!ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"))->visibleFlag());
+    QVERIFY(!f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"))->visibleFlag());
   } else if (action == u"chl") {
     tapLayerButton(f, QStringLiteral("chllayer"));
-    QVERIFY(ManageLayer::inst->getLayerByName(QStringLiteral("chllayer"))->visibleFlag());
+    QVERIFY(f.chart.session.layerManager->getLayerByName(QStringLiteral("chllayer"))->visibleFlag());
     QCOMPARE(touchWater(f), std::pair(QStringLiteral("0.3360 mg/m\u00B3"), QStringLiteral("Sat, Jan 09")));
     pickSecondDate(f, QStringLiteral("CHL"), layer);
   } else {
@@ -143,7 +143,7 @@ void ReadoutTest::readsOnlyTheShownPicture() {
     pickSecondDate(f, QStringLiteral("SST"), layer);
   }
 
-  QCOMPARE(shownColour(layer), shown);
+  QCOMPARE(shownColour(f, layer), shown);
   QCOMPARE(text(TopHeader::inst->legend(QStringLiteral("mcSSTLegend")), "txtFirst"), first);
   const QString panel = layer == u"chllayer" ? QStringLiteral("mcCHLDate") : QStringLiteral("mcSSTDate");
   QCOMPARE(text(DateMenu::inst->panel(panel), "txtTitle"), title);
