@@ -153,7 +153,6 @@ struct ChartScreenFixture {
   QObject session;
   ChartScreenContext context;
   ChartScreenFixture(platform::DisplayObject *root) {
-    Common::inst = new Common(&session);
     ManageFile::inst = new ManageFile(&session);
     LibraryMethod::inst = new LibraryMethod(&session);
     LoadLibrary icons;
@@ -161,7 +160,7 @@ struct ChartScreenFixture {
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
     ChartSession objects;
-    objects.common = Common::inst;
+    objects.common = new Common(&session);
     objects.layerManager = new ManageLayer(&session);
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
@@ -217,13 +216,13 @@ QDomDocument mapDocument(const QStringList &urls) {
   return doc;
 }
 // Loads the region into the chart screen just built; the time it took, in ms.
-double loadRegion(const QStringList &urls) {
+double loadRegion(MapArea &map, const QStringList &urls) {
   QEventLoop loop;
-  QObject::connect(MapArea::inst, &MapArea::completed, &loop, &QEventLoop::quit);
+  QObject::connect(&map, &MapArea::completed, &loop, &QEventLoop::quit);
   QElapsedTimer t;
   t.start();
-  MapArea::inst->configureMapArea(mapDocument(urls));
-  if (!MapArea::inst->isComplete())
+  map.configureMapArea(mapDocument(urls));
+  if (!map.isComplete())
     loop.exec();
   return t.nsecsElapsed() / 1e6;
 }
@@ -232,7 +231,7 @@ double loadRegion(const QStringList &urls) {
 // the clock and a repaint) every 16.667 ms as the window would; the longest
 // time between two frames, in ms, from the start of the load to half a
 // second after its end (the frames that show the completed chart).
-double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *longestFrame) {
+double loadRegionDrawing(MapArea &map, const QStringList &urls, QGraphicsView *view, double *longestFrame) {
   constexpr double PERIOD = 1000.0 / 60;
   QElapsedTimer t;
   t.start();
@@ -251,15 +250,15 @@ double loadRegionDrawing(const QStringList &urls, QGraphicsView *view, double *l
     *longestFrame = std::max(*longestFrame, t.nsecsElapsed() / 1e6 - now);
     if (qEnvironmentVariableIsSet("BENCH_LOAD_TRACE"))
       QTextStream(stderr) << "frame at " << now << " gap " << (now - previous) << " took "
-                          << (t.nsecsElapsed() / 1e6 - now) << " complete " << MapArea::inst->isComplete()
-                          << " flattened " << MapArea::inst->MainArea()->flattenedPixels() << Qt::endl;
+                          << (t.nsecsElapsed() / 1e6 - now) << " complete " << map.isComplete() << " flattened "
+                          << map.MainArea()->flattenedPixels() << Qt::endl;
   };
-  MapArea::inst->configureMapArea(mapDocument(urls));
+  map.configureMapArea(mapDocument(urls));
   double completedAt = -1;
   while (completedAt < 0 || t.nsecsElapsed() / 1e6 < completedAt + 500) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (completedAt < 0 && MapArea::inst->isComplete())
+    if (completedAt < 0 && map.isComplete())
       completedAt = t.nsecsElapsed() / 1e6;
     if (t.nsecsElapsed() / 1e6 - lastFrame >= PERIOD)
       drawFrame();
@@ -384,14 +383,14 @@ int main(int argc, char **argv) {
   std::vector<double> loads;
   for (int run = 0; run < (memoryOnly ? 0 : 2); ++run) {
     ChartScreenFixture chart(f.root());
-    loads.push_back(loadRegion(urls));
+    loads.push_back(loadRegion(*chart.context.map, urls));
     f.driver.settle();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   double loadGap = 0, loadFrame = 0;
   if (!memoryOnly) {
     ChartScreenFixture chart(f.root());
-    loadGap = loadRegionDrawing(urls, view, &loadFrame);
+    loadGap = loadRegionDrawing(*chart.context.map, urls, view, &loadFrame);
     f.driver.settle();
   }
   // BENCH_LOAD=1: the load figures alone.
@@ -404,8 +403,8 @@ int main(int argc, char **argv) {
 
   // The session whose frames are measured.
   ChartScreenFixture chart(f.root());
-  loads.push_back(loadRegion(urls));
-  MapArea *map = MapArea::inst;
+  loads.push_back(loadRegion(*chart.context.map, urls));
+  MapArea *map = chart.context.map;
   const QPointF loadedAt = map->MainArea()->pos();
   const QDomDocument overlays = overlayDocument();
   const ChartSession &session = chart.context.session;

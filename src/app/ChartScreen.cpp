@@ -137,7 +137,6 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.sunMoon, new SunMoon);
   s.map =
       new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "layer manager"), root);
-  MapArea::inst = s.map;
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);
   ZoomMap::inst = add(root, s.zoom, new ZoomMap(*s.map, *s.session.common));
@@ -145,7 +144,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
   PointerPosition::inst = add(root, s.pointer, new PointerPosition);
-  MapHeader::inst = add(root, s.mapHeader, new MapHeader(*s.pointer));
+  add(root, s.mapHeader, new MapHeader(*s.pointer));
   add(root, s.toolsMenu, new ToolsMenu);
   s.gps = new GPSLocation(*s.map, *s.pointer);
   RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
@@ -186,8 +185,6 @@ void wireTools(ChartScreenContext &s) {
 
 void wire(DisplayObject *root, ChartScreenContext &s) {
   MapArea *map = s.map;
-  QObject::connect(map, &MapArea::navigationChanged, map,
-                   [](LatLangLabel *navigation) { LatLangLabel::inst = navigation; });
   QObject::connect(map, &MapArea::navigationChanged, s.pointer, [pointer = s.pointer](LatLangLabel *navigation) {
     QObject::connect(navigation, &LatLangLabel::readout, pointer, &PointerPosition::setPositionTexts);
   });
@@ -317,14 +314,11 @@ void ChartScreen::arrange(DisplayObject *root, bool loaded) {
 }
 
 void ChartScreen::clear() {
-  MapHeader::inst = nullptr;
   TopHeader::inst = nullptr;
   RightMenu::inst = nullptr;
   DateMenu::inst = nullptr;
   PointerPosition::inst = nullptr;
   ZoomMap::inst = nullptr;
-  MapArea::inst = nullptr;
-  LatLangLabel::inst = nullptr;
   common::Loading::inst = nullptr;
   Print::inst = nullptr;
 }

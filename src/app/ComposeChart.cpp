@@ -9,10 +9,7 @@
 #include "platform/Stage.h"
 
 void composeChart(StartupParts &parts, const SessionObjects &objects) {
-  parts.createCommon = [objects](QObject *session) {
-    objects->common = new Common(session);
-    Common::inst = objects->common;
-  };
+  parts.createCommon = [objects](QObject *session) { objects->common = new Common(session); };
   parts.createSharedInstances.push_back(
       [objects](QObject *session) { objects->layerManager = new ManageLayer(session); });
   parts.createSharedInstances.push_back([objects](QObject *session) { objects->legend = new Temperature(session); });

@@ -11,14 +11,12 @@ class DisplayObject;
 // The chart geometry every coordinate computation uses: the chart area's
 // size and the parsed edges of the chart (bound texts "N.32.30").
 //
-// Ownership: the start-up chain makes one instance per run (inst), a child
+// Ownership: the start-up chain makes one instance per run, a child
 // of its session object; the edge values are class-wide and are replaced
 // whenever the next "latlong" layer is loaded.
 class Common : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<Common> inst;
-
   explicit Common(QObject *parent = nullptr) : QObject(parent) {}
 
   qreal AreaWidth() const { return m_areaWidth; }

@@ -24,14 +24,12 @@ class Timer;
 // levels for the zoom control, the readout and the drag marker, and the
 // followers (grid, overlays, boat, label strips) kept in step with it.
 //
-// Ownership: one per chart (inst), made by the canvas when it loads the
+// Ownership: one per chart, made by the canvas when it loads the
 // "latlong" layer; a child of the canvas, which it works on. The grids, labels and the drag
 // marker are display objects in the canvas's containers.
 class LatLangLabel : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<LatLangLabel> inst;
-
   // Whether a hot-bite or buoy card is open: touches on the chart then start
   // nothing.
   static inline std::function<bool()> cardOpen;

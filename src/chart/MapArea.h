@@ -25,7 +25,7 @@ class UIEvent;
 // the layer records of the map section and their strictly sequential image
 // loading, then the completion sequence that starts the rest of the screen.
 //
-// Ownership: one canvas per chart screen (inst), made by the chart-screen
+// Ownership: one canvas per chart screen, made by the chart-screen
 // builder; its containers are children of the chart screen root and go with
 // it. The records live in MainArea. The session's Common, which it writes the
 // chart's geometry into, and its layer manager, which it attaches itself to
@@ -34,7 +34,6 @@ class UIEvent;
 class MapArea : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<MapArea> inst;
   static constexpr int TOP_MARGIN = 3;
   static constexpr int LEFT_MARGIN = 3;
   static constexpr qreal AREA_WIDTH = 425;

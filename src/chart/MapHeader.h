@@ -15,8 +15,6 @@ class TextField;
 class MapHeader : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<MapHeader> inst;
-
   explicit MapHeader(PointerPosition &pointer, platform::DisplayObject *parent = nullptr);
   // The pointer icon shows whether the readout is in view, however it came there.
   void setReadoutShown(bool shown);

@@ -137,13 +137,12 @@ struct ChartFixture : testing::StageFixture {
   explicit ChartFixture(const std::function<void(ChartSession &)> &makeSession = {}) {
     platform::AppSettings::setStoreRoot(store.path());
     Global::OfflineMode = false;
-    Common::inst = new Common(&session);
     ManageFile::inst = new ManageFile(&session);
     screen = new platform::DisplayObject(root());
     screen->setName(QStringLiteral("BackGroundUI"));
     screen->setPos(-3, 41);
     ChartSession objects;
-    objects.common = Common::inst;
+    objects.common = new Common(&session);
     objects.layerManager = new ManageLayer(&session);
     // Made by the start-up chain in the app.
     objects.legend = new Temperature(&session);

@@ -138,7 +138,7 @@ private slots:
     QVERIFY(f.waitFor([&] { return !f.chart.welcome->tideRequest()->isBusy(); }));
     QVERIFY(!f.graph());
     QVERIFY(!common::Loading::inst->visibleFlag());
-    QVERIFY(LatLangLabel::inst);
+    QVERIFY(f.nav());
   }
 };
 
