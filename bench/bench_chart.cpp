@@ -469,8 +469,8 @@ int main(int argc, char **argv) {
     return ms;
   };
   auto commit = [&](qreal level) {
-    ZoomMap::inst->ResizeMap(level);
-    ZoomMap::inst->ShowActualMap();
+    chart.context.zoom->ResizeMap(level);
+    chart.context.zoom->ShowActualMap();
     repaint();
     f.driver.settle();
     platform::Clock::instance().advance(999);
@@ -703,17 +703,17 @@ int main(int argc, char **argv) {
       tick();
     QElapsedTimer t;
     t.start();
-    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    chart.context.zoom->ResizeMap(chart.context.zoom->Zoom() + 0.1);
     const double made = t.nsecsElapsed() / 1e6;
     t.restart();
     repaint();
     const double painted = t.nsecsElapsed() / 1e6;
     t.restart();
-    ZoomMap::inst->ResizeMap(ZoomMap::inst->Zoom() + 0.1);
+    chart.context.zoom->ResizeMap(chart.context.zoom->Zoom() + 0.1);
     repaint();
     QTextStream(stderr) << "first step: snapshot " << made << " ms, repaint " << painted << " ms; next step "
                         << t.nsecsElapsed() / 1e6 << " ms" << Qt::endl;
-    ZoomMap::inst->ShowActualMap();
+    chart.context.zoom->ShowActualMap();
     platform::Clock::instance().advance(1000);
     f.driver.settle();
     // Two fingers through the view, as the pinch figures: frame and handling.
@@ -926,7 +926,7 @@ int main(int argc, char **argv) {
     // A step every 16.667 ms whether or not the last was handled, as the
     // fingers move; the clock runs from the first step to the end of the last.
     constexpr double PERIOD = 1000.0 / 60;
-    const qreal level = ZoomMap::inst->Zoom();
+    const qreal level = chart.context.zoom->Zoom();
     double snapshot = 0;
     QElapsedTimer clock;
     clock.start();
@@ -943,7 +943,7 @@ int main(int argc, char **argv) {
       const double ms = t.nsecsElapsed() / 1e6;
       if (i == 0) {
         snapshot = ms;
-        unzoomed += ZoomMap::inst->Zoom() == level;
+        unzoomed += chart.context.zoom->Zoom() == level;
       } else {
         steps.push_back(ms);
       }

@@ -139,11 +139,11 @@ void make(DisplayObject *root, ChartScreenContext &s) {
       new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "layer manager"), root);
   s.map->init();
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);
-  ZoomMap::inst = add(root, s.zoom, new ZoomMap(*s.map, *s.session.common));
+  add(root, s.zoom, new ZoomMap(*s.map, *s.session.common));
   add(root, s.displayOptions, new DisplayOptions);
   DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
   TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
-  PointerPosition::inst = add(root, s.pointer, new PointerPosition);
+  add(root, s.pointer, new PointerPosition);
   add(root, s.mapHeader, new MapHeader(*s.pointer));
   add(root, s.toolsMenu, new ToolsMenu);
   s.gps = new GPSLocation(*s.map, *s.pointer);
@@ -317,8 +317,6 @@ void ChartScreen::clear() {
   TopHeader::inst = nullptr;
   RightMenu::inst = nullptr;
   DateMenu::inst = nullptr;
-  PointerPosition::inst = nullptr;
-  ZoomMap::inst = nullptr;
   common::Loading::inst = nullptr;
   Print::inst = nullptr;
 }

@@ -16,7 +16,6 @@ class TextField;
 class PointerPosition : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<PointerPosition> inst;
   static constexpr int SLIDE_MS = 500;
 
   explicit PointerPosition(platform::DisplayObject *parent = nullptr);

@@ -19,13 +19,12 @@ class Timer;
 // It zooms the canvas it is made for, and follows the pinches of each
 // navigation the canvas makes.
 //
-// Ownership: one per chart screen (inst), in the chart screen root; it goes
+// Ownership: one per chart screen, in the chart screen root; it goes
 // before the canvas. The snapshot holder lives in the canvas's MainAreaBMP
 // while a zoom runs.
 class ZoomMap : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<ZoomMap> inst;
   static constexpr int COMMIT_MS = 1000;
   static constexpr qreal MAX_LEVEL = 9;
 

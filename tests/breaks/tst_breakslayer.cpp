@@ -105,8 +105,8 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   QList<int> onScreen;
   for (int level : widths) {
     if (level) {
-      ZoomMap::inst->ResizeMap(level);
-      ZoomMap::inst->ShowActualMap();
+      f.chart.zoom->ResizeMap(level);
+      f.chart.zoom->ShowActualMap();
       f.driver.wait(ZoomMap::COMMIT_MS + 16);
       QCOMPARE(f.map()->MainContainerArea()->scaleX(), 1.0 + level);
     }
@@ -331,7 +331,7 @@ void BreaksLayerTest::readoutOnABreakSaysItsStrength() {
   auto reasonAt = [&](QPoint p) {
     f.driver.tap(p);
     f.driver.wait(50);
-    return PointerPosition::inst->ReasonText();
+    return f.chart.pointer->ReasonText();
   };
   QCOMPARE(reasonAt(on), strength);
   QCOMPARE(reasonAt(on + QPoint(0, -30)), QStringLiteral("Wed, Dec 23"));

@@ -94,7 +94,7 @@ void LayerPanelsTest::drawerTabs() {
     f.driver.tap(TopHeader::tabOf(TopHeader::inst->legend(name))->getBounds().center());
   }
   QCOMPARE(TopHeader::inst->drawer()->y(), drawerY);
-  QCOMPARE(ZoomMap::inst->y(), drawerY + 165);
+  QCOMPARE(f.chart.zoom->y(), drawerY + 165);
   QCOMPARE(TopHeader::inst->lastLegend()->name(), shown);
   if (drawerY != TopHeader::CLOSED_Y)
     QCOMPARE(front()->name(), shown);

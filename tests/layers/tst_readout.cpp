@@ -44,7 +44,7 @@ std::pair<QString, QString> touchWater(LayersFixture &f) {
   f.driver.mouse(QStringLiteral("down"), f.centre());
   f.driver.mouse(QStringLiteral("up"), f.centre());
   f.driver.wait(50);
-  return {PointerPosition::inst->TemperatureValue(), PointerPosition::inst->ReasonText()};
+  return {f.chart.pointer->TemperatureValue(), f.chart.pointer->ReasonText()};
 }
 
 // Through the layers panel, as a user switches a layer.
@@ -152,10 +152,10 @@ void ReadoutTest::readsOnlyTheShownPicture() {
   QCOMPARE(list->selected()->Label, row);
   for (const DateVO *r : list->rows())
     QCOMPARE(r->drawnSelected(), r == list->selected());
-  QCOMPARE(PointerPosition::inst->ReasonText(), notice);
+  QCOMPARE(f.chart.pointer->ReasonText(), notice);
   QCOMPARE(touchWater(f), std::pair(value, reason));
   // The latitude and longitude are read whatever the value.
-  QVERIFY(PointerPosition::inst->LatitudeText().startsWith(u'N'));
+  QVERIFY(f.chart.pointer->LatitudeText().startsWith(u'N'));
   QVERIFY(!common::Loading::inst->visibleFlag());
 }
 

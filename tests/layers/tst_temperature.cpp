@@ -133,15 +133,15 @@ void TemperatureTest::readout() {
   t->setImageDate(QStringLiteral("sstlayer"), QStringLiteral("Mon, Dec 21 2026"));
   const QList<QRgb> columns = {0xFF000000, pixel, 0xFF000000};
   MapAreaVO *record = stripRecord(columns, f.screen);
-  PointerPosition::inst->setTemperatureValue(QStringLiteral("before"));
+  f.chart.pointer->setTemperatureValue(QStringLiteral("before"));
   t->findTemprature(0, 0);
-  QCOMPARE(PointerPosition::inst->TemperatureValue(), QStringLiteral("before")); // nothing sampled yet
+  QCOMPARE(f.chart.pointer->TemperatureValue(), QStringLiteral("before")); // nothing sampled yet
   t->bitmapDataForSelected(record);
   QVERIFY(TopHeader::inst->checkSSTLayerVisible());
   TopHeader::inst->setSSTIndicator(123);
   t->findTemprature(columnX(1, 3) + 0.7, 0.2);
-  QCOMPARE(PointerPosition::inst->TemperatureValue(), value);
-  QCOMPARE(PointerPosition::inst->ReasonText(), reason);
+  QCOMPARE(f.chart.pointer->TemperatureValue(), value);
+  QCOMPARE(f.chart.pointer->ReasonText(), reason);
   QCOMPARE(markOf(TopHeader::inst->legend(QStringLiteral("mcSSTLegend"))), mark);
 }
 
@@ -168,7 +168,7 @@ void TemperatureTest::aRefusedRangeLeavesTheReadout() {
   MapAreaVO *record = stripRecord({0xFF000000, 0xFF99FE80, 0xFF000000}, f.screen);
   t->bitmapDataForSelected(record);
   t->findTemprature(columnX(1, 3) + 0.7, 0.2);
-  QCOMPARE(PointerPosition::inst->TemperatureValue(), QStringLiteral("70.74 F"));
+  QCOMPARE(f.chart.pointer->TemperatureValue(), QStringLiteral("70.74 F"));
 }
 
 void TemperatureTest::chlorophyll_data() {
@@ -205,7 +205,7 @@ void TemperatureTest::chlorophyll() {
   record->Name = QStringLiteral("chllayer");
   f.chart.session.legend->bitmapDataForSelected(record);
   f.chart.session.legend->findTemprature(columnX(0, 1), 0);
-  QCOMPARE(PointerPosition::inst->TemperatureValue(), value);
+  QCOMPARE(f.chart.pointer->TemperatureValue(), value);
   const qreal mark = markOf(TopHeader::inst->CHLegend());
   QCOMPARE(mark > 0, value != Temperature::NO_VALUE);
 }
@@ -282,12 +282,12 @@ void TemperatureTest::touchReadsWaterLandAndCloud() {
       f.driver.mouse(QStringLiteral("up"), p);
     }
     f.driver.wait(50);
-    return std::pair(PointerPosition::inst->TemperatureValue(), PointerPosition::inst->ReasonText());
+    return std::pair(f.chart.pointer->TemperatureValue(), f.chart.pointer->ReasonText());
   };
   QCOMPARE(touchAt(0.75, 0.25), std::pair(QStringLiteral("70.74 F"), QString()));
   QCOMPARE(touchAt(0.25, 0.5), std::pair(Temperature::NO_VALUE, Temperature::LAND));
   QCOMPARE(touchAt(0.75, 0.75), std::pair(Temperature::NO_VALUE, Temperature::CLOUD));
-  QVERIFY(!PointerPosition::inst->LatitudeText().isEmpty());
+  QVERIFY(!f.chart.pointer->LatitudeText().isEmpty());
 }
 
 FISHCHART_TEST_MAIN(TemperatureTest)

@@ -67,8 +67,8 @@ struct OverlayFixture : charttest::ChartFixture {
     chart.session.depths->init();
   }
   void zoomTo(qreal scale) {
-    ZoomMap::inst->ResizeMap(scale - 1);
-    ZoomMap::inst->ShowActualMap();
+    chart.zoom->ResizeMap(scale - 1);
+    chart.zoom->ShowActualMap();
     driver.wait(1000);
   }
 

@@ -203,10 +203,10 @@ void OverlaysTest::tapOnADepthLabelReachesTheChart() {
   const QPointF p = l->nameField()->getBounds().center();
   DisplayObject *hit = f.root()->hitTarget(p);
   QVERIFY(hit && !l->containsObject(hit));
-  PointerPosition::inst->setLatitudeText(QString());
+  f.chart.pointer->setLatitudeText(QString());
   f.driver.touch(0, QStringLiteral("begin"), p);
   QCOMPARE(f.nav()->touchCount(), 1);
-  QVERIFY(!PointerPosition::inst->LatitudeText().isEmpty());
+  QVERIFY(!f.chart.pointer->LatitudeText().isEmpty());
   f.driver.touch(0, QStringLiteral("end"), p);
 }
 

@@ -147,7 +147,7 @@ void TooltipsTest::openCardBlocksPansAndPinches() {
   f.tapMarker(f.markers().at(0));
   QVERIFY(f.chart.session.hotBites->HotByteSelected);
   const QPointF start = f.map()->MainArea()->pos();
-  const qreal zoom = ZoomMap::inst->Zoom();
+  const qreal zoom = f.chart.zoom->Zoom();
   // A pan beginning elsewhere on the chart, outside the card.
   QPointF p(60, 280);
   f.driver.touch(0, QStringLiteral("begin"), p);
@@ -160,7 +160,7 @@ void TooltipsTest::openCardBlocksPansAndPinches() {
   f.driver.touch(1, QStringLiteral("move"), QPointF(100, 300));
   f.driver.touch(1, QStringLiteral("end"), QPointF(100, 300));
   f.driver.touch(0, QStringLiteral("end"), QPointF(40, 100));
-  QCOMPARE(ZoomMap::inst->Zoom(), zoom);
+  QCOMPARE(f.chart.zoom->Zoom(), zoom);
   QCOMPARE(f.nav()->touchCount(), 0);
   // Closed, the chart pans again.
   f.tapCentre(f.holders<TooltipInitializer>().at(0)->tooltip()->closeButton());

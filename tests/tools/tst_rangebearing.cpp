@@ -322,8 +322,8 @@ void RangeAndBearingTest::marksKeepTheirSizeWhenZoomed() {
   tool->start();
   f.driver.mouse(QStringLiteral("down"), f.centre());
   const QSizeF before = tool->startMark()->getBounds().size();
-  ZoomMap::inst->ResizeMap(2);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(2);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   const qreal scale = f.map()->MainContainerArea()->scaleX();
   QVERIFY(scale > 1);
