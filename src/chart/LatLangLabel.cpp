@@ -189,8 +189,9 @@ void LatLangLabel::windowResized() {
   const QPointF b = panLimits(), p = m_map.MainArea()->pos();
   m_map.MainArea()->setPos(std::clamp(p.x(), -b.x(), b.x()), std::clamp(p.y(), -b.y(), b.y()));
   moveOtherLayer();
-  if (ZoomMap::inst && ZoomMap::inst->BMPArea())
-    AdjustBMPMap();
+  // A zoom's snapshot, while one runs, keeps inside the new limits too.
+  for (DisplayObject *snapshot : m_map.MainAreaBMP()->children())
+    AdjustBMPMap(*snapshot);
 }
 
 void LatLangLabel::moveOtherLayer() {

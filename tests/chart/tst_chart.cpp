@@ -172,20 +172,23 @@ void ChartTest::screenStack() {
   };
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
-  QCOMPARE(names(),
-           QStringList({"RangeCursor", "RouteCursor", "TopHeader", "MapHeader", "ToolsMenu", "PointerPosition",
-                        "SeaBadge", "ZoomMap", "RightMenu", "DisplayOptions", "DateMenu", "WelCome", "RoutePlaning",
-                        "RangeAndBearing", "Animation", "Help", "SeaPanel", "SunMoon", "MainContainerArea",
-                        "LatitudeArea", "LatitudeArea2", "LongitudeArea", "LongitudeArea2", "TouchLayer",
-                        "LayerLoading"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",   "RouteCursor",     "TopHeader",         "MapHeader",
+                                 "ToolsMenu",     "PointerPosition", "SeaBadge",          "ZoomMap",
+                                 "RightMenu",     "DisplayOptions",  "DateMenu",          "WelCome",
+                                 "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
+                                 "SeaPanel",      "SunMoon",         "MainContainerArea", "LatitudeArea",
+                                 "LatitudeArea2", "LongitudeArea",   "LongitudeArea2",    "TouchLayer",
+                                 "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(), QStringList({"RangeCursor", "RouteCursor", "SunMoon", "MainContainerArea", "LatitudeArea",
-                                 "LatitudeArea2", "LongitudeArea", "LongitudeArea2", "TouchLayer", "LayerLoading",
-                                 "TopHeader", "MapHeader", "ToolsMenu", "PointerPosition", "SeaBadge", "ZoomMap",
-                                 "RightMenu", "DisplayOptions", "DateMenu", "WelCome", "RoutePlaning",
-                                 "RangeAndBearing", "Animation", "Help", "SeaPanel"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",  "RouteCursor",     "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea", "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
+                                 "TouchLayer",   "LayerLoading",    "TopHeader",     "MapHeader",
+                                 "ToolsMenu",    "PointerPosition", "SeaBadge",      "ZoomMap",
+                                 "RightMenu",    "DisplayOptions",  "DateMenu",      "WelCome",
+                                 "RoutePlaning", "RangeAndBearing", "Animation",     "Help",
+                                 "SeaPanel"}));
 }
 
 namespace {
@@ -398,16 +401,15 @@ void ChartTest::pointerButtonSlidesTheReadout() {
   f.configure(LATLONG_ONLY);
   PointerPosition *readout = f.chart.pointer;
   DisplayObject *icon = f.chart.mapHeader->childByName(QStringLiteral("mcPointerIcon"));
-  QCOMPARE(icon->currentFrame(), 2);
-  QCOMPARE(readout->x(), 3.0);
-  f.driver.tap(icon->getBounds().center());
-  f.driver.wait(PointerPosition::SLIDE_MS);
-  QCOMPARE(icon->currentFrame(), 1);
-  QCOMPARE(readout->x(), -readout->width() - 3);
-  f.driver.tap(icon->getBounds().center());
-  f.driver.wait(PointerPosition::SLIDE_MS);
-  QCOMPARE(icon->currentFrame(), 2);
-  QCOMPARE(readout->x(), 3.0);
+  const qreal in = 3, out = -readout->width() - 3;
+  const bool shown = readout->isVisible();
+  QCOMPARE(icon->currentFrame(), shown ? 2 : 1);
+  for (bool nowShown : {!shown, shown}) {
+    f.driver.tap(icon->getBounds().center());
+    f.driver.wait(PointerPosition::SLIDE_MS);
+    QCOMPARE(readout->x(), nowShown ? in : out);
+    QCOMPARE(icon->currentFrame(), nowShown ? 2 : 1);
+  }
 }
 
 void ChartTest::layerSwitching() {

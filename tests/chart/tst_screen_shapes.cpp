@@ -108,8 +108,8 @@ void ScreenShapesTest::layoutFillsTheWindow() {
 
   // A pan from the window's far right (room the design did not have) moves
   // the zoomed chart, and the chart stays clipped to the window.
-  ZoomMap::inst->ResizeMap(2);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(2);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 3.0);
   const QPointF from(f.windowRect().right() - 15, f.windowRect().center().y());
@@ -159,8 +159,8 @@ void ScreenShapesTest::resizeKeepsTheChart() {
   QFETCH(QSize, to);
   QFETCH(QSizeF, chartWindow);
   ShapeFixture f(from);
-  ZoomMap::inst->ResizeMap(2);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(2);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   const QPointF c = f.windowRect().center();
   f.driver.touch(0, QStringLiteral("begin"), c - QPointF(40, 0));
