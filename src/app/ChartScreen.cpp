@@ -141,13 +141,13 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   common::Loading::inst = add(root, s.layerLoading, new common::Loading);
   add(root, s.zoom, new ZoomMap(*s.map, *s.session.common));
   add(root, s.displayOptions, new DisplayOptions);
-  DateMenu::inst = add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
-  TopHeader::inst = add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
+  add(root, s.dateMenu, new DateMenu(*s.map, legend, *s.layerLoading));
+  add(root, s.topHeader, new TopHeader(*s.map, *s.dateMenu, *s.displayOptions, *s.zoom, legend));
   add(root, s.pointer, new PointerPosition);
   add(root, s.mapHeader, new MapHeader(*s.pointer));
   add(root, s.toolsMenu, new ToolsMenu);
   s.gps = new GPSLocation(*s.map, *s.pointer);
-  RightMenu::inst = add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
+  add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   add(root, s.welcome, new WelCome);
   // The tools' cursors lie below every row, in this order.
   add(root, s.rangeAndBearing, new RangeAndBearing(*s.map));
@@ -314,9 +314,6 @@ void ChartScreen::arrange(DisplayObject *root, bool loaded) {
 }
 
 void ChartScreen::clear() {
-  TopHeader::inst = nullptr;
-  RightMenu::inst = nullptr;
-  DateMenu::inst = nullptr;
   common::Loading::inst = nullptr;
   Print::inst = nullptr;
 }

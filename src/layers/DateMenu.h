@@ -29,7 +29,7 @@ class TextField;
 // store in the background, one download at a time, so that all dates can be
 // shown later without a connection.
 //
-// Ownership: one per chart screen (inst), in the chart screen root; the lists
+// Ownership: one per chart screen, in the chart screen root; the lists
 // are children of their family panels. The canvas, the layer loading bar and
 // the readout are handed in and outlive it. The probe and the copy download
 // belong to the menu and end with it, so leaving the chart screen stops the
@@ -37,7 +37,6 @@ class TextField;
 class DateMenu : public SlidingPanel {
   Q_OBJECT
 public:
-  static inline QPointer<DateMenu> inst;
   static inline const QStringList PANELS = {QStringLiteral("mcSSTDate"), QStringLiteral("mcCHLDate"),
                                             QStringLiteral("mcCFSSTDate"), QStringLiteral("mcBiteZoneDate")};
 

@@ -24,14 +24,13 @@ class Tween;
 //   menu->attachSunMoon(sunMoon);
 // Until then their buttons change looks and open an empty place.
 //
-// Ownership: one per chart screen (inst), in the chart screen root. The
+// Ownership: one per chart screen, in the chart screen root. The
 // report panel, once attached, is the menu's child; the date menu, the
 // layers panel and the sun and moon panel are only pointed at (the first two
 // live as long as the menu, in the same root).
 class RightMenu : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<RightMenu> inst;
   static constexpr qreal X = 412;
   static constexpr qreal Y = -41;
   static constexpr qreal REPORT_X = 29;

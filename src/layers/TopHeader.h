@@ -18,14 +18,13 @@ class ZoomMap;
 // it, the satellite layers stay mutually exclusive and the date menu offers
 // the dates of the active one.
 //
-// Ownership: one per chart screen (inst), in the chart screen root; the
+// Ownership: one per chart screen, in the chart screen root; the
 // drawer is its child. The canvas, date menu, layers panel and zoom control
 // of its screen and the temperature readout of the run are handed in and
 // outlive it.
 class TopHeader : public platform::DisplayObject {
   Q_OBJECT
 public:
-  static inline QPointer<TopHeader> inst;
 
   static constexpr qreal DRAWER_X = 5.5;
   static constexpr qreal CLOSED_Y = -40;

@@ -90,9 +90,9 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   breaks->setShown(true);
   bool drawn = false;
   connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
-  DateMenu::inst->show();
+  f.chart.dateMenu->show();
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(1)));
+  f.driver.tap(LayersFixture::centreOf(f.chart.dateMenu->list(QStringLiteral("SST"))->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
   for (int i = 0; i < 3000 && !drawn; ++i)
     f.driver.wait(16);
@@ -147,7 +147,7 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
       QVERIFY(c->y() < button->y());
   QVERIFY(!button->Selected());
   QVERIFY(!f.map()->BreaksArea()->isVisible());
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   for (bool on : {true, false}) {
     f.driver.tap(button->getBounds().center());
@@ -186,10 +186,10 @@ void chartWithThreeDates(BreaksFixture &f, const int (&rows)[3]) {
                           QStringLiteral("type=\"radio\" selected=\"true\" min=\"60\" max=\"70\"")) +
                     charttest::LATLONG_ONLY);
   f.bindDates(dates);
-  DateMenu::inst->startOfflineStorage();
-  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+  f.chart.dateMenu->startOfflineStorage();
+  for (int i = 0; i < 500 && f.chart.dateMenu->storing(); ++i)
     f.driver.wait(16);
-  QVERIFY(!DateMenu::inst->storing());
+  QVERIFY(!f.chart.dateMenu->storing());
 }
 
 // How opaque a drawn line is at a pixel: the share of the way from the
@@ -298,9 +298,9 @@ void BreaksLayerTest::legendKeySaysTheColoursAndTheDriftsDates() {
     QCOMPARE(drift->findByName(QStringLiteral("txtDriftDate%1").arg(k))->dumpText(), labels.at(k - 1));
   }
   // Another date shown: the shades name it and the one before it.
-  DateMenu::inst->show();
+  f.chart.dateMenu->show();
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(1)));
+  f.driver.tap(LayersFixture::centreOf(f.chart.dateMenu->list(QStringLiteral("SST"))->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
   for (int i = 0; i < 300 && breaks->imageName() != u"R123/images/L_SST20261222.png"; ++i)
     f.driver.wait(16);
@@ -368,9 +368,9 @@ void BreaksLayerTest::aDateWithARefusedRangeGetsNoBreaks() {
   breaks->setShown(true);
   bool drawn = false;
   connect(breaks, &BreaksLayer::drawn, this, [&] { drawn = true; });
-  DateMenu::inst->show();
+  f.chart.dateMenu->show();
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(1)));
+  f.driver.tap(LayersFixture::centreOf(f.chart.dateMenu->list(QStringLiteral("SST"))->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
   for (int i = 0; i < 300 && !drawn; ++i)
     f.driver.wait(16);

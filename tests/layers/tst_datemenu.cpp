@@ -48,9 +48,9 @@ QRgb shownColour(const MapAreaVO *record) {
 }
 
 void openMenu(LayersFixture &f) {
-  DateMenu::inst->show();
+  f.chart.dateMenu->show();
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QVERIFY(DateMenu::inst->shown());
+  QVERIFY(f.chart.dateMenu->shown());
 }
 } // namespace
 
@@ -84,9 +84,9 @@ void DateMenuTest::binding() {
   QFETCH(QList<bool>, afterTapOnSecond);
   LayersFixture f;
   f.bindDates(section);
-  DateList *list = DateMenu::inst->list(QStringLiteral("SST"));
+  DateList *list = f.chart.dateMenu->list(QStringLiteral("SST"));
   QCOMPARE(list != nullptr, rows >= 0);
-  QVERIFY(!DateMenu::inst->list(QStringLiteral("CHL")));
+  QVERIFY(!f.chart.dateMenu->list(QStringLiteral("CHL")));
   if (!list)
     return;
   QCOMPARE(list->rows().size(), rows);
@@ -106,7 +106,7 @@ void DateMenuTest::twoTapsWithin100ms() {
   const QString p = QStringLiteral("http://127.0.0.1:1/x.png");
   f.bindDates(date(QStringLiteral("1"), QStringLiteral("Mon"), p) +
               date(QStringLiteral("2"), QStringLiteral("Tue"), p));
-  DateList *list = DateMenu::inst->list(QStringLiteral("SST"));
+  DateList *list = f.chart.dateMenu->list(QStringLiteral("SST"));
   QList<QObject *> carried;
   QObject receiver;
   Events::listen(list, UIEvent::DATE_SELECTED, &receiver,
@@ -136,14 +136,14 @@ void DateMenuTest::pickLoadsStoresAndReadsOffline() {
                    QStringLiteral("68.5")));
   MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   QCOMPARE(shownColour(record), qRgb(0x99, 0xFE, 0x80));
-  RightMenu::inst->choose(QStringLiteral("mcDateMenu"));
+  f.chart.rightMenu->choose(QStringLiteral("mcDateMenu"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcDateMenu"));
-  DateList *list = DateMenu::inst->list(QStringLiteral("SST"));
+  QCOMPARE(f.chart.rightMenu->selected(), QStringLiteral("mcDateMenu"));
+  DateList *list = f.chart.dateMenu->list(QStringLiteral("SST"));
   f.driver.tap(LayersFixture::centreOf(list->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS);
   // At once the right menu's button is cleared; the scale follows with the picture.
-  QCOMPARE(RightMenu::inst->selected(), QString());
+  QCOMPARE(f.chart.rightMenu->selected(), QString());
   QCOMPARE(common::Loading::inst->Label(), QStringLiteral("Loading SST layer "));
   for (int i = 0; i < 100 && shownColour(record) != qRgb(0x1C, 0x9A, 0xFE); ++i)
     f.driver.wait(16);
@@ -151,13 +151,13 @@ void DateMenuTest::pickLoadsStoresAndReadsOffline() {
   const QString name = QStringLiteral("R123/images/L_SST20261222.png");
   QCOMPARE(DateMenu::storeName(QStringLiteral("SST"), QStringLiteral("20261222")), name);
   QVERIFY(ManageFile::inst->IsFileExist(name));
-  QCOMPARE(DateMenu::inst->selectedFamily(), QStringLiteral("SST"));
+  QCOMPARE(f.chart.dateMenu->selectedFamily(), QStringLiteral("SST"));
   auto *first =
-      TopHeader::inst->legend(QStringLiteral("mcSSTLegend"))->child<platform::TextField>(QStringLiteral("txtFirst"));
+      f.chart.topHeader->legend(QStringLiteral("mcSSTLegend"))->child<platform::TextField>(QStringLiteral("txtFirst"));
   QCOMPARE(first->text(), QStringLiteral("52.5"));
   QCOMPARE(f.chart.session.legend->sstFirst(), 52.5);
   f.driver.wait(SlidingPanel::SLIDE_MS);
-  QVERIFY(!DateMenu::inst->visibleFlag());
+  QVERIFY(!f.chart.dateMenu->visibleFlag());
 
   // Offline, with nothing served: the stored file comes back.
   f.server.removeRoute(QStringLiteral("/sst-20261222.png"));
@@ -185,7 +185,7 @@ void DateMenuTest::probeWithoutConnectionGoesOffline() {
                              charttest::png(4, 4, QColor(0x24, 0xA2, 0xFE)));
   platform::AppSettings::setSiteUrl(QStringLiteral("http://127.0.0.1:1/"));
   openMenu(f);
-  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(QStringLiteral("SST"))->rows().at(0)));
+  f.driver.tap(LayersFixture::centreOf(f.chart.dateMenu->list(QStringLiteral("SST"))->rows().at(0)));
   MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   for (int i = 0; i < 400 && shownColour(record) != qRgb(0x24, 0xA2, 0xFE); ++i)
     f.driver.wait(16);
@@ -200,18 +200,18 @@ void DateMenuTest::pickDuringSlide() {
   const QString img = f.serve(QStringLiteral("/a.png"), charttest::png(4, 4, QColor(0x24, 0xA2, 0xFE)));
   f.configureLayers(charttest::LATLONG_ONLY + sstLayer(QString()));
   f.bindDates(date(QStringLiteral("1"), QStringLiteral("Mon"), img));
-  DateMenu::inst->show();
+  f.chart.dateMenu->show();
   f.driver.wait(300);
-  QVERIFY(DateMenu::inst->busy());
-  DateVO *row = DateMenu::inst->list(QStringLiteral("SST"))->rows().at(0);
+  QVERIFY(f.chart.dateMenu->busy());
+  DateVO *row = f.chart.dateMenu->list(QStringLiteral("SST"))->rows().at(0);
   f.driver.tap(LayersFixture::centreOf(row));
   f.driver.wait(DateList::SELECT_DELAY_MS + 20);
-  QCOMPARE(DateMenu::inst->selectedDate(), row);
+  QCOMPARE(f.chart.dateMenu->selectedDate(), row);
   MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   for (int i = 0; i < 100 && shownColour(record) != qRgb(0x24, 0xA2, 0xFE); ++i)
     f.driver.wait(16);
   QCOMPARE(shownColour(record), qRgb(0x24, 0xA2, 0xFE));
-  QVERIFY(DateMenu::inst->shown());
+  QVERIFY(f.chart.dateMenu->shown());
 }
 
 void DateMenuTest::holdToScroll_data() {
@@ -232,7 +232,7 @@ void DateMenuTest::holdToScroll() {
     section += date(QString::number(i), QStringLiteral("Day %1").arg(i), QStringLiteral("http://127.0.0.1:1/x.png"));
   f.bindDates(section);
   openMenu(f);
-  DateList *list = DateMenu::inst->list(QStringLiteral("SST"));
+  DateList *list = f.chart.dateMenu->list(QStringLiteral("SST"));
   DisplayObject *content = list->Container();
   const QPointF down = LayersFixture::centreOf(list->downArrow());
   f.driver.mouse(QStringLiteral("down"), down);
@@ -274,18 +274,18 @@ void DateMenuTest::copyPassOrderAndNames() {
               date(QStringLiteral("9"), QStringLiteral("g"), served(QStringLiteral("bz9"))) +
                   date(QStringLiteral("10"), QStringLiteral("h"), served(QStringLiteral("bz10"))));
   // The quiet indicator under the dates button, after each step of the pass.
-  auto *badge = RightMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
+  auto *badge = f.chart.rightMenu->child<platform::TextField>(QStringLiteral("txtStore"));
   QStringList shown;
-  QObject::connect(DateMenu::inst, &DateMenu::storageProgress, badge, [&] { shown << badge->text(); });
-  DateMenu::inst->startOfflineStorage();
-  QCOMPARE(DateMenu::inst->storeTotal(), 7);
+  QObject::connect(f.chart.dateMenu, &DateMenu::storageProgress, badge, [&] { shown << badge->text(); });
+  f.chart.dateMenu->startOfflineStorage();
+  QCOMPARE(f.chart.dateMenu->storeTotal(), 7);
   int most = 0;
-  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i) {
+  for (int i = 0; i < 500 && f.chart.dateMenu->storing(); ++i) {
     f.driver.wait(5);
     // Requests the server has seen, minus files done: downloads in flight.
-    most = std::max(most, int(f.server.requests().size()) - DateMenu::inst->storedCount());
+    most = std::max(most, int(f.server.requests().size()) - f.chart.dateMenu->storedCount());
   }
-  QVERIFY(!DateMenu::inst->storing());
+  QVERIFY(!f.chart.dateMenu->storing());
   QVERIFY(most <= 1);
   QCOMPARE(shown, (QStringList{"0/7", "1/7", "2/7", "3/7", "4/7", "5/7", "6/7", "7/7", ""}));
   QCOMPARE(badge->text(), QString());
@@ -297,8 +297,8 @@ void DateMenuTest::copyPassOrderAndNames() {
        {"R123/images/L_SST1.png", "R123/images/L_SST2.png", "R123/images/L_CHL4.png", "R123/images/L_CFSST7.png",
         "R123/images/L_CFSST8.png", "R123/images/L_BiteZone9.png", "R123/images/L_BiteZone10.png"})
     QVERIFY2(ManageFile::inst->IsFileExist(QString::fromLatin1(name)), name);
-  QCOMPARE(DateMenu::inst->storedSaved(), 7);
-  auto *progress = DateMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
+  QCOMPARE(f.chart.dateMenu->storedSaved(), 7);
+  auto *progress = f.chart.dateMenu->child<platform::TextField>(QStringLiteral("txtStore"));
   QCOMPARE(progress->text(), QStringLiteral("Dates saved for offline use: 7 of 7"));
 }
 
@@ -314,11 +314,11 @@ void DateMenuTest::leavingStopsTheCopyPass() {
   f.bindDates(date(QStringLiteral("1"), QStringLiteral("a"), first) +
               date(QStringLiteral("2"), QStringLiteral("b"), second) +
               date(QStringLiteral("3"), QStringLiteral("c"), third));
-  DateMenu::inst->startOfflineStorage();
+  f.chart.dateMenu->startOfflineStorage();
   for (int i = 0; i < 200 && f.server.requests(QStringLiteral("/two")).isEmpty(); ++i)
     f.driver.wait(5);
-  QCOMPARE(DateMenu::inst->storedCount(), 1);
-  delete DateMenu::inst.data();
+  QCOMPARE(f.chart.dateMenu->storedCount(), 1);
+  delete f.chart.dateMenu;
   f.driver.wait(200);
   QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST2.png")));
   QVERIFY(f.server.requests(QStringLiteral("/three")).isEmpty());
@@ -338,16 +338,16 @@ void DateMenuTest::copyPassFetchesOnlyWebAddresses() {
   f.bindDates(date(QStringLiteral("1"), QStringLiteral("a"), QUrl::fromLocalFile(local.fileName()).toString()) +
               date(QStringLiteral("2"), QStringLiteral("b"), data) +
               date(QStringLiteral("3"), QStringLiteral("c"), good));
-  DateMenu::inst->startOfflineStorage();
-  QCOMPARE(DateMenu::inst->storeTotal(), 3);
-  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+  f.chart.dateMenu->startOfflineStorage();
+  QCOMPARE(f.chart.dateMenu->storeTotal(), 3);
+  for (int i = 0; i < 500 && f.chart.dateMenu->storing(); ++i)
     f.driver.wait(5);
-  QVERIFY(!DateMenu::inst->storing());
+  QVERIFY(!f.chart.dateMenu->storing());
   QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST1.png")));
   QVERIFY(!ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST2.png")));
   QVERIFY(ManageFile::inst->IsFileExist(QStringLiteral("R123/images/L_SST3.png")));
-  QCOMPARE(DateMenu::inst->storedSaved(), 1);
-  auto *progress = DateMenu::inst->child<platform::TextField>(QStringLiteral("txtStore"));
+  QCOMPARE(f.chart.dateMenu->storedSaved(), 1);
+  auto *progress = f.chart.dateMenu->child<platform::TextField>(QStringLiteral("txtStore"));
   QCOMPARE(progress->text(), QStringLiteral("Dates saved for offline use: 1 of 3"));
 }
 
@@ -375,16 +375,16 @@ void DateMenuTest::copyPassStoresOnlyPictures() {
   route.type("image/png");
   f.server.route(QStringLiteral("/sst1"), route);
   f.bindDates(date(QStringLiteral("1"), QStringLiteral("a"), f.server.urlText(QStringLiteral("/sst1"))));
-  DateMenu::inst->startOfflineStorage();
-  for (int i = 0; i < 500 && DateMenu::inst->storing(); ++i)
+  f.chart.dateMenu->startOfflineStorage();
+  for (int i = 0; i < 500 && f.chart.dateMenu->storing(); ++i)
     f.driver.wait(5);
   f.driver.wait(50);
-  QVERIFY(!DateMenu::inst->storing());
+  QVERIFY(!f.chart.dateMenu->storing());
   QCOMPARE(f.server.requests(QStringLiteral("/sst1")).size(), 1);
   QFile file(ManageFile::inst->fullPath(QStringLiteral("R123/images/L_SST1.png")));
   QVERIFY(file.open(QIODevice::ReadOnly));
   QCOMPARE(file.readAll(), stored ? body : good);
-  QCOMPARE(DateMenu::inst->storedSaved(), stored ? 1 : 0);
+  QCOMPARE(f.chart.dateMenu->storedSaved(), stored ? 1 : 0);
 }
 
 FISHCHART_TEST_MAIN(DateMenuTest)

@@ -49,14 +49,14 @@ QString datedChart(const QString &extra = {}) {
          extra;
 }
 
-DisplayObject *legend(const char *name) { return TopHeader::inst->legend(QString::fromLatin1(name)); }
-bool greyed(const char *name) { return legend(name)->childByName(QStringLiteral("mcLegendDisable"))->visibleFlag(); }
-DisplayObject *front() {
-  DisplayObject *drawer = TopHeader::inst->drawer();
+DisplayObject *legend(LayersFixture &f, const char *name) { return f.chart.topHeader->legend(QString::fromLatin1(name)); }
+bool greyed(LayersFixture &f, const char *name) { return legend(f, name)->childByName(QStringLiteral("mcLegendDisable"))->visibleFlag(); }
+DisplayObject *front(LayersFixture &f) {
+  DisplayObject *drawer = f.chart.topHeader->drawer();
   // The mask is kept in front; the legend below it is the one shown.
   return drawer->childAt(drawer->numChildren() - 2);
 }
-bool datePanelShown(const char *name) { return DateMenu::inst->panel(QString::fromLatin1(name))->visibleFlag(); }
+bool datePanelShown(LayersFixture &f, const char *name) { return f.chart.dateMenu->panel(QString::fromLatin1(name))->visibleFlag(); }
 } // namespace
 
 void LayerPanelsTest::drawerTabs_data() {
@@ -88,24 +88,24 @@ void LayerPanelsTest::drawerTabs() {
   QFETCH(QString, shown);
   Global::setRunMode(mobile ? Global::MOBILE_MODE : Global::PC_MODE);
   LayersFixture f;
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::CLOSED_Y);
   for (const QString &name : tabs) {
-    QVERIFY2(TopHeader::tabOf(TopHeader::inst->legend(name)), qPrintable(name));
-    f.driver.tap(TopHeader::tabOf(TopHeader::inst->legend(name))->getBounds().center());
+    QVERIFY2(TopHeader::tabOf(f.chart.topHeader->legend(name)), qPrintable(name));
+    f.driver.tap(TopHeader::tabOf(f.chart.topHeader->legend(name))->getBounds().center());
   }
-  QCOMPARE(TopHeader::inst->drawer()->y(), drawerY);
+  QCOMPARE(f.chart.topHeader->drawer()->y(), drawerY);
   QCOMPARE(f.chart.zoom->y(), drawerY + 165);
-  QCOMPARE(TopHeader::inst->lastLegend()->name(), shown);
+  QCOMPARE(f.chart.topHeader->lastLegend()->name(), shown);
   if (drawerY != TopHeader::CLOSED_Y)
-    QCOMPARE(front()->name(), shown);
+    QCOMPARE(front(f)->name(), shown);
   // Only the front legend's body is drawn (the others lie under its opaque
   // background); every tab is, and the window shows what a whole repaint does.
-  for (DisplayObject *legend : TopHeader::inst->drawer()->children()) {
+  for (DisplayObject *legend : f.chart.topHeader->drawer()->children()) {
     DisplayObject *tab = TopHeader::tabOf(legend);
     if (!tab)
       continue;
-    QCOMPARE(legend->occluded(), legend != front());
-    QCOMPARE(legend->childByName(QStringLiteral("mcLegendDisable"))->occluded(), legend != front());
+    QCOMPARE(legend->occluded(), legend != front(f));
+    QCOMPARE(legend->childByName(QStringLiteral("mcLegendDisable"))->occluded(), legend != front(f));
     QVERIFY(!tab->occluded());
   }
   QVERIFY(f.driver.windowIsFresh());
@@ -113,12 +113,12 @@ void LayerPanelsTest::drawerTabs() {
 
 void LayerPanelsTest::greyedLegendOpensByItsTab() {
   LayersFixture f;
-  TopHeader::inst->displayLegend(QStringLiteral("chllayer"), true);
-  QVERIFY(greyed("mcSSTLegend"));
-  f.driver.tap(TopHeader::tabOf(legend("mcSSTLegend"))->getBounds().center());
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
-  QCOMPARE(front()->name(), QStringLiteral("mcSSTLegend"));
-  QVERIFY(greyed("mcSSTLegend"));
+  f.chart.topHeader->displayLegend(QStringLiteral("chllayer"), true);
+  QVERIFY(greyed(f, "mcSSTLegend"));
+  f.driver.tap(TopHeader::tabOf(legend(f, "mcSSTLegend"))->getBounds().center());
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::SHORT_Y);
+  QCOMPARE(front(f)->name(), QStringLiteral("mcSSTLegend"));
+  QVERIFY(greyed(f, "mcSSTLegend"));
 }
 
 // A layer switch: legends greyed or not, the drawer, the radio layers kept
@@ -130,19 +130,19 @@ void LayerPanelsTest::switchingLayers() {
     return f.chart.session.layerManager->getLayerByName(QString::fromLatin1(name));
   };
   // The end of loading makes SST the active satellite layer.
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
-  QVERIFY(TopHeader::inst->checkSSTLayerVisible());
-  QVERIFY(datePanelShown("mcSSTDate") && !datePanelShown("mcCHLDate"));
-  QVERIFY(legend("mcBiteZoneLegend"));
-  QVERIFY(greyed("mcBiteZoneLegend"));
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(f.chart.topHeader->checkSSTLayerVisible());
+  QVERIFY(datePanelShown(f, "mcSSTDate") && !datePanelShown(f, "mcCHLDate"));
+  QVERIFY(legend(f, "mcBiteZoneLegend"));
+  QVERIFY(greyed(f, "mcBiteZoneLegend"));
 
   f.chart.session.layerManager->showHideLayers(QStringLiteral("chllayer"), true);
   QVERIFY(record("chllayer")->visibleFlag() && !record("sstlayer")->visibleFlag());
   QVERIFY(!record("sstlayer")->RadioButtonObject->Selected());
-  QVERIFY(!greyed("mcCHLegend") && greyed("mcSSTLegend") && greyed("mcCFSSTLegend"));
-  QCOMPARE(front()->name(), QStringLiteral("mcCHLegend"));
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
-  QVERIFY(datePanelShown("mcCHLDate") && !datePanelShown("mcSSTDate"));
+  QVERIFY(!greyed(f, "mcCHLegend") && greyed(f, "mcSSTLegend") && greyed(f, "mcCFSSTLegend"));
+  QCOMPARE(front(f)->name(), QStringLiteral("mcCHLegend"));
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(datePanelShown(f, "mcCHLDate") && !datePanelShown(f, "mcSSTDate"));
   QCOMPARE(f.chart.session.legend->sampledLayer(), QStringLiteral("chllayer"));
 
   // Bite zones: the other satellite layers go, legends and drawer stay;
@@ -150,24 +150,24 @@ void LayerPanelsTest::switchingLayers() {
   f.chart.session.layerManager->showHideLayers(QStringLiteral("bitezone"), true);
   QVERIFY(record("bitezone")->visibleFlag() && !record("chllayer")->visibleFlag());
   QVERIFY(!record("chllayer")->RadioButtonObject->Selected());
-  QVERIFY(!greyed("mcCHLegend"));
-  QVERIFY(!greyed("mcBiteZoneLegend"));
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::SHORT_Y);
-  QVERIFY(datePanelShown("mcBiteZoneDate") && !datePanelShown("mcCHLDate"));
-  QVERIFY(!DateMenu::inst->notice()->visibleFlag());
+  QVERIFY(!greyed(f, "mcCHLegend"));
+  QVERIFY(!greyed(f, "mcBiteZoneLegend"));
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::SHORT_Y);
+  QVERIFY(datePanelShown(f, "mcBiteZoneDate") && !datePanelShown(f, "mcCHLDate"));
+  QVERIFY(!f.chart.dateMenu->notice()->visibleFlag());
 
   f.chart.session.layerManager->showHideLayers(QStringLiteral("bitezone"), false);
-  QVERIFY(greyed("mcBiteZoneLegend"));
-  QVERIFY(DateMenu::inst->notice()->visibleFlag());
-  QVERIFY(!datePanelShown("mcBiteZoneDate"));
+  QVERIFY(greyed(f, "mcBiteZoneLegend"));
+  QVERIFY(f.chart.dateMenu->notice()->visibleFlag());
+  QVERIFY(!datePanelShown(f, "mcBiteZoneDate"));
   f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), true);
-  QVERIFY(!DateMenu::inst->notice()->visibleFlag());
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::TALL_Y);
+  QVERIFY(!f.chart.dateMenu->notice()->visibleFlag());
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::TALL_Y);
   // Opened by its tab, the hot-bite legend closes when its layer goes on.
   f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), true);
-  QCOMPARE(TopHeader::inst->drawer()->y(), TopHeader::CLOSED_Y);
+  QCOMPARE(f.chart.topHeader->drawer()->y(), TopHeader::CLOSED_Y);
   f.chart.session.layerManager->showHideLayers(QStringLiteral("hotebytelocation"), false);
-  QVERIFY(greyed("mcHBLegend"));
+  QVERIFY(greyed(f, "mcHBLegend"));
 }
 
 void LayerPanelsTest::scaleLabels_data() {
@@ -193,7 +193,7 @@ void LayerPanelsTest::scaleLabels() {
     for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
                                  QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
                                  QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
-      shown << legend(name)->child<platform::TextField>(field)->text();
+      shown << legend(f, name)->child<platform::TextField>(field)->text();
     QCOMPARE(shown, labels);
   }
 }
@@ -239,7 +239,7 @@ void LayerPanelsTest::aRefusedRangeLeavesTheLabels() {
     for (const QString &field : {QStringLiteral("txtFirst"), QStringLiteral("txt1"), QStringLiteral("txt2"),
                                  QStringLiteral("txt3"), QStringLiteral("txt4"), QStringLiteral("txt5"),
                                  QStringLiteral("txt6"), QStringLiteral("txt7"), QStringLiteral("txtLast")})
-      shown << legend(name)->child<platform::TextField>(field)->text();
+      shown << legend(f, name)->child<platform::TextField>(field)->text();
     QCOMPARE(shown, good);
     const QString step =
         sst ? QStringLiteral("Temperature::setSSTTempLine::") : QStringLiteral("Temperature::setCFSSTTempLine::");
@@ -275,8 +275,8 @@ void LayerPanelsTest::scaleLabelsNeverOverlap() {
   QFETCH(int, mostDropped);
   LayersFixture f;
   if (legendName == u"mcSSTLegend")
-    TopHeader::inst->setSSTLegendData(first, last);
-  DisplayObject *l = TopHeader::inst->legend(legendName);
+    f.chart.topHeader->setSSTLegendData(first, last);
+  DisplayObject *l = f.chart.topHeader->legend(legendName);
   constexpr qreal MIN_GAP = 3;
   // Where a label's text is drawn on the screen, as its field aligns it.
   auto ink = [](const platform::TextField *t) {
@@ -312,24 +312,24 @@ void LayerPanelsTest::scaleLabelsNeverOverlap() {
 
 void LayerPanelsTest::rightMenuOnePanelAtATime() {
   LayersFixture f;
-  RightMenu *menu = RightMenu::inst;
+  RightMenu *menu = f.chart.rightMenu;
   auto tapButton = [&](const char *name) {
     f.driver.tap(menu->button(QString::fromLatin1(name))->getBounds().center());
     f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   };
   auto look = [&](const char *name) { return menu->button(QString::fromLatin1(name))->currentFrame(); };
   tapButton("mcDateMenu");
-  QVERIFY(DateMenu::inst->shown());
+  QVERIFY(f.chart.dateMenu->shown());
   QCOMPARE(look("mcDateMenu"), 2);
   // The open menu covers the strip: the button is chosen directly.
   menu->choose(QStringLiteral("mcDateMenu"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QVERIFY(!DateMenu::inst->visibleFlag());
+  QVERIFY(!f.chart.dateMenu->visibleFlag());
   QCOMPARE(look("mcDateMenu"), 1);
   tapButton("mcDateMenu");
   menu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QVERIFY(!DateMenu::inst->visibleFlag());
+  QVERIFY(!f.chart.dateMenu->visibleFlag());
   QVERIFY(f.chart.displayOptions->shown());
   QCOMPARE(look("mcDateMenu"), 1);
   QCOMPARE(look("mcLayers"), 2);
@@ -348,7 +348,7 @@ void LayerPanelsTest::rightMenuOnePanelAtATime() {
 // open beside the layers panel.
 void LayerPanelsTest::rightMenuTapsDuringSlides() {
   LayersFixture f;
-  RightMenu *menu = RightMenu::inst;
+  RightMenu *menu = f.chart.rightMenu;
   auto *panel = new DisplayObject;
   panel->graphics().beginFill(0xFFFFFF);
   panel->graphics().drawRect(-120, -200, 120, 200);
@@ -368,7 +368,7 @@ void LayerPanelsTest::rightMenuTapsDuringSlides() {
   f.driver.wait(200);
   f.driver.tap(menu->button(QStringLiteral("mcLayers"))->getBounds().center());
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QVERIFY(DateMenu::inst->shown());
+  QVERIFY(f.chart.dateMenu->shown());
   QVERIFY(f.chart.displayOptions->shown());
   QVERIFY(!panel->visibleFlag());
 }
@@ -387,16 +387,16 @@ struct SunMoonObject : QObject, SunMoonStandIn {};
 void LayerPanelsTest::rightMenuHooks() {
   LayersFixture f;
   SunMoonObject sunMoon;
-  RightMenu::inst->attachSunMoon(&sunMoon);
-  RightMenu::inst->choose(QStringLiteral("mcSunMoon"));
+  f.chart.rightMenu->attachSunMoon(&sunMoon);
+  f.chart.rightMenu->choose(QStringLiteral("mcSunMoon"));
   QCOMPARE(sunMoon.shows, 1);
   QCOMPARE(sunMoon.hides, 0);
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   QCOMPARE(sunMoon.hides, 1);
   // The empty report place opens and closes without a panel attached.
-  RightMenu::inst->choose(QStringLiteral("mcReports"));
+  f.chart.rightMenu->choose(QStringLiteral("mcReports"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  QVERIFY(RightMenu::inst->reportPanel()->visibleFlag());
+  QVERIFY(f.chart.rightMenu->reportPanel()->visibleFlag());
 }
 
 // The layers panel slides in from the right menu, scrolls its buttons with
@@ -410,9 +410,9 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
   DisplayOptions *panel = f.chart.displayOptions;
   QVERIFY(!panel->visibleFlag());
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(200);
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS);
   QVERIFY(panel->shown());
 
@@ -436,9 +436,9 @@ void LayerPanelsTest::layersPanelSlideScrollAndHide() {
   QVERIFY(chl->Selected());
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS - 10);
   QVERIFY(panel->shown());
-  QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcLayers"));
+  QCOMPARE(f.chart.rightMenu->selected(), QStringLiteral("mcLayers"));
   f.driver.wait(20);
-  QCOMPARE(RightMenu::inst->selected(), QString());
+  QCOMPARE(f.chart.rightMenu->selected(), QString());
   f.driver.wait(SlidingPanel::SLIDE_MS);
   QVERIFY(!panel->visibleFlag());
 }
@@ -460,7 +460,7 @@ void LayerPanelsTest::layersPanelReachesEveryRow() {
     many += layer(QString::number(20 + i), QStringLiteral("extra%1").arg(i), {});
   f.configureLayers(datedChart(many));
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   DisplayOptions *panel = f.chart.displayOptions;
   QVERIFY(panel->shown());

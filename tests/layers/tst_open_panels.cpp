@@ -33,7 +33,7 @@ using Opener = std::function<DisplayObject *(LayersFixture &)>;
 // Opens a panel of the right menu by a tap on its button.
 Opener byRightMenu(const char *button, std::function<DisplayObject *()> panel) {
   return [button, panel](LayersFixture &f) {
-    f.driver.tap(RightMenu::inst->childByName(QString::fromLatin1(button))->getBounds().center());
+    f.driver.tap(f.chart.rightMenu->childByName(QString::fromLatin1(button))->getBounds().center());
     return panel();
   };
 }
@@ -140,7 +140,9 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
   // Nothing open: the header's Tools button itself is not covered.
   QTest::newRow("header's Tools button") << Opener(
       [](LayersFixture &f) -> DisplayObject * { return f.chart.toolsMenu->childByName(QStringLiteral("btnTools")); });
-  QTest::newRow("date menu") << byRightMenu("mcDateMenu", [] { return DateMenu::inst.data(); });
+  QTest::newRow("date menu") << Opener([](LayersFixture &f) -> DisplayObject * {
+    return byRightMenu("mcDateMenu", [&f]() -> DisplayObject * { return f.chart.dateMenu; })(f);
+  });
   QTest::newRow("layers panel") << Opener([](LayersFixture &f) {
     return byRightMenu("mcLayers", [&f]() -> DisplayObject * { return f.chart.displayOptions; })(f);
   });

@@ -49,7 +49,7 @@ std::pair<QString, QString> touchWater(LayersFixture &f) {
 
 // Through the layers panel, as a user switches a layer.
 void tapLayerButton(LayersFixture &f, const QString &layerName) {
-  RightMenu::inst->choose(QStringLiteral("mcLayers"));
+  f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
   f.driver.tap(f.chart.session.layerManager->getLayerByName(layerName)->RadioButtonObject->getBounds().center());
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS + 20);
@@ -57,9 +57,9 @@ void tapLayerButton(LayersFixture &f, const QString &layerName) {
 
 // Through the date menu: the second row of the family's list.
 void pickSecondDate(LayersFixture &f, const QString &family, const QString &layerName) {
-  RightMenu::inst->choose(QStringLiteral("mcDateMenu"));
+  f.chart.rightMenu->choose(QStringLiteral("mcDateMenu"));
   f.driver.wait(SlidingPanel::SLIDE_MS + 20);
-  f.driver.tap(LayersFixture::centreOf(DateMenu::inst->list(family)->rows().at(1)));
+  f.driver.tap(LayersFixture::centreOf(f.chart.dateMenu->list(family)->rows().at(1)));
   f.driver.wait(DateList::SELECT_DELAY_MS + 20);
   for (int i = 0; i < 200 && (loading(f, layerName) || common::Loading::inst->visibleFlag()); ++i)
     f.driver.wait(16);
@@ -126,7 +126,7 @@ void ReadoutTest::readsOnlyTheShownPicture() {
           date(QStringLiteral("11"), QStringLiteral("Mon, Jan 11"), sst11, false, min, max),
       date(QStringLiteral("9"), QStringLiteral("Sat, Jan 09"), chl, true) +
           date(QStringLiteral("11"), QStringLiteral("Mon, Jan 11"), chlPicked, false, min, max));
-  TopHeader::inst->displayLegend(QStringLiteral("sstlayer"), true);
+  f.chart.topHeader->displayLegend(QStringLiteral("sstlayer"), true);
   f.driver.wait(DisplayOptions::HIDE_DELAY_MS + SlidingPanel::SLIDE_MS);
   QCOMPARE(touchWater(f), std::pair(QStringLiteral("70.74 F"), QStringLiteral("Sun, Jan 10")));
 
@@ -144,10 +144,10 @@ void ReadoutTest::readsOnlyTheShownPicture() {
   }
 
   QCOMPARE(shownColour(f, layer), shown);
-  QCOMPARE(text(TopHeader::inst->legend(QStringLiteral("mcSSTLegend")), "txtFirst"), first);
+  QCOMPARE(text(f.chart.topHeader->legend(QStringLiteral("mcSSTLegend")), "txtFirst"), first);
   const QString panel = layer == u"chllayer" ? QStringLiteral("mcCHLDate") : QStringLiteral("mcSSTDate");
-  QCOMPARE(text(DateMenu::inst->panel(panel), "txtTitle"), title);
-  const DateList *list = DateMenu::inst->list(layer == u"chllayer" ? QStringLiteral("CHL") : QStringLiteral("SST"));
+  QCOMPARE(text(f.chart.dateMenu->panel(panel), "txtTitle"), title);
+  const DateList *list = f.chart.dateMenu->list(layer == u"chllayer" ? QStringLiteral("CHL") : QStringLiteral("SST"));
   QVERIFY(list->selected());
   QCOMPARE(list->selected()->Label, row);
   for (const DateVO *r : list->rows())

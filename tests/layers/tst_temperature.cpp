@@ -137,12 +137,12 @@ void TemperatureTest::readout() {
   t->findTemprature(0, 0);
   QCOMPARE(f.chart.pointer->TemperatureValue(), QStringLiteral("before")); // nothing sampled yet
   t->bitmapDataForSelected(record);
-  QVERIFY(TopHeader::inst->checkSSTLayerVisible());
-  TopHeader::inst->setSSTIndicator(123);
+  QVERIFY(f.chart.topHeader->checkSSTLayerVisible());
+  f.chart.topHeader->setSSTIndicator(123);
   t->findTemprature(columnX(1, 3) + 0.7, 0.2);
   QCOMPARE(f.chart.pointer->TemperatureValue(), value);
   QCOMPARE(f.chart.pointer->ReasonText(), reason);
-  QCOMPARE(markOf(TopHeader::inst->legend(QStringLiteral("mcSSTLegend"))), mark);
+  QCOMPARE(markOf(f.chart.topHeader->legend(QStringLiteral("mcSSTLegend"))), mark);
 }
 
 void TemperatureTest::aRefusedRangeLeavesTheReadout_data() {
@@ -188,17 +188,17 @@ void TemperatureTest::chlorophyll() {
   QFETCH(qreal, lastLabelX);
   QFETCH(QString, value);
   LayersFixture f;
-  TopHeader::inst->displayLegend(QStringLiteral("chllayer"), true);
-  QVERIFY(!TopHeader::inst->checkSSTLayerVisible());
-  QVERIFY(!TopHeader::inst->checkCFSSTLayerVisible());
-  const QList<TopHeader::ScaleLabel> labels = TopHeader::inst->chlScale();
+  f.chart.topHeader->displayLegend(QStringLiteral("chllayer"), true);
+  QVERIFY(!f.chart.topHeader->checkSSTLayerVisible());
+  QVERIFY(!f.chart.topHeader->checkCFSSTLayerVisible());
+  const QList<TopHeader::ScaleLabel> labels = f.chart.topHeader->chlScale();
   QCOMPARE(labels.size(), 12);
   QCOMPARE(labels.first().value, 0.01);
   QCOMPARE(labels.last().value, 100.0);
   QCOMPARE(labels.first().x, 0.0);
   QCOMPARE(labels.last().x, 405.0);
   if (lastLabelX >= 0) {
-    auto *last = TopHeader::inst->CHLegend()->child<platform::TextField>(QStringLiteral("chTxt12"));
+    auto *last = f.chart.topHeader->CHLegend()->child<platform::TextField>(QStringLiteral("chTxt12"));
     last->setX(lastLabelX - last->fieldWidth()); // right-aligned to the point it marks
   }
   MapAreaVO *record = stripRecord({pixel}, f.screen);
@@ -206,7 +206,7 @@ void TemperatureTest::chlorophyll() {
   f.chart.session.legend->bitmapDataForSelected(record);
   f.chart.session.legend->findTemprature(columnX(0, 1), 0);
   QCOMPARE(f.chart.pointer->TemperatureValue(), value);
-  const qreal mark = markOf(TopHeader::inst->CHLegend());
+  const qreal mark = markOf(f.chart.topHeader->CHLegend());
   QCOMPARE(mark > 0, value != Temperature::NO_VALUE);
 }
 

@@ -64,19 +64,19 @@ private slots:
   void closeButtonClearsTheRightMenusButton() {
     ChartFixture f;
     ChartScreen::arrange(f.screen, true);
-    DisplayObject *button = RightMenu::inst->button(QStringLiteral("mcSunMoon"));
+    DisplayObject *button = f.chart.rightMenu->button(QStringLiteral("mcSunMoon"));
     auto centre = [](const DisplayObject *o) { return o->getBounds().center(); };
     for (int round = 0; round < 2; ++round) {
       f.driver.tap(centre(button));
       f.driver.wait(SunMoon::ANIMATION_MS + 20);
       QVERIFY(f.chart.sunMoon->visibleFlag());
       QCOMPARE(button->currentFrame(), 2);
-      QCOMPARE(RightMenu::inst->selected(), QStringLiteral("mcSunMoon"));
+      QCOMPARE(f.chart.rightMenu->selected(), QStringLiteral("mcSunMoon"));
       f.driver.tap(centre(f.chart.sunMoon->childByName(QStringLiteral("btnClose"))));
       f.driver.wait(SunMoon::ANIMATION_MS + 20);
       QVERIFY(!f.chart.sunMoon->visibleFlag());
       QCOMPARE(button->currentFrame(), 1);
-      QCOMPARE(RightMenu::inst->selected(), QString());
+      QCOMPARE(f.chart.rightMenu->selected(), QString());
     }
   }
 };
