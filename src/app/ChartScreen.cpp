@@ -19,6 +19,7 @@
 #include "layers/TopHeader.h"
 #include "login/Region.h"
 #include "overlays/ChartOverlays.h"
+#include "reports/NightMode.h"
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
@@ -38,14 +39,21 @@
 #include "shell/LayerLoading.h"
 
 #include "platform/Anchors.h"
+#include "platform/BitmapFilter.h"
 #include "platform/DisplayObject.h"
 #include "platform/Stage.h"
+
+#include <algorithm>
 
 using platform::DisplayObject;
 
 namespace {
 enum class In { Container, Screen };
 enum class Raise { InPlace, WhenLoaded };
+// At night: chrome in shades of dim red; what lies under the shade (the
+// chart, its labels) darker with its colours; the legend keeps its keys in
+// the chart's colours.
+enum class Night { Shaded, Chrome, Legend };
 
 struct Row {
   const char *name;
@@ -54,6 +62,7 @@ struct Row {
   // The edges of a screen wider or taller than the design that the panel
   // stays on (platform::Anchors); none keeps its design place, top left.
   int edges = 0;
+  Night night = Night::Shaded;
 };
 
 // Adds a panel to the chart screen root and keeps it in the context.
@@ -81,33 +90,88 @@ const Row STACK[] = {
     {"TraceArea", In::Container, Raise::InPlace},
     {"MarkerArea", In::Container, Raise::InPlace}, // the drag marker
     // The chart screen root's children.
-    {"SunMoon", In::Screen, Raise::InPlace},
+    {"SunMoon", In::Screen, Raise::InPlace, 0, Night::Chrome},
     {"MainContainerArea", In::Screen, Raise::InPlace},
     {"LatitudeArea", In::Screen, Raise::InPlace},
     {"LatitudeArea2", In::Screen, Raise::InPlace},
     {"LongitudeArea", In::Screen, Raise::InPlace},
     {"LongitudeArea2", In::Screen, Raise::InPlace},
+    // Darkens everything beneath it at night, one fill over the chart window.
+    {"NightShade", In::Screen, Raise::InPlace},
     {"TouchLayer", In::Screen, Raise::InPlace},
-    {"LayerLoading", In::Screen, Raise::InPlace},
-    {"ChromeFill", In::Screen, Raise::InPlace},
-    {"TopHeader", In::Screen, Raise::WhenLoaded},
-    {"MapHeader", In::Screen, Raise::WhenLoaded},
+    {"LayerLoading", In::Screen, Raise::InPlace, 0, Night::Chrome},
+    {"ChromeFill", In::Screen, Raise::InPlace, 0, Night::Chrome},
+    {"TopHeader", In::Screen, Raise::WhenLoaded, 0, Night::Legend},
+    {"MapHeader", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     // A button of the header: every panel that opens lies above it. Its list
     // comes to the top while it is open (ToolsMenu::showList).
-    {"ToolsMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right},
-    {"PointerPosition", In::Screen, Raise::WhenLoaded},
-    {"SeaBadge", In::Screen, Raise::WhenLoaded},
-    {"ZoomMap", In::Screen, Raise::WhenLoaded},
-    {"RightMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right},
-    {"DisplayOptions", In::Screen, Raise::WhenLoaded},
-    {"DateMenu", In::Screen, Raise::WhenLoaded},
-    {"WelCome", In::Screen, Raise::WhenLoaded},
-    {"RoutePlaning", In::Screen, Raise::WhenLoaded},
-    {"RangeAndBearing", In::Screen, Raise::WhenLoaded},
-    {"Animation", In::Screen, Raise::WhenLoaded},
-    {"Help", In::Screen, Raise::WhenLoaded},
-    {"SeaPanel", In::Screen, Raise::WhenLoaded},
+    {"ToolsMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right, Night::Chrome},
+    {"PointerPosition", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"SeaBadge", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"ZoomMap", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"RightMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right, Night::Chrome},
+    {"DisplayOptions", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"DateMenu", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"WelCome", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"RoutePlaning", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"Animation", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"Help", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"SeaPanel", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
 };
+
+// The night look's colours: text and icons at this red at most, the chart's
+// colours at this share of their brightness.
+constexpr quint32 NIGHT_RED = 0xC8301E;
+constexpr qreal NIGHT_DIM = 0.55;
+// The legend's keys, in the chart's colours.
+const char *const LEGEND_KEYS[] = {"mcBar", "mcBreaksKey"};
+
+bool holdsKey(const DisplayObject *object) {
+  for (const char *key : LEGEND_KEYS)
+    if (object->name() == QLatin1StringView(key) || object->findByName(QString::fromLatin1(key)))
+      return true;
+  return false;
+}
+
+// Each part of the legend in red, but its keys dimmed as the chart is; a
+// part that holds a key lends its filter to its children.
+void legendLook(DisplayObject *object, bool night) {
+  const bool key = std::any_of(std::begin(LEGEND_KEYS), std::end(LEGEND_KEYS),
+                               [object](const char *k) { return object->name() == QLatin1StringView(k); });
+  if (key || !holdsKey(object)) {
+    object->setFilters(!night ? QList<platform::BitmapFilter>()
+                       : key  ? QList{platform::BitmapFilter::dim(NIGHT_DIM)}
+                              : QList{platform::BitmapFilter::shade(NIGHT_RED)});
+    return;
+  }
+  for (DisplayObject *c : object->children())
+    legendLook(c, night);
+}
+
+void nightLook(DisplayObject *root, bool night) {
+  for (const Row &row : STACK) {
+    if (row.in != In::Screen)
+      continue;
+    DisplayObject *panel = root->childByName(QString::fromLatin1(row.name));
+    if (!panel)
+      continue;
+    if (row.night == Night::Chrome)
+      panel->setFilters(night ? QList{platform::BitmapFilter::shade(NIGHT_RED)} : QList<platform::BitmapFilter>());
+    else if (row.night == Night::Legend)
+      legendLook(panel, night);
+  }
+  if (DisplayObject *shade = root->childByName(QStringLiteral("NightShade"))) {
+    // Past the window's right and bottom edges whatever the screen's shape:
+    // every panel there lies above the shade.
+    const QSizeF window = MapArea::windowSize() * 4;
+    shade->graphics().clear();
+    shade->graphics().beginFill(0x000000, 1 - NIGHT_DIM);
+    shade->graphics().drawRect(MapArea::LEFT_MARGIN, MapArea::TOP_MARGIN, window.width(), window.height());
+    shade->graphics().endFill();
+    shade->setVisibleFlag(night);
+  }
+}
 
 void arrangeIn(DisplayObject *parent, In in, bool loaded) {
   if (!parent)
@@ -155,6 +219,10 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.animation, new AnimationView(*s.map, *s.session.common, *s.session.animationData));
   add(root, s.help, new Help);
   s.reportPanel = new ReportPanel(*s.welcome);
+  auto *shade = new DisplayObject(root);
+  shade->setName(QStringLiteral("NightShade"));
+  shade->setMouseEnabled(false);
+  shade->hide();
   Print::Parts printed;
   printed.map = s.map;
   printed.dates = s.dateMenu;
@@ -163,7 +231,8 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   printed.route = s.route;
   printed.welcome = s.welcome;
   printed.hotBites = s.session.hotBiteReport;
-  printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome};
+  printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome,
+                        shade}; // paper is printed by day
   printed.region = Region::inst ? Region::inst->SelectedRegion : QString();
   // The headless runner prints through inst.
   Print::inst = s.print = new Print(printed, s.toolsMenu);
@@ -171,6 +240,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   s.sea = new ReadyForSea(ManageFile::inst, root, root);
   add(root, s.seaPanel, new SeaPanel(*s.sea));
   add(root, s.seaBadge, new SeaBadge(ManageFile::inst));
+  s.nightMode = new NightMode(*s.map, *s.displayOptions, s.map);
 }
 
 void wireTools(ChartScreenContext &s) {
@@ -253,11 +323,16 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
     });
     ChartOverlays::connectSections(*request, *map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
     SunMoon *sunMoon = s.sunMoon;
-    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon, request] {
+    NightMode *night = s.nightMode;
+    QObject::connect(map, &MapArea::updateSunMoon, sunMoon, [sunMoon, night, request] {
       sunMoon->update(request->MapXml.documentElement().firstChildElement(QStringLiteral("sunmoon")));
+      night->setDayLight(sunMoon->dayLight());
     });
   }
   SunMoon *sunMoon = s.sunMoon;
+  NightMode *night = s.nightMode;
+  QObject::connect(night, &NightMode::changed, root, [root](bool on) { nightLook(root, on); });
+  nightLook(root, night->isNight());
   RightMenu *menu = s.rightMenu;
   menu->attachReportPanel(s.reportPanel);
   QObject::connect(s.reportPanel, &ReportPanel::hideAllPopup, menu, &RightMenu::hideAllPopup);

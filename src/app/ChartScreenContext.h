@@ -17,6 +17,7 @@ class ManageLayer;
 class MapArea;
 class MapHeader;
 class MapRequest;
+class NightMode;
 class PointerPosition;
 class Print;
 class RangeAndBearing;
@@ -90,4 +91,5 @@ struct ChartScreenContext {
   ReadyForSea *sea = nullptr;
   SeaPanel *seaPanel = nullptr;
   SeaBadge *seaBadge = nullptr;
+  NightMode *nightMode = nullptr;
 };

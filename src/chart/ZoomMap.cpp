@@ -224,6 +224,11 @@ QRectF ZoomMap::boundingRect() const { return DisplayObject::boundingRect() | co
 void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
   const QTransform world = painter->worldTransform();
   const Look now = look(world);
+  // The filters (the night look) go into the pictures: new ones, new pictures.
+  if (filters() != m_pictureFilters) {
+    m_pictures.clear();
+    m_pictureFilters = filters();
+  }
   auto it = std::find_if(m_pictures.begin(), m_pictures.end(), [&now](const Picture &p) { return p.look == now; });
   if (it == m_pictures.end()) {
     Picture made{now, QImage(), now.linear.mapRect(contentBounds()).toAlignedRect().adjusted(-1, -1, 1, 1)};
@@ -237,6 +242,8 @@ void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     p.setTransform(now.linear, true);
     paintTree(&p);
     p.end();
+    if (!m_pictureFilters.isEmpty())
+      made.image = platform::BitmapFilter::apply(made.image, m_pictureFilters, 1);
     ++m_renders;
     // A button's new look replaces the pictures of the old one.
     m_pictures.removeIf(

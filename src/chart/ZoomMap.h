@@ -80,5 +80,6 @@ private:
   };
   // The window and a screenshot of another size each keep theirs, newest last.
   QList<Picture> m_pictures;
+  QList<platform::BitmapFilter> m_pictureFilters;
   int m_renders = 0;
 };

@@ -23,6 +23,11 @@ public:
   static constexpr qint64 DEFAULT_STORE_BUDGET_BYTES = 500LL * 1000 * 1000;
   static qint64 storeBudgetBytes();
   static void setStoreBudgetBytes(qint64 bytes);
+
+  // Choices the user makes in the app, kept across starts in choices.ini of
+  // the store root (a store that cannot be written keeps none).
+  static QString choice(const QString &name, const QString &fallback = QString());
+  static void setChoice(const QString &name, const QString &value);
 };
 
 } // namespace platform

@@ -51,6 +51,25 @@ QImage colouredMask(const std::vector<float> &mask, int w, int h, quint32 rgb, q
   }
   return out;
 }
+// Shade and Dim, in place on a premultiplied picture: premultiplied channels
+// stay within alpha, as both only darken.
+void recolour(QImage &image, const BitmapFilter &f) {
+  const int cr = int((f.color >> 16) & 0xFF), cg = int((f.color >> 8) & 0xFF), cb = int(f.color & 0xFF);
+  const int k = int(std::lround(f.alpha * 256));
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const QRgb p = line[x];
+      const int r = qRed(p), g = qGreen(p), b = qBlue(p);
+      if (f.kind == BitmapFilter::Dim) {
+        line[x] = qRgba(r * k >> 8, g * k >> 8, b * k >> 8, qAlpha(p));
+      } else {
+        const int light = (r * 77 + g * 150 + b * 29) >> 8; // 0..alpha
+        line[x] = qRgba(cr * light / 255, cg * light / 255, cb * light / 255, qAlpha(p));
+      }
+    }
+  }
+}
 } // namespace
 
 BitmapFilter BitmapFilter::glow(quint32 color, qreal alpha, qreal blurX, qreal blurY, qreal strength, int quality,
@@ -70,8 +89,22 @@ BitmapFilter BitmapFilter::dropShadow(qreal distance, qreal angle, quint32 color
   return f;
 }
 
+BitmapFilter BitmapFilter::shade(quint32 color) {
+  BitmapFilter f;
+  f.kind = Shade;
+  f.color = color;
+  return f;
+}
+
+BitmapFilter BitmapFilter::dim(qreal factor) {
+  BitmapFilter f;
+  f.kind = Dim;
+  f.alpha = std::clamp(factor, 0.0, 1.0);
+  return f;
+}
+
 QMarginsF BitmapFilter::reach() const {
-  if (inner)
+  if (inner || kind == Shade || kind == Dim)
     return {};
   const int passes = std::max(1, quality);
   const qreal rx = blurX / 2 * passes + 1, ry = blurY / 2 * passes + 1;
@@ -99,6 +132,10 @@ QImage BitmapFilter::apply(const QImage &picture, const QList<BitmapFilter> &fil
   if (w == 0 || h == 0)
     return result;
   for (const BitmapFilter &f : filters) {
+    if (f.kind == Shade || f.kind == Dim) {
+      recolour(result, f);
+      continue;
+    }
     std::vector<float> coverage(std::size_t(w) * h);
     for (int y = 0; y < h; ++y) {
       const QRgb *line = reinterpret_cast<const QRgb *>(result.constScanLine(y));

@@ -6,12 +6,14 @@
 
 namespace platform {
 
-// A glow or a drop shadow round what an object draws. Sizes are design
+// A glow or a drop shadow round what an object draws, or a change of its
+// colours (Shade: every pixel in the one colour, as light as the pixel was;
+// Dim: every colour darker by a factor, hues kept). Sizes are design
 // pixels of the screen, whatever the object's own scale, so an outline stays
 // as thick on screen when the chart zooms. Effects are drawn once, into the
 // picture of the object they decorate (see DisplayObject::setFilters).
 struct BitmapFilter {
-  enum Kind { Glow, DropShadow };
+  enum Kind { Glow, DropShadow, Shade, Dim };
   Kind kind = Glow;
   quint32 color = 0x000000;
   qreal alpha = 1;
@@ -27,6 +29,11 @@ struct BitmapFilter {
                            bool inner = false, bool knockout = false);
   static BitmapFilter dropShadow(qreal distance, qreal angle, quint32 color, qreal alpha, qreal blurX, qreal blurY,
                                  qreal strength, int quality = 1, bool inner = false, bool knockout = false);
+
+  // The drawing in shades of color: black stays black, white becomes color.
+  static BitmapFilter shade(quint32 color);
+  // Each colour times factor (0 black, 1 unchanged), transparency kept.
+  static BitmapFilter dim(qreal factor);
 
   // How far the effect reaches past the drawing on each side, design pixels.
   QMarginsF reach() const;

@@ -3,6 +3,7 @@
 #include <QAnimationDriver>
 #include <QElapsedTimer>
 #include <QMetaMethod>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,6 +72,18 @@ void Clock::setVirtual(bool isVirtual) {
 }
 
 qint64 Clock::now() const { return m_virtual ? m_virtualNow : d->real.elapsed(); }
+
+QDateTime Clock::wallTime() const {
+  if (!m_virtual)
+    return QDateTime::currentDateTimeUtc();
+  return QDateTime::fromMSecsSinceEpoch(m_wallOriginMs + m_virtualNow, QTimeZone::utc());
+}
+
+void Clock::setWallTime(const QDateTime &time) {
+  Q_ASSERT(m_virtual);
+  if (m_virtual && time.isValid())
+    m_wallOriginMs = time.toMSecsSinceEpoch() - m_virtualNow;
+}
 
 void Clock::advance(qint64 ms) {
   Q_ASSERT(m_virtual);

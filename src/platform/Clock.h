@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -29,6 +30,14 @@ public:
   // Milliseconds since the clock started.
   qint64 now() const;
 
+  // The date and time of day, in UTC: the system's in real time. In virtual
+  // time it starts at VIRTUAL_WALL_START, daytime in every demo region, and
+  // moves only with now(), so a run does not depend on when it runs.
+  QDateTime wallTime() const;
+  // Virtual time only: the wall time from this moment on.
+  void setWallTime(const QDateTime &time);
+  static constexpr qint64 VIRTUAL_WALL_START_MS = 1798056000000; // 2026-12-23 20:00 UTC
+
   // Virtual time only: moves the clock by ms, firing everything due in order.
   void advance(qint64 ms);
 
@@ -55,6 +64,7 @@ private:
   bool m_virtual = false;
   qint64 m_virtualNow = 0;
   qint64 m_realOrigin = 0;
+  qint64 m_wallOriginMs = VIRTUAL_WALL_START_MS; // virtual: wall time at now() == 0
   quint64 m_sequence = 0;
   QList<Timer *> m_timers; // active, sorted by (deadline, sequence)
   struct Impl;

@@ -54,6 +54,7 @@ void SunMoon::update(const QDomElement &section) {
     if (TextField *f = field(name))
       f->setText(value);
   };
+  m_day = DayLight::read(section);
   set("txtDate", text("date"));
   set("txtSunrise", u"Sunrise: " + text("sunrise"));
   set("txtSunset", u"Sunset: " + text("sunset"));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DayLight.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QDomElement>
@@ -41,6 +43,8 @@ public:
   void printSunMoonPhase(platform::DisplayObject *target) const;
 
   bool isBusy() const { return m_busy; }
+  // Sunrise and sunset as update() last read them.
+  const DayLight &dayLight() const { return m_day; }
   int moonPicture() const;
 
 signals:
@@ -58,4 +62,5 @@ private:
   platform::DisplayObject *m_moon = nullptr;
   QPointer<platform::Tween> m_tween;
   bool m_busy = false;
+  DayLight m_day;
 };

@@ -4,10 +4,14 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/reports/ArcGraph.h
   ${CMAKE_SOURCE_DIR}/src/reports/BuoysReport.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/BuoysReport.h
+  ${CMAKE_SOURCE_DIR}/src/reports/DayLight.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/DayLight.h
   ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/HoteByteReport.h
   ${CMAKE_SOURCE_DIR}/src/reports/MoonPhase.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/MoonPhase.h
+  ${CMAKE_SOURCE_DIR}/src/reports/NightMode.cpp
+  ${CMAKE_SOURCE_DIR}/src/reports/NightMode.h
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.cpp
   ${CMAKE_SOURCE_DIR}/src/reports/ReportPanel.h
   ${CMAKE_SOURCE_DIR}/src/reports/StepScroller.cpp

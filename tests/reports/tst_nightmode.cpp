@@ -1,0 +1,180 @@
+#include "../chart/ChartFixture.h"
+
+#include "chart/MapHeader.h"
+#include "layers/RightMenu.h"
+#include "reports/DayLight.h"
+#include "reports/NightMode.h"
+#include "services/MapRequest.h"
+
+#include "platform/Clock.h"
+
+using charttest::ChartFixture;
+using platform::DisplayObject;
+
+namespace {
+const QColor BASE(0x20, 0x80, 0x40);
+
+QDateTime utc(const char *iso) { return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate); }
+
+// The demo region's day as the demo service writes it: sunset 4:48 PM PST.
+QString document(ChartFixture &f) {
+  QString doc = charttest::mapDocument(QStringLiteral("<layer id=\"1\" name=\"basemap\" active=\"true\">%1</layer>") +
+                                       charttest::LATLONG_ONLY);
+  doc.replace(QStringLiteral("</mapdata>"),
+              QStringLiteral("<sunmoon><date>Wednesday, December 23, 2026</date><sunrise>6:52 AM PST</sunrise>"
+                             "<sunset>4:48 PM PST</sunset><label1>Waxing</label1><label2>91% illuminated</label2>"
+                             "<beforepercent>84.6</beforepercent><currentpercent>91.3</currentpercent></sunmoon>"
+                             "</mapdata>"));
+  return doc.arg(f.serve(QStringLiteral("/base.png"), charttest::png(2048, 1448, BASE)));
+}
+
+void load(ChartFixture &f, QObject &session) {
+  MapRequest::inst = new MapRequest(&session);
+  QVERIFY(MapRequest::inst->MapXml.setContent(document(f)));
+  f.map()->configureMapArea(MapRequest::inst->MapXml);
+  for (int i = 0; i < 200 && !f.map()->isComplete(); ++i)
+    f.driver.wait(16);
+  QVERIFY(f.map()->isComplete());
+  ChartScreen::arrange(f.screen, true);
+}
+
+QPointF centre(const DisplayObject *o) { return o->getBounds().center(); }
+
+// Opens the layers panel, holds its list down to its end and taps a button.
+void tapLayerButton(ChartFixture &f, const QString &label) {
+  f.driver.tap(centre(RightMenu::inst->button(QStringLiteral("mcLayers"))));
+  f.driver.wait(600);
+  const QPointF down = centre(f.chart.displayOptions->childByName(QStringLiteral("mcDown")));
+  f.driver.mouse(QStringLiteral("down"), down);
+  f.driver.wait(1000);
+  f.driver.mouse(QStringLiteral("up"), down);
+  QVERIFY(f.driver.tapName(u"DisplayOptions/~" + label));
+  f.driver.wait(DisplayOptions::HIDE_DELAY_MS + 600);
+}
+
+bool shaded(const ChartFixture &f) { return f.screen->childByName(QStringLiteral("NightShade"))->visibleFlag(); }
+} // namespace
+
+class NightModeTest : public QObject {
+  Q_OBJECT
+private slots:
+  void init() { platform::Clock::instance().setWallTime(utc("2026-12-23T20:00:00Z")); }
+
+  void clockTimesOfTheSection_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("known");
+    QTest::newRow("morning, standard time") << "6:52 AM PST" << 412 << -480 << true;
+    QTest::newRow("evening, daylight time") << "7:59 PM PDT" << 1199 << -420 << true;
+    QTest::newRow("just after midnight") << "12:05 AM EST" << 5 << -300 << true;
+    QTest::newRow("just after noon") << "12:30 PM UTC" << 750 << 0 << true;
+    QTest::newRow("24-hour clock, offset written out") << "18:20 UTC+01:00" << 1100 << 60 << true;
+    QTest::newRow("zone unknown: the device's") << "5:10 PM XYZ" << 1030 << 0 << false;
+    QTest::newRow("empty") << "" << -1 << 0 << false;
+    QTest::newRow("no such hour") << "13:10 PM PST" << -1 << 0 << false;
+    QTest::newRow("no such minute") << "6:72 AM PST" << -1 << 0 << false;
+  }
+  void clockTimesOfTheSection() {
+    QFETCH(QString, text);
+    QFETCH(int, minutes);
+    QFETCH(int, offset);
+    QFETCH(bool, known);
+    int gotOffset = 0;
+    bool gotKnown = true;
+    QCOMPARE(DayLight::clockMinutes(text, &gotOffset, &gotKnown), minutes);
+    if (minutes >= 0) {
+      QCOMPARE(gotKnown, known);
+      QCOMPARE(gotOffset, offset);
+    }
+  }
+
+  // By hand: the chrome turns dark red and the chart darker in its own
+  // colours, on the screen as drawn; off again, both as by day.
+  void switchedByHand() {
+    QObject session;
+    ChartFixture f;
+    load(f, session);
+    QVERIFY(!f.chart.nightMode->isNight()); // noon in the region
+    const QPoint chart = f.centre().toPoint() + QPoint(60, 60);
+    QImage day = f.stage.grab(QSize(480, 320));
+    QCOMPARE(day.pixelColor(chart), BASE);
+
+    tapLayerButton(f, QStringLiteral("Night mode"));
+    QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::On);
+    QVERIFY(shaded(f));
+    QImage night = f.stage.grab(QSize(480, 320));
+    const QColor dimmed = night.pixelColor(chart);
+    QVERIFY2(std::abs(dimmed.green() - BASE.green() * 55 / 100) <= 2 && dimmed.green() > dimmed.red(),
+             qPrintable(dimmed.name()));
+    // Nothing of the chrome is lighter than the dim red, and none of it is blue or green.
+    QRect header(0, 0, 480, 44);
+    for (int y = header.top(); y <= header.bottom(); y += 2)
+      for (int x = header.left(); x <= header.right(); x += 2) {
+        const QColor c = night.pixelColor(x, y);
+        QVERIFY2(c.red() <= 0xC8 && c.green() <= c.red() && c.blue() <= c.red(), qPrintable(c.name()));
+      }
+    QVERIFY(f.driver.windowIsFresh());
+
+    tapLayerButton(f, QStringLiteral("Night mode"));
+    QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Off);
+    QVERIFY(!shaded(f));
+    QCOMPARE(f.stage.grab(QSize(480, 320)), day);
+  }
+
+  // Automatic: night from the demo region's sunset (4:48 PM PST) to its
+  // sunrise (6:52 AM), to the millisecond on the one clock.
+  void automaticAtSunsetAndSunrise() {
+    platform::Clock::instance().setWallTime(utc("2026-12-24T00:47:00Z")); // 4:47 PM PST
+    QObject session;
+    ChartFixture f;
+    QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
+    load(f, session);
+    QVERIFY(!shaded(f));
+    const qint64 toSunset = platform::Clock::instance().wallTime().msecsTo(utc("2026-12-24T00:48:00Z"));
+    f.driver.wait(toSunset - 16);
+    QVERIFY(!shaded(f));
+    platform::Clock::instance().advance(15);
+    QVERIFY(!f.chart.nightMode->isNight());
+    platform::Clock::instance().advance(1);
+    QVERIFY(f.chart.nightMode->isNight());
+    QVERIFY(shaded(f));
+    const qint64 toSunrise = platform::Clock::instance().wallTime().msecsTo(utc("2026-12-24T14:52:00Z"));
+    platform::Clock::instance().advance(toSunrise - 1);
+    QVERIFY(f.chart.nightMode->isNight());
+    platform::Clock::instance().advance(1);
+    QVERIFY(!f.chart.nightMode->isNight());
+    QVERIFY(!shaded(f));
+    QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
+  }
+
+  // The choice is the store's: a second screen on the same store starts
+  // with it, and back on automatic it follows the sun again.
+  void choicePersistsAcrossStarts() {
+    QTemporaryDir kept;
+    const auto onKept = [&kept](ChartSession &) { platform::AppSettings::setStoreRoot(kept.path()); };
+    {
+      QObject session;
+      ChartFixture f(onKept);
+      load(f, session);
+      tapLayerButton(f, QStringLiteral("Night mode"));
+      QVERIFY(shaded(f));
+    }
+    {
+      QObject session;
+      ChartFixture f(onKept);
+      QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::On);
+      load(f, session);
+      QVERIFY(shaded(f));
+      tapLayerButton(f, QStringLiteral("Night mode: automatic"));
+      QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
+      QVERIFY(!shaded(f)); // noon
+    }
+    QObject session;
+    ChartFixture f(onKept);
+    QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
+  }
+};
+
+FISHCHART_TEST_MAIN(NightModeTest)
+#include "tst_nightmode.moc"
