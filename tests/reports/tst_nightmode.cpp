@@ -28,10 +28,22 @@ QString document(ChartFixture &f) {
   return doc.arg(f.serve(QStringLiteral("/base.png"), charttest::png(2048, 1448, BASE)));
 }
 
-void load(ChartFixture &f, QObject &session) {
-  MapRequest::inst = new MapRequest(&session);
-  QVERIFY(MapRequest::inst->MapXml.setContent(document(f)));
-  f.map()->configureMapArea(MapRequest::inst->MapXml);
+// A chart screen whose session has a map request, on the store root that
+// store() gives (the fixture's own when it gives none).
+struct NightFixture : ChartFixture {
+  explicit NightFixture(MapRequest *request, const QString &store = QString()) :
+      ChartFixture([request, store](ChartSession &objects) {
+        objects.mapRequest = request;
+        if (!store.isEmpty())
+          platform::AppSettings::setStoreRoot(store);
+      }),
+      request(request) {}
+  MapRequest *request;
+};
+
+void load(NightFixture &f) {
+  QVERIFY(f.request->MapXml.setContent(document(f)));
+  f.map()->configureMapArea(f.request->MapXml);
   for (int i = 0; i < 200 && !f.map()->isComplete(); ++i)
     f.driver.wait(16);
   QVERIFY(f.map()->isComplete());
@@ -93,8 +105,8 @@ private slots:
   // colours, on the screen as drawn; off again, both as by day.
   void switchedByHand() {
     QObject session;
-    ChartFixture f;
-    load(f, session);
+    NightFixture f(new MapRequest(&session));
+    load(f);
     QVERIFY(!f.chart.nightMode->isNight()); // noon in the region
     const QPoint chart = f.centre().toPoint() + QPoint(60, 60);
     QImage day = f.stage.grab(QSize(480, 320));
@@ -127,9 +139,9 @@ private slots:
   void automaticAtSunsetAndSunrise() {
     platform::Clock::instance().setWallTime(utc("2026-12-24T00:47:00Z")); // 4:47 PM PST
     QObject session;
-    ChartFixture f;
+    NightFixture f(new MapRequest(&session));
     QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
-    load(f, session);
+    load(f);
     QVERIFY(!shaded(f));
     const qint64 toSunset = platform::Clock::instance().wallTime().msecsTo(utc("2026-12-24T00:48:00Z"));
     f.driver.wait(toSunset - 16);
@@ -152,26 +164,25 @@ private slots:
   // with it, and back on automatic it follows the sun again.
   void choicePersistsAcrossStarts() {
     QTemporaryDir kept;
-    const auto onKept = [&kept](ChartSession &) { platform::AppSettings::setStoreRoot(kept.path()); };
     {
       QObject session;
-      ChartFixture f(onKept);
-      load(f, session);
+      NightFixture f(new MapRequest(&session), kept.path());
+      load(f);
       tapLayerButton(f, QStringLiteral("Night mode"));
       QVERIFY(shaded(f));
     }
     {
       QObject session;
-      ChartFixture f(onKept);
+      NightFixture f(new MapRequest(&session), kept.path());
       QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::On);
-      load(f, session);
+      load(f);
       QVERIFY(shaded(f));
       tapLayerButton(f, QStringLiteral("Night mode: automatic"));
       QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
       QVERIFY(!shaded(f)); // noon
     }
     QObject session;
-    ChartFixture f(onKept);
+    NightFixture f(new MapRequest(&session), kept.path());
     QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Automatic);
   }
 };
