@@ -231,8 +231,8 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   printed.route = s.route;
   printed.welcome = s.welcome;
   printed.hotBites = s.session.hotBiteReport;
-  printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome,
-                        shade}; // paper is printed by day
+  // Paper is printed by day: the night shade is left out with the panels.
+  printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome, shade};
   printed.region = Region::inst ? Region::inst->SelectedRegion : QString();
   // The headless runner prints through inst.
   Print::inst = s.print = new Print(printed, s.toolsMenu);
@@ -331,6 +331,8 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   }
   SunMoon *sunMoon = s.sunMoon;
   NightMode *night = s.nightMode;
+  // Its buttons come last in the layers panel, after the breaks'.
+  QObject::connect(map, &MapArea::completed, night, &NightMode::addButtons);
   QObject::connect(night, &NightMode::changed, root, [root](bool on) { nightLook(root, on); });
   nightLook(root, night->isNight());
   RightMenu *menu = s.rightMenu;

@@ -10,9 +10,8 @@ struct Zone {
 };
 // The abbreviations the service writes, standard and daylight time.
 const Zone ZONES[] = {
-    {"UTC", 0},  {"GMT", 0},   {"AST", -4},  {"ADT", -3},  {"EST", -5}, {"EDT", -4},
-    {"CST", -6}, {"CDT", -5},  {"MST", -7},  {"MDT", -6},  {"PST", -8}, {"PDT", -7},
-    {"AKST", -9}, {"AKDT", -8}, {"HST", -10}, {"HDT", -9},
+    {"UTC", 0},  {"GMT", 0},  {"AST", -4}, {"ADT", -3}, {"EST", -5},  {"EDT", -4},  {"CST", -6},  {"CDT", -5},
+    {"MST", -7}, {"MDT", -6}, {"PST", -8}, {"PDT", -7}, {"AKST", -9}, {"AKDT", -8}, {"HST", -10}, {"HDT", -9},
 };
 constexpr qint64 DAY_MS = 24LL * 60 * 60 * 1000;
 

@@ -32,7 +32,6 @@ NightMode::NightMode(MapArea &map, DisplayOptions &layers, QObject *parent) :
   for (const Name &n : NAMES)
     if (stored == QLatin1StringView(n.text))
       m_choice = n.choice;
-  connect(&map, &MapArea::completed, this, &NightMode::addButtons);
   update();
 }
 

@@ -29,6 +29,8 @@ public:
   NightMode(MapArea &map, DisplayOptions &layers, QObject *parent = nullptr);
   ~NightMode() override;
 
+  // Its two buttons, once the canvas has made the layers' (and the breaks').
+  void addButtons();
   // The region's sunrise and sunset, from its sun-and-moon section.
   void setDayLight(const DayLight &day);
   void choose(Choice choice);
@@ -39,7 +41,6 @@ signals:
   void changed(bool night);
 
 private:
-  void addButtons();
   void update();
 
   MapArea &m_map;
