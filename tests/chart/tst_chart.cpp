@@ -2,6 +2,7 @@
 
 #include "chart/CoordinateLabels.h"
 #include "chart/GridLines.h"
+#include "chart/MapHeader.h"
 
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
@@ -30,6 +31,8 @@ private slots:
   void grid_data();
   void grid();
   void gridKeepsItsSizeOnScreen();
+  void aSecondLatlongLayerReplacesTheNavigation();
+  void pointerButtonSlidesTheReadout();
   void layerSwitching();
   void labelsSitAtTheirLines_data();
   void labelsSitAtTheirLines();
@@ -63,7 +66,7 @@ void ChartTest::coordinates() {
   QVERIFY(f.map()->isComplete());
   LatLangLabel *nav = f.nav();
   QVERIFY(nav);
-  const qreal W = Common::inst->AreaWidth(), H = Common::inst->AreaHeight();
+  const qreal W = f.chart.session.common->AreaWidth(), H = f.chart.session.common->AreaHeight();
   QCOMPARE(W, 425.0);
   QCOMPARE(H, f.window().height());
   const qreal yRef = H / 2 - 30 * H / 90; // the line of 33 degrees
@@ -179,13 +182,13 @@ void ChartTest::screenStack() {
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(),
-           QStringList({"RangeCursor",   "RouteCursor",   "SunMoon",         "MainContainerArea", "LatitudeArea",
-                        "LatitudeArea2", "LongitudeArea", "LongitudeArea2",  "NightShade",        "TouchLayer",
-                        "LayerLoading",  "TopHeader",     "MapHeader",       "ToolsMenu",         "PointerPosition",
-                        "SeaBadge",      "ZoomMap",       "RightMenu",       "DisplayOptions",    "DateMenu",
-                        "WelCome",       "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
-                        "SeaPanel"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",  "RouteCursor",     "SunMoon",       "MainContainerArea",
+                                 "LatitudeArea", "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
+                                 "NightShade",   "TouchLayer",   "LayerLoading",    "TopHeader",     "MapHeader",
+                                 "ToolsMenu",    "PointerPosition", "SeaBadge",      "ZoomMap",
+                                 "RightMenu",    "DisplayOptions",  "DateMenu",      "WelCome",
+                                 "RoutePlaning", "RangeAndBearing", "Animation",     "Help",
+                                 "SeaPanel"}));
 }
 
 namespace {
@@ -245,7 +248,7 @@ void ChartTest::replacedImagesEndInTheirRecords() {
   for (int i = 0; i < 100; ++i)
     f.driver.wait(16);
   auto widthOf = [&](const QString &name) {
-    auto *b = imageOf(ManageLayer::inst->getLayerByName(name));
+    auto *b = imageOf(f.chart.session.layerManager->getLayerByName(name));
     return b ? b->image().width() : 0;
   };
   QCOMPARE(widthOf(QStringLiteral("sstlayer")), 40);
@@ -269,7 +272,7 @@ void ChartTest::theLastPickedPictureStays() {
   f.map()->loadLayerImage(QStringLiteral("sstlayer"), fast, QString(), listen);
   for (int i = 0; i < 100; ++i)
     f.driver.wait(16);
-  MapAreaVO *record = ManageLayer::inst->getLayerByName(QStringLiteral("sstlayer"));
+  MapAreaVO *record = f.chart.session.layerManager->getLayerByName(QStringLiteral("sstlayer"));
   QVERIFY(imageOf(record));
   QCOMPARE(imageOf(record)->image().width(), 20);
   QCOMPARE(heard, QList<bool>{true});
@@ -293,7 +296,7 @@ void ChartTest::readoutShowsAReasonWhole_data() {
 void ChartTest::readoutShowsAReasonWhole() {
   QFETCH(QString, reason);
   ChartFixture f;
-  PointerPosition *readout = PointerPosition::inst;
+  PointerPosition *readout = f.chart.pointer;
   const QRectF before = readout->getBounds();
   auto *field = readout->child<platform::TextField>(QStringLiteral("txtReason"));
   auto *gps = readout->child<platform::TextField>(QStringLiteral("txtGPSStatus"));
@@ -344,7 +347,7 @@ void ChartTest::grid() {
   QCOMPARE(nav->grid2()->horizontalCount(), fine.size());
   QCOMPARE(texts(nav->latitudeLabel()), coarse);
   QCOMPARE(texts(nav->latitudeLabel2()), fine);
-  const qreal H = Common::inst->AreaHeight();
+  const qreal H = f.chart.session.common->AreaHeight();
   QCOMPARE(nav->grid()->StartLineY() == H, firstOnBottom);
   // The coarse set shows at scale 1.
   QVERIFY(nav->grid()->visibleFlag() && nav->latitudeLabel()->visibleFlag() && nav->longitudeLabel()->visibleFlag());
@@ -358,8 +361,8 @@ void ChartTest::gridKeepsItsSizeOnScreen() {
   LatLangLabel *nav = f.nav();
   platform::TextField *label = nav->longitudeLabel2()->labels().first();
   const QRectF before = label->getBounds();
-  ZoomMap::inst->ResizeMap(3);
-  ZoomMap::inst->ShowActualMap();
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
   f.driver.wait(1000);
   QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
   // Lines 0.5 pixels thick on screen, labels of the same size.
@@ -371,6 +374,42 @@ void ChartTest::gridKeepsItsSizeOnScreen() {
   QVERIFY(qAbs(vertical->getBounds().width() - 0.5) < 1e-6);
   QRectF after = label->getBounds();
   QVERIFY(qAbs(after.width() - before.width()) < 1e-6 && qAbs(after.height() - before.height()) < 1e-6);
+}
+
+// A document may name "latlong" twice: the second layer's navigation is the
+// chart's, and the first leaves nothing behind that a zoom or a touch runs.
+void ChartTest::aSecondLatlongLayerReplacesTheNavigation() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"latlong\" active=\"true\"></layer>"));
+  QVERIFY(f.map()->isComplete());
+  QPointer<LatLangLabel> second = f.nav();
+  f.driver.wait(16);
+  QCOMPARE(f.map()->navigation(), second.data());
+  f.chart.zoom->ResizeMap(3);
+  f.chart.zoom->ShowActualMap();
+  f.driver.wait(ZoomMap::COMMIT_MS);
+  QCOMPARE(f.map()->MainContainerArea()->scaleX(), 4.0);
+  f.driver.mouse(QStringLiteral("down"), f.centre());
+  f.driver.mouse(QStringLiteral("up"), f.centre());
+  QVERIFY(second && second->dragMarker()->visibleFlag());
+  QCOMPARE(second->dragMarker()->scaleX(), 0.25);
+  QVERIFY(f.chart.pointer->LatitudeText().startsWith(u'N'));
+}
+
+void ChartTest::pointerButtonSlidesTheReadout() {
+  ChartFixture f;
+  f.configure(LATLONG_ONLY);
+  PointerPosition *readout = f.chart.pointer;
+  DisplayObject *icon = f.chart.mapHeader->childByName(QStringLiteral("mcPointerIcon"));
+  const qreal in = 3, out = -readout->width() - 3;
+  const bool shown = readout->isVisible();
+  QCOMPARE(icon->currentFrame(), shown ? 2 : 1);
+  for (bool nowShown : {!shown, shown}) {
+    f.driver.tap(icon->getBounds().center());
+    f.driver.wait(PointerPosition::SLIDE_MS);
+    QCOMPARE(readout->x(), nowShown ? in : out);
+    QCOMPARE(icon->currentFrame(), nowShown ? 2 : 1);
+  }
 }
 
 void ChartTest::layerSwitching() {
@@ -428,8 +467,8 @@ void ChartTest::labelsSitAtTheirLines() {
   const QList<qreal> atScale1 = offsets();
   QVERIFY(!atScale1.isEmpty());
   if (level) {
-    ZoomMap::inst->ResizeMap(level);
-    ZoomMap::inst->ShowActualMap();
+    f.chart.zoom->ResizeMap(level);
+    f.chart.zoom->ShowActualMap();
     f.driver.wait(1000);
   }
   const QList<qreal> zoomed = offsets();

@@ -54,7 +54,7 @@ QPointF centre(const DisplayObject *o) { return o->getBounds().center(); }
 
 // Opens the layers panel, holds its list down to its end and taps a button.
 void tapLayerButton(ChartFixture &f, const QString &label) {
-  f.driver.tap(centre(RightMenu::inst->button(QStringLiteral("mcLayers"))));
+  f.driver.tap(centre(f.chart.rightMenu->button(QStringLiteral("mcLayers"))));
   f.driver.wait(600);
   const QPointF down = centre(f.chart.displayOptions->childByName(QStringLiteral("mcDown")));
   f.driver.mouse(QStringLiteral("down"), down);
