@@ -193,41 +193,11 @@ bool withBuoys(const QByteArray &doc, const std::vector<Buoy> &buoys, QByteArray
 }
 
 bool withSafeNotes(const QByteArray &doc, QByteArray *out) {
-  QXmlStreamReader r(doc);
-  QByteArray result;
-  QXmlStreamWriter w(&result);
   // Depth 2 is a section of the document, 3 its items, 4 their parts.
-  int depth = 0;
-  QString section;
-  while (!r.atEnd()) {
-    r.readNext();
-    if (r.hasError())
-      break;
-    if (r.isStartElement()) {
-      ++depth;
-      if (depth == 2)
-        section = r.name().toString();
-      const bool note = depth == 3 && section == u"hotbytes" && r.name() == u"item";
-      const bool buoyText = depth == 4 && section == u"buoys" && (r.name() == u"tooltip" || r.name() == u"report");
-      if (note || buoyText) {
-        w.writeCurrentToken(r);
-        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (r.hasError())
-          break;
-        w.writeCharacters(safeHtml(text));
-        w.writeEndElement();
-        --depth;
-        continue;
-      }
-    } else if (r.isEndElement()) {
-      --depth;
-    }
-    w.writeCurrentToken(r);
-  }
-  if (r.hasError())
-    return false;
-  *out = result;
-  return true;
+  return withSafeText(doc, out, [](int depth, QStringView section, QStringView name) {
+    return (depth == 3 && section == u"hotbytes" && name == u"item") ||
+           (depth == 4 && section == u"buoys" && (name == u"tooltip" || name == u"report"));
+  });
 }
 
 bool editMapData(const std::filesystem::path &file, const std::function<bool(MapData &, QString *)> &change,

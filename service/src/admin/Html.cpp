@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
 
 namespace fishchart::service::admin {
 
@@ -95,6 +97,41 @@ QString safeHtml(const QString &text) {
     ++i;
   }
   return out;
+}
+
+bool withSafeText(const QByteArray &doc, QByteArray *out, const RichTextPick &isRichText) {
+  QXmlStreamReader r(doc);
+  QByteArray result;
+  QXmlStreamWriter w(&result);
+  int depth = 0;
+  QString section;
+  while (!r.atEnd()) {
+    r.readNext();
+    if (r.hasError())
+      break;
+    if (r.isStartElement()) {
+      ++depth;
+      if (depth == 2)
+        section = r.name().toString();
+      if (isRichText(depth, section, r.name())) {
+        w.writeCurrentToken(r);
+        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
+        if (r.hasError())
+          break;
+        w.writeCharacters(safeHtml(text));
+        w.writeEndElement();
+        --depth;
+        continue;
+      }
+    } else if (r.isEndElement()) {
+      --depth;
+    }
+    w.writeCurrentToken(r);
+  }
+  if (r.hasError())
+    return false;
+  *out = result;
+  return true;
 }
 
 } // namespace fishchart::service::admin

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
+#include <QStringView>
+
+#include <functional>
 
 namespace fishchart::service::admin {
 
@@ -17,5 +21,12 @@ QString errorOf(const QMap<QString, QString> &errors, const char *field);
 // u, p and br without attributes, and links to http or https addresses. Any
 // other markup, and every stray "<" or "&", reaches the app as plain text.
 QString safeHtml(const QString &text);
+
+// A copy of an XML document whose rich-text elements hold only safeHtml()
+// of their text; isRichText picks them by their depth (1 the root), the
+// name of their depth-2 ancestor (or their own at depth 2) and their own
+// name. False when the document does not parse.
+using RichTextPick = std::function<bool(int depth, QStringView section, QStringView name)>;
+bool withSafeText(const QByteArray &doc, QByteArray *out, const RichTextPick &isRichText);
 
 } // namespace fishchart::service::admin

@@ -71,36 +71,10 @@ QByteArray reportsDocument(const std::vector<WrittenReport> &reports) {
 }
 
 bool withSafeReports(const QByteArray &doc, QByteArray *out) {
-  QXmlStreamReader r(doc);
-  QByteArray result;
-  QXmlStreamWriter w(&result);
   // Depth 2 is an item of the document, 3 its parts.
-  int depth = 0;
-  while (!r.atEnd()) {
-    r.readNext();
-    if (r.hasError())
-      break;
-    if (r.isStartElement()) {
-      ++depth;
-      if (depth == 3 && r.name() == u"content") {
-        w.writeCurrentToken(r);
-        const QString text = r.readElementText(QXmlStreamReader::IncludeChildElements);
-        if (r.hasError())
-          break;
-        w.writeCharacters(safeHtml(text));
-        w.writeEndElement();
-        --depth;
-        continue;
-      }
-    } else if (r.isEndElement()) {
-      --depth;
-    }
-    w.writeCurrentToken(r);
-  }
-  if (r.hasError())
-    return false;
-  *out = result;
-  return true;
+  return withSafeText(doc, out, [](int depth, QStringView, QStringView name) {
+    return depth == 3 && name == u"content";
+  });
 }
 
 } // namespace fishchart::service::admin
