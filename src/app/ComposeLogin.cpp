@@ -33,7 +33,6 @@ void composeLogin(StartupParts &parts, const SessionObjects &objects) {
   };
   parts.createSharedInstances.push_back([objects](QObject *session) {
     auto *request = new MapRequest(session);
-    MapRequest::inst = request;
     objects->mapRequest = request;
     // The chooser of the moment, which a logout replaces.
     QObject::connect(request, &MapRequest::showRegionAgain, request, [] {

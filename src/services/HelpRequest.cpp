@@ -1,7 +1,6 @@
 #include "HelpRequest.h"
 
 #include "ManageFile.h"
-#include "MapRequest.h"
 #include "Paths.h"
 #include "RequestPage.h"
 #include "SecondaryRequest.h"
@@ -68,8 +67,7 @@ void HelpRequest::finish() {
     emit helpLoaded();
     return;
   }
-  if (MapRequest::inst)
-    MapRequest::inst->loadMap();
+  emit mapStepDone();
 }
 
 void HelpRequest::loadHelp() { emit helpOverlayRequested(); }

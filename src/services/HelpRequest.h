@@ -20,7 +20,6 @@ class UIEvent;
 class HelpRequest : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<HelpRequest> inst;
   static inline const QString REQUEST_LABEL = QStringLiteral("Sending Help Request");
 
   explicit HelpRequest(QObject *parent = nullptr);
@@ -39,6 +38,8 @@ public:
 signals:
   void helpOverlayRequested();
   void helpLoaded();
+  // The step of the map-data request is done: the map is to be loaded.
+  void mapStepDone();
 
 private:
   void request();

@@ -18,14 +18,13 @@ class Loading;
 // whoever draws them through the signals below. A missing section is handed
 // as a null element.
 //
-// Ownership: the start-up chain makes one per run (inst) as a child of its
+// Ownership: the start-up chain makes one per run as a child of its
 // session object. The probe lies in the application root and the request in
 // the chart screen's root container while they run; the alert box lies on
 // the screen root until its Ok.
 class MapRequest : public QObject {
   Q_OBJECT
 public:
-  static inline QPointer<MapRequest> inst;
   static inline const QString NO_DATA_TEXT = QStringLiteral("Sorry, No offline data available for selected region!");
   static constexpr int HIDE_LOADING_DELAY_MS = 1000;
 

@@ -225,9 +225,10 @@ private slots:
     fx->server.route(HELP_PATH, route);
     if (offline && document)
       ManageFile::inst->saveFile(QStringLiteral("R7/help.xml"), "<help><item id=\"a\"/></help>");
-    MapRequest::inst = new MapRequest(&fx->session);
-    QSignalSpy loadMap(MapRequest::inst.data(), &MapRequest::configureMapArea);
+    auto *request = new MapRequest(&fx->session);
+    QSignalSpy loadMap(request, &MapRequest::configureMapArea);
     auto *help = new HelpRequest(&fx->session);
+    connect(help, &HelpRequest::mapStepDone, request, &MapRequest::loadMap);
     help->sendRequest();
     if (!offline) {
       // The posted request leaves 1000 ms after it is placed.

@@ -75,7 +75,6 @@ private slots:
     background->setName(QStringLiteral("BackGroundUI"));
     FlashVariable::inst->regionId = QStringLiteral("12");
     request = new MapRequest(&fx->session);
-    MapRequest::inst = request;
     receiver = std::make_unique<Receiver>();
     receiver->attach(request, fx.get());
     fx->server.route(PROBE_PATH, Route("ok"));
