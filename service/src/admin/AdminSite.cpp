@@ -550,15 +550,11 @@ struct AdminSite::Impl {
 
   QString biteForm(int id, const MapData &m, const BiteForm &f, const Sessions::Session &s) {
     const bool editing = !f.label.isEmpty();
-    return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
-                          "<div class=\"split\"><form method=\"post\" action=\"/admin/hotbite/save\" class=\"fields\">"
-                          "%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
-                          "<input type=\"hidden\" name=\"label\" value=\"%5\"><input type=\"hidden\" name=\"fp\" "
-                          "value=\"%6\">")
-               .arg(editing ? QStringLiteral("Edit hot bite %1").arg(escaped(f.label)) : QStringLiteral("New hot bite"),
-                    f.formError.isEmpty() ? QString()
-                                          : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
-                    csrfField(s), QString::number(id), escaped(f.label), escaped(f.fp)) +
+    return editFormHead(editing ? QStringLiteral("Edit hot bite %1").arg(escaped(f.label)) : QStringLiteral("New hot bite"),
+                        f.formError,
+                        QStringLiteral("<div class=\"split\"><form method=\"post\" action=\"/admin/hotbite/save\" "
+                                       "class=\"fields\">"),
+                        csrfField(s), QString::number(id), f.label, f.fp) +
            QStringLiteral("<label>Species<input name=\"species\" maxlength=\"%1\" value=\"%2\">%3</label>"
                           "<label>Category<input name=\"category\" maxlength=\"%1\" value=\"%4\">%5</label>"
                           "<label>Date<input name=\"date\" type=\"date\" value=\"%6\">%7</label>")
@@ -744,15 +740,11 @@ struct AdminSite::Impl {
 
   QString buoyForm(int id, const MapData &m, const BuoyForm &f, const Sessions::Session &s) {
     const bool editing = !f.label.isEmpty();
-    return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
-                          "<div class=\"split\"><form method=\"post\" action=\"/admin/buoy/save\" class=\"fields\">"
-                          "%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
-                          "<input type=\"hidden\" name=\"label\" value=\"%5\"><input type=\"hidden\" name=\"fp\" "
-                          "value=\"%6\">")
-               .arg(editing ? QStringLiteral("Edit buoy %1").arg(escaped(f.label)) : QStringLiteral("New buoy"),
-                    f.formError.isEmpty() ? QString()
-                                          : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
-                    csrfField(s), QString::number(id), escaped(f.label), escaped(f.fp)) +
+    return editFormHead(editing ? QStringLiteral("Edit buoy %1").arg(escaped(f.label)) : QStringLiteral("New buoy"),
+                        f.formError,
+                        QStringLiteral("<div class=\"split\"><form method=\"post\" action=\"/admin/buoy/save\" "
+                                       "class=\"fields\">"),
+                        csrfField(s), QString::number(id), f.label, f.fp) +
            QStringLiteral("<label>Name<input name=\"name\" maxlength=\"%1\" value=\"%2\">%3</label>")
                .arg(QString::number(MaxNameChars), escaped(f.name), errorOf(f.errors, "name")) +
            positionFields(f.pos, f.errors) +

@@ -99,6 +99,17 @@ QString safeHtml(const QString &text) {
   return out;
 }
 
+QString editFormHead(const QString &headingHtml, const QString &formError, const QString &formTag,
+                     const QString &csrfField, const QString &region, const QString &label, const QString &fp) {
+  return QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2%3%4"
+                        "<input type=\"hidden\" name=\"region\" value=\"%5\">"
+                        "<input type=\"hidden\" name=\"label\" value=\"%6\"><input type=\"hidden\" name=\"fp\" "
+                        "value=\"%7\">")
+      .arg(headingHtml,
+           formError.isEmpty() ? QString() : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(formError)),
+           formTag, csrfField, region, escaped(label), escaped(fp));
+}
+
 bool withSafeText(const QByteArray &doc, QByteArray *out, const RichTextPick &isRichText) {
   QXmlStreamReader r(doc);
   QByteArray result;

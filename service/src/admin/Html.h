@@ -22,6 +22,13 @@ QString errorOf(const QMap<QString, QString> &errors, const char *field);
 // other markup, and every stray "<" or "&", reaches the app as plain text.
 QString safeHtml(const QString &text);
 
+// The top of an item's edit form: the card, its heading (HTML), the form's
+// error line, the opening formTag, the session's token field and the hidden
+// fields naming the region, the item's label and the fingerprint the form
+// was made from.
+QString editFormHead(const QString &headingHtml, const QString &formError, const QString &formTag,
+                     const QString &csrfField, const QString &region, const QString &label, const QString &fp);
+
 // A copy of an XML document whose rich-text elements hold only safeHtml()
 // of their text; isRichText picks them by their depth (1 the root), the
 // name of their depth-2 ancestor (or their own at depth 2) and their own

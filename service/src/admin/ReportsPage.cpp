@@ -51,15 +51,11 @@ QString reportsPageBody(int region, const QString &regionName, const std::vector
                 .arg(thumbnail(f.images[i]), QString::number(i + 1),
                      f.removed.contains(int(i) + 1) ? QStringLiteral(" checked") : QString());
   const QString form =
-      QStringLiteral("<section class=\"card\" id=\"form\"><h2>%1</h2>%2"
-                     "<form method=\"post\" action=\"/admin/report/save\" enctype=\"multipart/form-data\" "
-                     "class=\"fields report-form\">%3<input type=\"hidden\" name=\"region\" value=\"%4\">"
-                     "<input type=\"hidden\" name=\"label\" value=\"%5\"><input type=\"hidden\" name=\"fp\" "
-                     "value=\"%6\">")
-          .arg(editing ? QStringLiteral("Edit report %1").arg(escaped(f.label)) : QStringLiteral("New report"),
-               f.formError.isEmpty() ? QString()
-                                     : QStringLiteral("<p class=\"error\">%1</p>").arg(escaped(f.formError)),
-               csrfField, id, escaped(f.label), escaped(f.fp)) +
+      editFormHead(editing ? QStringLiteral("Edit report %1").arg(escaped(f.label)) : QStringLiteral("New report"),
+                   f.formError,
+                   QStringLiteral("<form method=\"post\" action=\"/admin/report/save\" "
+                                  "enctype=\"multipart/form-data\" class=\"fields report-form\">"),
+                   csrfField, id, f.label, f.fp) +
       QStringLiteral("<label>Title<input name=\"title\" maxlength=\"%1\" value=\"%2\">%3</label>"
                      "<p class=\"hint\">Keep it short: the app's tab shows about ten characters.</p>"
                      "<label>Text<textarea name=\"content\" rows=\"10\" maxlength=\"%4\">%5</textarea>%6</label>"
