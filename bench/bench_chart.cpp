@@ -12,6 +12,7 @@
 
 #include "app/ChartScreen.h"
 #include "app/SessionOverlays.h"
+#include "catchlog/CatchLog.h"
 #include "chart/ChartBitmapCache.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
@@ -164,6 +165,7 @@ struct ChartScreenFixture {
     objects.layerManager = new ManageLayer(&session);
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
+    objects.catchLog = new CatchLog(ManageFile::inst, QString(), &session);
     makeSessionOverlays(objects, &session);
     context = ChartScreen::build(screen, objects);
   }

@@ -34,6 +34,7 @@
 #include "tools/TraceRouteReport.h"
 
 #include "breaks/BreaksLayer.h"
+#include "catchlog/CatchLog.h"
 
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
@@ -198,6 +199,8 @@ template <typename T> T &required(T *object, const char *what) {
 // handed; STACK, not this order, stacks them.
 void make(DisplayObject *root, ChartScreenContext &s) {
   Temperature &legend = required(s.session.legend, "temperature readout");
+  // The screen is the region's, and so are the catches it shows.
+  required(s.session.catchLog, "catch log").open(CatchLog::folderOf(ManageFile::regionFolder()));
   add(root, s.sunMoon, new SunMoon);
   s.map =
       new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "layer manager"), root);

@@ -6,6 +6,7 @@ class BreaksLayer;
 class BuoysLocation;
 class BuoysReport;
 class BythemetryLocation;
+class CatchLog;
 class Common;
 class DateMenu;
 class DisplayOptions;
@@ -57,6 +58,8 @@ struct ChartSession {
   BythemetryLocation *depths = nullptr;
   HoteByteReport *hotBiteReport = nullptr;
   BuoysReport *buoyReport = nullptr;
+  // The user's catches; each chart screen opens it on its region's folder.
+  CatchLog *catchLog = nullptr;
 };
 
 // One chart screen: the session's objects it was built with and what

@@ -2,9 +2,11 @@
 
 #include "ChartScreen.h"
 
+#include "catchlog/CatchLog.h"
 #include "chart/Common.h"
 #include "chart/ManageLayer.h"
 #include "layers/Temperature.h"
+#include "services/ManageFile.h"
 
 #include "platform/Stage.h"
 
@@ -13,6 +15,9 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
   parts.createSharedInstances.push_back(
       [objects](QObject *session) { objects->layerManager = new ManageLayer(session); });
   parts.createSharedInstances.push_back([objects](QObject *session) { objects->legend = new Temperature(session); });
+  // The store is the session's (made before); the folder is the region's, opened by each chart screen.
+  parts.createSharedInstances.push_back(
+      [objects](QObject *session) { objects->catchLog = new CatchLog(ManageFile::inst, QString(), session); });
   parts.createChartScreen = [objects](platform::DisplayObject *root) {
     // The one screen of the app, made before the start-up chain.
     objects->stage = platform::Stage::instance();

@@ -46,6 +46,11 @@ void CatchLog::load() {
   emit changed();
 }
 
+void CatchLog::open(const QString &folder) {
+  m_folder = folder;
+  load();
+}
+
 QList<Catch> CatchLog::catches(const QString &species) const {
   if (species.isEmpty())
     return m_catches;

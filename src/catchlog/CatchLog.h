@@ -26,6 +26,9 @@ public:
   // Reads every catch file of the folder; a damaged one is passed over with
   // a diagnostic line (and left where it is).
   void load();
+  // The log of another folder (a session's log follows the region chosen):
+  // what was held, and what was kept for undo, is let go and the folder read.
+  void open(const QString &folder);
 
   // Newest first; with a species, only that species (case ignored).
   QList<catchlog::Catch> catches(const QString &species = QString()) const;

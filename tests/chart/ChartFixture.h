@@ -8,6 +8,7 @@
 
 #include "app/ChartScreen.h"
 #include "app/SessionOverlays.h"
+#include "catchlog/CatchLog.h"
 #include "chart/ChartBitmapCache.h"
 #include "chart/Common.h"
 #include "chart/LatLangLabel.h"
@@ -147,6 +148,7 @@ struct ChartFixture : testing::StageFixture {
     // Made by the start-up chain in the app.
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
+    objects.catchLog = new CatchLog(ManageFile::inst, QString(), &session);
     makeSessionOverlays(objects, &session);
     if (makeSession)
       makeSession(objects);
