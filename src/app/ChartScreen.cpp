@@ -34,7 +34,11 @@
 #include "tools/TraceRouteReport.h"
 
 #include "breaks/BreaksLayer.h"
+#include "catchlog/CatchCard.h"
 #include "catchlog/CatchLog.h"
+#include "catchlog/CatchMarkers.h"
+#include "catchlog/CatchTable.h"
+#include "catchlog/CatchUndo.h"
 
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
@@ -87,6 +91,7 @@ const Row STACK[] = {
     {"BuoysArea", In::Container, Raise::InPlace},
     {"BythymetryArea", In::Container, Raise::InPlace},
     {"HoteByteArea", In::Container, Raise::InPlace},
+    {CatchMarkers::AREA, In::Container, Raise::InPlace},
     {"TraceRouteArea", In::Container, Raise::InPlace},
     {"TraceArea", In::Container, Raise::InPlace},
     {"MarkerArea", In::Container, Raise::InPlace}, // the drag marker
@@ -119,6 +124,9 @@ const Row STACK[] = {
     {"Animation", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"Help", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"SeaPanel", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"CatchTable", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"CatchCard", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"CatchUndo", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
 };
 
 // The night look's colours: text and icons at this red at most, the chart's
@@ -200,7 +208,8 @@ template <typename T> T &required(T *object, const char *what) {
 void make(DisplayObject *root, ChartScreenContext &s) {
   Temperature &legend = required(s.session.legend, "temperature readout");
   // The screen is the region's, and so are the catches it shows.
-  required(s.session.catchLog, "catch log").open(CatchLog::folderOf(ManageFile::regionFolder()));
+  CatchLog &catches = required(s.session.catchLog, "catch log");
+  catches.open(CatchLog::folderOf(ManageFile::regionFolder()));
   add(root, s.sunMoon, new SunMoon);
   s.map =
       new MapArea(root, required(s.session.common, "Common"), required(s.session.layerManager, "layer manager"), root);
@@ -244,6 +253,28 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.seaPanel, new SeaPanel(*s.sea));
   add(root, s.seaBadge, new SeaBadge(ManageFile::inst));
   s.nightMode = new NightMode(*s.map, *s.displayOptions, s.map);
+  s.catchMarkers = new CatchMarkers(*s.map, catches, *s.displayOptions);
+  const QString exports = !s.session.catchExportFolder.isEmpty() ? s.session.catchExportFolder
+                          : ManageFile::inst                     ? ManageFile::inst->fullPath(QStringLiteral("exports"))
+                                                                 : QString();
+  add(root, s.catchTable, new CatchTable(catches, exports));
+  add(root, s.catchCard, new CatchCard(catches));
+  add(root, s.catchUndo, new CatchUndo(catches));
+}
+
+void wireCatches(ChartScreenContext &s) {
+  CatchCard *card = s.catchCard;
+  QObject::connect(s.catchMarkers, &CatchMarkers::tapped, card, &CatchCard::open);
+  QObject::connect(s.catchTable, &CatchTable::rowTapped, card, &CatchCard::open);
+  QObject::connect(card, &CatchCard::deleted, s.catchUndo,
+                   [undo = s.catchUndo](const QString &, const QString &species) { undo->offer(species); });
+  CatchTable *table = s.catchTable;
+  QObject::connect(s.displayOptions, &DisplayOptions::catchLogRequested, table, [table, layers = s.displayOptions] {
+    layers->hide();
+    table->open();
+  });
+  // A layer of the chart: its button after the breaks', before night mode's.
+  QObject::connect(s.map, &MapArea::completed, s.catchMarkers, &CatchMarkers::addButton);
 }
 
 void wireTools(ChartScreenContext &s) {
@@ -332,6 +363,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
       night->setDayLight(sunMoon->dayLight());
     });
   }
+  wireCatches(s);
   SunMoon *sunMoon = s.sunMoon;
   NightMode *night = s.nightMode;
   // Its buttons come last in the layers panel, after the breaks'.

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QString>
+
 class AnimationDataRequest;
 class AnimationView;
 class BreaksLayer;
 class BuoysLocation;
 class BuoysReport;
 class BythemetryLocation;
+class CatchCard;
 class CatchLog;
+class CatchMarkers;
+class CatchTable;
+class CatchUndo;
 class Common;
 class DateMenu;
 class DisplayOptions;
@@ -60,6 +66,8 @@ struct ChartSession {
   BuoysReport *buoyReport = nullptr;
   // The user's catches; each chart screen opens it on its region's folder.
   CatchLog *catchLog = nullptr;
+  // Where the catch log's export goes; none: "exports" in the store.
+  QString catchExportFolder;
 };
 
 // One chart screen: the session's objects it was built with and what
@@ -95,4 +103,8 @@ struct ChartScreenContext {
   SeaPanel *seaPanel = nullptr;
   SeaBadge *seaBadge = nullptr;
   NightMode *nightMode = nullptr;
+  CatchMarkers *catchMarkers = nullptr;
+  CatchTable *catchTable = nullptr;
+  CatchCard *catchCard = nullptr;
+  CatchUndo *catchUndo = nullptr;
 };

@@ -10,6 +10,9 @@
 
 #include "platform/Stage.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 void composeChart(StartupParts &parts, const SessionObjects &objects) {
   parts.createCommon = [objects](QObject *session) { objects->common = new Common(session); };
   parts.createSharedInstances.push_back(
@@ -18,6 +21,10 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
   // The store is the session's (made before); the folder is the region's, opened by each chart screen.
   parts.createSharedInstances.push_back(
       [objects](QObject *session) { objects->catchLog = new CatchLog(ManageFile::inst, QString(), session); });
+  // Exports go where the user finds their files, not inside the store.
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty())
+    objects->catchExportFolder = QDir(documents).filePath(QStringLiteral("Catch log"));
   parts.createChartScreen = [objects](platform::DisplayObject *root) {
     // The one screen of the app, made before the start-up chain.
     objects->stage = platform::Stage::instance();

@@ -20,4 +20,14 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/ChartConditions.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/SpotConditions.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/SpotConditions.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchVO.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchVO.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchMarkers.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchMarkers.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchCard.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchCard.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchUndo.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchUndo.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTable.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTable.h
 )

@@ -42,6 +42,11 @@ DisplayOptions::DisplayOptions(DisplayObject *parent) : SlidingPanel(parent) {
     sea->setMouseChildren(false);
     shell::onTap(sea, this, [this] { emit seaRequested(); });
   }
+  if (DisplayObject *catches = childByName(QStringLiteral("btnCatchLog"))) {
+    catches->setButtonMode(true);
+    catches->setMouseChildren(false);
+    shell::onTap(catches, this, [this] { emit catchLogRequested(); });
+  }
   connect(this, &DisplayObject::addedToStage, this, &DisplayOptions::onAttached);
   if (scene())
     onAttached();

@@ -36,6 +36,8 @@ signals:
   void closing();
   // "Get ready for sea" was tapped.
   void seaRequested();
+  // "Catch log" was tapped.
+  void catchLogRequested();
 
 private:
   void onAttached();

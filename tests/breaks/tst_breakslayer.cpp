@@ -130,8 +130,8 @@ void BreaksLayerTest::drawsTheDatesBreakThinAtEveryZoom() {
   QCOMPARE(onScreen[1], onScreen[0]);
 }
 
-// Below the map's layer buttons in the layers panel (night mode's two come
-// after), off at first; a tap switches the lines on and the next one off.
+// Below the map's layer buttons in the layers panel (the catches' and night
+// mode's two come after), off at first; a tap switches the lines on and the next one off.
 void BreaksLayerTest::layerButtonShowsAndHides() {
   BreaksFixture f;
   f.configureLayers(charttest::LATLONG_ONLY +
@@ -144,7 +144,8 @@ void BreaksLayerTest::layerButtonShowsAndHides() {
   QVERIFY(drift);
   for (platform::DisplayObject *c : f.chart.displayOptions->Container()->children())
     if (auto *other = qobject_cast<MyRadioButton *>(c); other && c != button && c != drift)
-      QVERIFY(other->Id().startsWith(u"night") ? c->y() > drift->y() : c->y() < button->y());
+      QVERIFY(other->Id().startsWith(u"night") || other->Id() == u"catches" ? c->y() > drift->y()
+                                                                            : c->y() < button->y());
   QVERIFY(!button->Selected());
   QVERIFY(!f.map()->BreaksArea()->isVisible());
   f.chart.rightMenu->choose(QStringLiteral("mcLayers"));
