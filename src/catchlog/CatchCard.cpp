@@ -127,8 +127,11 @@ bool CatchCard::open(const QString &id) {
     m_value->setText(values.join(u'\n') + u'\n');
   if (m_source)
     m_source->setText(sources.join(u'\n') + u'\n');
-  if (parentObject())
-    parentObject()->raiseToTop(this);
+  if (DisplayObject *parent = parentObject()) {
+    // Centred on the design surface wherever the screen root lies.
+    setPos(parent->mapFromScene(QPointF(240, 160)));
+    parent->raiseToTop(this);
+  }
   setVisibleFlag(true);
   return true;
 }
@@ -144,10 +147,11 @@ void CatchCard::onEdit() {
 
 void CatchCard::onDelete() {
   const std::optional<catchlog::Catch> c = m_log ? m_log->find(m_id) : std::nullopt;
+  // Closed first: the log's change then finds no card to fill again.
+  close();
   if (!c || !m_log->remove(m_id)) {
     DebugWindow::write(u"CatchCard::onDelete::" + m_id + u" not deleted\n");
     return;
   }
-  close();
   emit deleted(c->id, c->species);
 }

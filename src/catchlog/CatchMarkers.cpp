@@ -48,7 +48,8 @@ void CatchMarkers::rebuild() {
     DebugWindow::write(
         QStringLiteral("CatchMarkers::rebuild::%1 catches, the newest %2 shown\n").arg(catches.size()).arg(shown));
   const bool touch = Global::isMobileMode();
-  for (qsizetype i = 0; i < shown; ++i) {
+  // Oldest first, so the newest lies on top.
+  for (qsizetype i = shown - 1; i >= 0; --i) {
     auto *marker = new CatchVO(catches[i], m_area);
     const QString id = marker->Id;
     connect(marker->icon(), touch ? &DisplayObject::touchBegin : &DisplayObject::click, this,

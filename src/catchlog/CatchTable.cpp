@@ -86,8 +86,11 @@ void CatchTable::open() {
   if (m_status)
     m_status->setText(QString());
   refresh();
-  if (parentObject())
-    parentObject()->raiseToTop(this);
+  if (DisplayObject *parent = parentObject()) {
+    // Centred on the design surface wherever the screen root lies.
+    setPos(parent->mapFromScene(QPointF(240, 160)));
+    parent->raiseToTop(this);
+  }
   setVisibleFlag(true);
 }
 
@@ -131,7 +134,7 @@ void CatchTable::refresh() {
   for (int i = m_first; i < std::min(total, m_first + PAGE_ROWS); ++i) {
     const catchlog::Catch &c = catches.at(i);
     m_shown << c.id;
-    const QStringList row{CatchCard::timeText(c.time),
+    const QStringList row{QLocale::c().toString(c.time.toLocalTime(), QStringLiteral("d MMM HH:mm")),
                           c.species,
                           QString::number(c.count),
                           c.kept ? QStringLiteral("kept") : QStringLiteral("released"),

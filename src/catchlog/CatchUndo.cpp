@@ -31,8 +31,11 @@ CatchUndo::CatchUndo(CatchLog &log, platform::DisplayObject *parent) : DisplayOb
 void CatchUndo::offer(const QString &species) {
   if (m_message)
     m_message->setText(species.isEmpty() ? QStringLiteral("Catch deleted") : species + u" deleted");
-  if (parentObject())
-    parentObject()->raiseToTop(this);
+  if (DisplayObject *parent = parentObject()) {
+    // Centred on the design surface wherever the screen root lies.
+    setPos(parent->mapFromScene(QPointF(240, 292)));
+    parent->raiseToTop(this);
+  }
   setVisibleFlag(true);
   m_timer->start();
 }
