@@ -145,9 +145,10 @@ void ChartTest::loading() {
   QCOMPARE(layers[4]->RadioButtonObject->look(), 2);
   QCOMPARE(layers[5]->RadioButtonObject->look(), 1);
   // Buttons in document order, each below the one before; the breaks
-  // layer's own two come after them, and night mode's two last.
+  // layer's own two come after them, then the catches' and night mode's two last.
   const QList<DisplayObject *> buttons = f.chart.displayOptions->Container()->children();
-  QCOMPARE(buttons.size(), 3 + 2 + 2);
+  QCOMPARE(buttons.size(), 3 + 2 + 1 + 2);
+  QCOMPARE(static_cast<MyRadioButton *>(buttons[5])->Id(), QStringLiteral("catches"));
   QCOMPARE(static_cast<MyRadioButton *>(buttons[0])->Id(), QStringLiteral("chllayer"));
   QCOMPARE(static_cast<MyRadioButton *>(buttons[1])->Id(), QStringLiteral("buyos"));
   QCOMPARE(buttons[1]->y(), buttons[0]->y() + static_cast<MyRadioButton *>(buttons[0])->Height);
@@ -156,9 +157,9 @@ void ChartTest::loading() {
   QStringList order;
   for (DisplayObject *c : f.map()->MainContainerArea()->children())
     order << c->name();
-  QCOMPARE(order,
-           QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
-                        "BuoysArea", "BythymetryArea", "HoteByteArea", "TraceRouteArea", "TraceArea", "MarkerArea"}));
+  QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
+                               "BuoysArea", "BythymetryArea", "HoteByteArea", "CatchArea", "TraceRouteArea",
+                               "TraceArea", "MarkerArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 
@@ -172,23 +173,24 @@ void ChartTest::screenStack() {
   };
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
-  QCOMPARE(names(), QStringList({"RangeCursor",   "RouteCursor",     "TopHeader",         "MapHeader",
-                                 "ToolsMenu",     "PointerPosition", "SeaBadge",          "ZoomMap",
-                                 "RightMenu",     "DisplayOptions",  "DateMenu",          "WelCome",
-                                 "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
-                                 "SeaPanel",      "SunMoon",         "MainContainerArea", "LatitudeArea",
-                                 "LatitudeArea2", "LongitudeArea",   "LongitudeArea2",    "NightShade",
-                                 "TouchLayer",    "LayerLoading"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",   "RouteCursor",       "TopHeader",    "MapHeader",
+                                 "ToolsMenu",     "PointerPosition",   "SeaBadge",     "ZoomMap",
+                                 "RightMenu",     "DisplayOptions",    "DateMenu",     "WelCome",
+                                 "RoutePlaning",  "RangeAndBearing",   "Animation",    "Help",
+                                 "SeaPanel",      "CatchTable",        "CatchCard",    "CatchUndo",
+                                 "SunMoon",       "MainContainerArea", "LatitudeArea", "LatitudeArea2",
+                                 "LongitudeArea", "LongitudeArea2",    "NightShade",   "TouchLayer",
+                                 "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
-  QCOMPARE(names(), QStringList({"RangeCursor",  "RouteCursor",     "SunMoon",       "MainContainerArea",
-                                 "LatitudeArea", "LatitudeArea2",   "LongitudeArea", "LongitudeArea2",
-                                 "NightShade",   "TouchLayer",   "LayerLoading",    "TopHeader",     "MapHeader",
-                                 "ToolsMenu",    "PointerPosition", "SeaBadge",      "ZoomMap",
-                                 "RightMenu",    "DisplayOptions",  "DateMenu",      "WelCome",
-                                 "RoutePlaning", "RangeAndBearing", "Animation",     "Help",
-                                 "SeaPanel"}));
+  QCOMPARE(names(),
+           QStringList({"RangeCursor",   "RouteCursor",   "SunMoon",         "MainContainerArea", "LatitudeArea",
+                        "LatitudeArea2", "LongitudeArea", "LongitudeArea2",  "NightShade",        "TouchLayer",
+                        "LayerLoading",  "TopHeader",     "MapHeader",       "ToolsMenu",         "PointerPosition",
+                        "SeaBadge",      "ZoomMap",       "RightMenu",       "DisplayOptions",    "DateMenu",
+                        "WelCome",       "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
+                        "SeaPanel",      "CatchTable",    "CatchCard",       "CatchUndo"}));
 }
 
 namespace {
