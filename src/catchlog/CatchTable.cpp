@@ -28,6 +28,8 @@ QString known(const catchlog::Catch &c, ConditionId id, const QString &unit = QS
   return condition.known() ? condition.value + unit : QStringLiteral("-");
 }
 
+QString catchesText(qsizetype n) { return n == 1 ? QStringLiteral("1 catch") : QStringLiteral("%1 catches").arg(n); }
+
 QString tideText(const catchlog::Catch &c) {
   const catchlog::Condition &height = c.condition(ConditionId::TideHeight);
   const catchlog::Condition &trend = c.condition(ConditionId::TideTrend);
@@ -60,6 +62,7 @@ CatchTable::CatchTable(CatchLog &log, const QString &exportFolder, DisplayObject
   if (m_speciesButton)
     m_speciesText = m_speciesButton->child<platform::TextField>(QStringLiteral("txtSpecies"));
   m_export = button(QStringLiteral("btnExport"), &CatchTable::onExport);
+  m_import = button(QStringLiteral("btnImport"), &CatchTable::onImport);
   m_close = button(QStringLiteral("btnClose"), &CatchTable::close);
   m_up = button(QStringLiteral("btnUp"), &CatchTable::pageUp);
   m_down = button(QStringLiteral("btnDown"), &CatchTable::pageDown);
@@ -178,10 +181,9 @@ void CatchTable::onExport() {
   const QStringList paths = exportAll();
   if (!m_status || paths.isEmpty())
     return;
-  m_status->setText(QStringLiteral("%1 catches saved in %2: %3 and %4")
-                        .arg(m_log ? m_log->size() : 0)
-                        .arg(QDir::toNativeSeparators(m_folder), QFileInfo(paths.at(0)).fileName(),
-                             QFileInfo(paths.at(1)).fileName()));
+  m_status->setText(QStringLiteral("%1 saved in %2: %3 and %4")
+                        .arg(catchesText(m_log ? m_log->size() : 0), QDir::toNativeSeparators(m_folder),
+                             QFileInfo(paths.at(0)).fileName(), QFileInfo(paths.at(1)).fileName()));
 }
 
 QStringList CatchTable::exportAll() {
@@ -203,4 +205,43 @@ QStringList CatchTable::exportAll() {
   if (m_status)
     m_status->setText(u"Not exported: " + error);
   return {};
+}
+
+int CatchTable::importAll(QStringList *refused) {
+  if (!m_log)
+    return 0;
+  const QDir dir(m_folder);
+  int added = 0;
+  for (const QFileInfo &file : dir.entryInfoList({QStringLiteral("*.gpx"), QStringLiteral("*.csv")}, QDir::Files,
+                                                 QDir::Name | QDir::IgnoreCase)) {
+    QString error;
+    const int n = catchtransfer::importFile(*m_log, file.filePath(), &error);
+    if (n < 0) {
+      DebugWindow::write(u"CatchTable::importAll::" + file.fileName() + u" refused: " + error + u"\n");
+      if (refused)
+        *refused << file.fileName() + u" (" + error + u")";
+      continue;
+    }
+    added += n;
+  }
+  return added;
+}
+
+void CatchTable::onImport() {
+  const QDir dir(m_folder);
+  const QString folder = QDir::toNativeSeparators(m_folder);
+  if (dir.entryList({QStringLiteral("*.gpx"), QStringLiteral("*.csv")}, QDir::Files).isEmpty()) {
+    if (m_status)
+      m_status->setText(u"No GPX or CSV file in " + folder);
+    return;
+  }
+  QStringList refused;
+  const int added = importAll(&refused);
+  if (!m_status)
+    return;
+  QString text =
+      added == 0 ? QString(u"No new catches in " + folder) : QString(catchesText(added) + u" added from " + folder);
+  if (!refused.isEmpty())
+    text += u"; not read: " + refused.join(QStringLiteral(", "));
+  m_status->setText(text);
 }

@@ -15,7 +15,10 @@ class TextField;
 // temperature, tide and moon saved with it; the species button steps
 // through "All species" and each species logged. A tap on a row opens that
 // catch's card. Export writes the whole log as GPX and CSV into the folder
-// handed in, one pair of files named by the time of the export.
+// handed in, one pair of files named by the time of the export; Import reads
+// every GPX and CSV file of that folder (where the user puts a file from
+// elsewhere) and adds the catches the log does not hold, so it may be
+// tapped again and again.
 //
 // Ownership: one per chart screen, in the chart screen root; the log is the
 // session's and outlives it.
@@ -37,10 +40,13 @@ public:
   int firstRow() const { return m_first; }
   // Writes "catches-<time>.gpx" and ".csv"; the two paths, or none.
   QStringList exportAll();
+  // The catches added; each file refused is in refused, with its reason.
+  int importAll(QStringList *refused = nullptr);
 
   platform::DisplayObject *rows() const { return m_rows; }
   platform::DisplayObject *btnSpecies() const { return m_speciesButton; }
   platform::DisplayObject *btnExport() const { return m_export; }
+  platform::DisplayObject *btnImport() const { return m_import; }
   platform::DisplayObject *btnClose() const { return m_close; }
   platform::DisplayObject *btnUp() const { return m_up; }
   platform::DisplayObject *btnDown() const { return m_down; }
@@ -57,6 +63,7 @@ private:
   void pageDown();
   void onRowTap(const QPointF &stagePos);
   void onExport();
+  void onImport();
 
   QPointer<CatchLog> m_log;
   QString m_folder;
@@ -70,6 +77,7 @@ private:
   platform::TextField *m_status = nullptr;
   platform::DisplayObject *m_speciesButton = nullptr;
   platform::DisplayObject *m_export = nullptr;
+  platform::DisplayObject *m_import = nullptr;
   platform::DisplayObject *m_close = nullptr;
   platform::DisplayObject *m_up = nullptr;
   platform::DisplayObject *m_down = nullptr;

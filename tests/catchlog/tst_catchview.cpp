@@ -71,6 +71,7 @@ private slots:
   void markersRidePanAndZoom_data();
   void markersRidePanAndZoom();
   void exportWritesGpxAndCsvIntoTheFolder();
+  void importAddsOnlyWhatTheLogLacks();
 };
 
 void CatchViewTest::tableListsNewestFirstAndFiltersBySpecies() {
@@ -303,6 +304,37 @@ void CatchViewTest::exportWritesGpxAndCsvIntoTheFolder() {
     QCOMPARE(catchtransfer::importFile(other, QDir(folder).filePath(name), &error), 2);
     QCOMPARE(other.catches().value(0).species, QStringLiteral("Yellowtail"));
   }
+}
+
+// What lies in the folder: the app's own exports (nothing new), a catch
+// deleted since (back again, once), a file the reader refuses (named, and
+// nothing of it added).
+void CatchViewTest::importAddsOnlyWhatTheLogLacks() {
+  CatchViewFixture f;
+  f.table().open();
+  f.driver.tap(centre(f.table().btnImport()));
+  const QString folder = ManageFile::inst->fullPath(QStringLiteral("exports"));
+  QCOMPARE(f.table().txtStatus()->text(), u"No GPX or CSV file in " + QDir::toNativeSeparators(folder));
+  f.add(QStringLiteral("Yellowtail"), QStringLiteral("2026-12-22T08:00:00Z"));
+  const QString gone = f.add(QStringLiteral("Bonito"), QStringLiteral("2026-12-21T08:00:00Z"));
+  QCOMPARE(f.table().exportAll().size(), 2);
+  f.driver.tap(centre(f.table().btnImport()));
+  QCOMPARE(f.table().txtStatus()->text(), u"No new catches in " + QDir::toNativeSeparators(folder));
+  QVERIFY(f.log().remove(gone));
+  QFile bad(QDir(folder).filePath(QStringLiteral("broken.gpx")));
+  QVERIFY(bad.open(QIODevice::WriteOnly));
+  bad.write("<?xml version=\"1.0\"?><!DOCTYPE gpx [<!ENTITY a \"b\">]><gpx version=\"1.1\"><wpt lat=\"33\" "
+            "lon=\"-118\"><name>Shark</name></wpt></gpx>");
+  bad.close();
+  f.driver.tap(centre(f.table().btnImport()));
+  const QString status = f.table().txtStatus()->text();
+  QVERIFY2(status.startsWith(u"1 catch added from ") && status.contains(u"not read: broken.gpx ("), qPrintable(status));
+  QVERIFY(f.log().contains(gone));
+  QCOMPARE(f.log().size(), 2);
+  QVERIFY(f.markers().marker(gone));
+  QCOMPARE(f.column(1), (QStringList{"Yellowtail", "Bonito"}));
+  f.driver.tap(centre(f.table().btnImport()));
+  QCOMPARE(f.log().size(), 2);
 }
 
 FISHCHART_TEST_MAIN(CatchViewTest)
