@@ -12,10 +12,13 @@ PointerPosition::PointerPosition(platform::DisplayObject *parent) : DisplayObjec
   m_temp = child<platform::TextField>(QStringLiteral("txtTemperature"));
   m_reason = child<platform::TextField>(QStringLiteral("txtReason"));
   m_gps = child<platform::TextField>(QStringLiteral("txtGPSStatus"));
+  m_track = child<platform::TextField>(QStringLiteral("txtGroundTrack"));
+  if (m_track)
+    m_track->setVisibleFlag(false);
   m_back = childByName(QStringLiteral("mcBack"));
   // The readout is repainted with every frame of a pan; a text is laid out
   // and drawn again only when it changes.
-  for (platform::TextField *field : {m_lat, m_long, m_temp, m_reason})
+  for (platform::TextField *field : {m_lat, m_long, m_temp, m_reason, m_track})
     if (field)
       field->setCacheAsBitmap(true);
   if (m_reason) {
@@ -70,6 +73,14 @@ void PointerPosition::setGPSStatus(const QString &text) {
   m_gps->setVisibleFlag(!text.isEmpty());
 }
 
+QString PointerPosition::GroundTrackText() const { return m_track ? m_track->text() : QString(); }
+void PointerPosition::setGroundTrack(const QString &text) {
+  if (!m_track)
+    return;
+  m_track->setText(text);
+  m_track->setVisibleFlag(!text.isEmpty());
+}
+
 void PointerPosition::fitReason() {
   if (m_reasonHeight <= 0)
     return;
@@ -77,8 +88,9 @@ void PointerPosition::fitReason() {
   if (m_reason->fieldHeight() == m_reasonHeight + extra)
     return;
   m_reason->setFieldHeight(m_reasonHeight + extra);
-  if (m_gps)
-    m_gps->setY(m_gpsY + extra);
+  for (platform::TextField *line : {m_gps, m_track})
+    if (line)
+      line->setY(m_gpsY + extra);
   if (m_back && m_backHeight > 0)
     m_back->setScaleY((m_backHeight + extra) / m_backHeight);
 }

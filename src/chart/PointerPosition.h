@@ -9,7 +9,7 @@ class TextField;
 }
 
 // The readout at the chart window's top-left corner: latitude, longitude
-// and the value under the finger. Empty until the first reading, it waits
+// and the value under the finger, and the boat's speed and course. Empty until the first reading, it waits
 // out of view and slides in with the first touch of the chart or the first
 // fix, so no empty box lies over the markers. The pointer button of the
 // header slides it out of view and back at any time.
@@ -33,6 +33,10 @@ public:
   // The position source's state under the readout; shown only when there
   // is something to say.
   void setGPSStatus(const QString &text);
+  // The boat's speed and course over ground while its fix is current, on the
+  // status line (which speaks only when the fix is not); empty hides it.
+  QString GroundTrackText() const;
+  void setGroundTrack(const QString &text);
 
   void showHide(platform::DisplayObject *icon);
   // A reading arrived (a touch of the chart, a fix): the first one brings
@@ -52,6 +56,7 @@ private:
   platform::TextField *m_temp = nullptr;
   platform::TextField *m_reason = nullptr;
   platform::TextField *m_gps = nullptr;
+  platform::TextField *m_track = nullptr;
   platform::DisplayObject *m_back = nullptr;
   qreal m_reasonHeight = 0, m_gpsY = 0, m_backHeight = 0;
   bool m_sliding = false;

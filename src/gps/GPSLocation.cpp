@@ -70,7 +70,9 @@ void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
   geolocationUpdateHandler(c.latitude(), c.longitude());
   if (info.hasAttribute(QGeoPositionInfo::Direction))
     m_map.BoatIcon()->setRotationDegrees(info.attribute(QGeoPositionInfo::Direction));
+  m_track.add(info);
   setStale(false);
+  m_readout.setGroundTrack(m_track.text());
   m_staleTimer.start();
 }
 
@@ -84,8 +86,12 @@ void GPSLocation::setStale(bool stale) {
   if (stale == m_stale)
     return;
   m_stale = stale;
-  if (stale)
+  if (stale) {
     DebugWindow::write(QStringLiteral("GPSLocation::stale::no fix for %1 ms").arg(STALE_MS));
+    // Figures of a fix that is gone would mislead; the next fix starts anew.
+    m_track.reset();
+    m_readout.setGroundTrack(QString());
+  }
   if (platform::DisplayObject *look = m_map.BoatIcon()->childByName(QStringLiteral("mcBoat")))
     look->gotoAndStop(stale ? 2 : 1);
   m_readout.setGPSStatus(stale ? LOST_TEXT : QString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "GroundTrack.h"
+
 #include "platform/Clock.h"
 
 #include <QGeoPositionInfoSource>
@@ -16,7 +18,8 @@ class PointerPosition;
 // positionSource says), keeps every fix as two bound texts and has the
 // canvas place the boat at its signed position, turned to the course over ground. With no
 // fix for STALE_MS the boat is greyed and the readout says "GPS lost"
-// until the next fix.
+// until the next fix. While the fix is current the readout shows the
+// boat's speed and course over ground (GroundTrack); they go with it.
 //
 // Ownership: one component per chart screen, made with the screen and
 // started when its chart has loaded; a child of the canvas, whose readout
@@ -44,6 +47,7 @@ public:
   bool isStale() const { return m_stale; }
   QString latitudeText() const { return m_latitude; }
   QString longitudeText() const { return m_longitude; }
+  const GroundTrack &groundTrack() const { return m_track; }
 
 private:
   void listen();
@@ -60,6 +64,7 @@ private:
   platform::Timer m_staleTimer;
   QString m_latitude;
   QString m_longitude;
+  GroundTrack m_track;
   bool m_accessDenied = false;
   bool m_started = false; // cleared by an error: the next listen starts the watcher again
   bool m_stale = false;

@@ -182,7 +182,6 @@ void SignalKSource::readMessage(const QString &message) {
     const QDateTime time =
         QDateTime::fromString(update.value(QStringLiteral("timestamp")).toString(), Qt::ISODateWithMs);
     std::optional<QGeoPositionInfo> fix;
-    double speed = -1;
     for (const QJsonValue &v : update.value(QStringLiteral("values")).toArray()) {
       const QJsonObject value = v.toObject();
       const QString path = value.value(QStringLiteral("path")).toString();
@@ -191,8 +190,8 @@ void SignalKSource::readMessage(const QString &message) {
         if (val.isDouble() && std::isfinite(val.toDouble()))
           m_course = std::fmod(std::fmod(val.toDouble() * 180 / M_PI, 360) + 360, 360);
       } else if (path == u"navigation.speedOverGround") {
-        if (val.isDouble())
-          speed = val.toDouble();
+        if (val.isDouble() && std::isfinite(val.toDouble()) && val.toDouble() >= 0)
+          m_speed = val.toDouble();
       } else if (path == u"navigation.position") {
         const QJsonObject p = val.toObject();
         if (!p.value(QStringLiteral("latitude")).isDouble() || !p.value(QStringLiteral("longitude")).isDouble()) {
@@ -212,8 +211,8 @@ void SignalKSource::readMessage(const QString &message) {
       continue;
     if (m_course >= 0)
       fix->setAttribute(QGeoPositionInfo::Direction, m_course);
-    if (speed >= 0)
-      fix->setAttribute(QGeoPositionInfo::GroundSpeed, speed);
+    if (m_speed >= 0)
+      fix->setAttribute(QGeoPositionInfo::GroundSpeed, m_speed);
     deliver(*fix);
   }
 }

@@ -104,5 +104,8 @@ private:
   QString m_host;
   quint16 m_port;
   QWebSocket *m_socket;
+  // The latest course and speed: the server sends each path as it changes,
+  // not always with the position.
   double m_course = -1;
+  double m_speed = -1;
 };

@@ -2,6 +2,8 @@
 list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/gps/GPSLocation.cpp
   ${CMAKE_SOURCE_DIR}/src/gps/GPSLocation.h
+  ${CMAKE_SOURCE_DIR}/src/gps/GroundTrack.cpp
+  ${CMAKE_SOURCE_DIR}/src/gps/GroundTrack.h
   ${CMAKE_SOURCE_DIR}/src/gps/LinkSources.cpp
   ${CMAKE_SOURCE_DIR}/src/gps/LinkSources.h
   ${CMAKE_SOURCE_DIR}/src/gps/NmeaFileSource.cpp

@@ -196,6 +196,24 @@ private slots:
     }
   }
 
+  // A Signal K server sends each subscribed path as it changes, so the
+  // speed and the course may come in deltas of their own; the next position
+  // carries both.
+  void signalKSpeedAndCourseInDeltasOfTheirOwn() {
+    SignalKSource source(QStringLiteral("127.0.0.1"), 9);
+    source.readMessage(QStringLiteral(R"({"updates":[{"timestamp":"2026-12-23T12:00:00Z",
+      "values":[{"path":"navigation.speedOverGround","value":12.3466}]}]})"));
+    source.readMessage(QStringLiteral(R"({"updates":[{"timestamp":"2026-12-23T12:00:00Z",
+      "values":[{"path":"navigation.courseOverGroundTrue","value":5.235987755982989}]}]})"));
+    source.readMessage(QStringLiteral(R"({"updates":[{"timestamp":"2026-12-23T12:00:00Z",
+      "values":[{"path":"navigation.position","value":{"latitude":33.2,"longitude":-118.09}}]}]})"));
+    const QGeoPositionInfo fix = source.lastKnownPosition();
+    QVERIFY(fix.isValid());
+    QVERIFY(qAbs(fix.attribute(QGeoPositionInfo::Direction) - 300) < 1e-6);
+    QVERIFY(fix.hasAttribute(QGeoPositionInfo::GroundSpeed));
+    QCOMPARE(fix.attribute(QGeoPositionInfo::GroundSpeed), 12.3466);
+  }
+
   // The log's own timestamps set the pace, on the virtual clock.
   void replayFollowsTheLogsTimestamps() {
     QTemporaryDir dir;

@@ -7,6 +7,7 @@
 #include "GpsTestSupport.h"
 #include "TestSupport.h"
 
+#include "gps/GroundTrack.h"
 #include "gps/LinkSources.h"
 
 #include "platform/Clock.h"
@@ -39,6 +40,16 @@ QList<QGeoCoordinate> trackFixes() {
     fixes << QGeoCoordinate(lat, -lon);
   }
   return fixes;
+}
+
+// The demo track runs at 24 knots: the peer's own speed (or, on a report
+// without one, the way made good) reads so.
+bool atTrackSpeed(const QList<QList<QVariant>> &updates, QString *seen) {
+  GroundTrack track;
+  for (const QList<QVariant> &u : updates)
+    track.add(u.at(0).value<QGeoPositionInfo>());
+  *seen = track.text();
+  return track.knots() && qAbs(*track.knots() - 24) < 0.1;
 }
 
 bool onTrack(const QGeoCoordinate &c) {
@@ -104,6 +115,10 @@ private slots:
     }
     const double course = updates.last().at(0).value<QGeoPositionInfo>().attribute(QGeoPositionInfo::Direction);
     QVERIFY2(course == 300 || course == 330, qPrintable(QString::number(course)));
+    const QGeoPositionInfo last = updates.last().at(0).value<QGeoPositionInfo>();
+    QVERIFY(last.hasAttribute(QGeoPositionInfo::GroundSpeed));
+    QString seen;
+    QVERIFY2(atTrackSpeed(updates, &seen), qPrintable(seen));
     QCOMPARE(source.droppedCount(), 0);
     peer.stop(SIGINT); // gpsfake takes its gpsd down with it
     QVERIFY(peer.process.state() == QProcess::NotRunning);
@@ -179,6 +194,10 @@ private slots:
     }
     const QGeoPositionInfo last = updates.last().at(0).value<QGeoPositionInfo>();
     QVERIFY(qAbs(last.attribute(QGeoPositionInfo::Direction) - 300) < 1e-6);
+    // navigation.speedOverGround, in metres a second, comes with the course.
+    QVERIFY(last.hasAttribute(QGeoPositionInfo::GroundSpeed));
+    QString seen;
+    QVERIFY2(atTrackSpeed(updates, &seen), qPrintable(seen));
     peer.stop();
     QVERIFY(peer.process.state() == QProcess::NotRunning);
   }
