@@ -1,5 +1,6 @@
 #include "ChartScreen.h"
 
+#include "chart/BoatFollow.h"
 #include "chart/LatLangLabel.h"
 #include "chart/ManageLayer.h"
 #include "chart/MapArea.h"
@@ -223,6 +224,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.mapHeader, new MapHeader(*s.pointer));
   add(root, s.toolsMenu, new ToolsMenu);
   s.gps = new GPSLocation(*s.map, *s.pointer);
+  s.follow = new BoatFollow(*s.map, *s.zoom);
   add(root, s.rightMenu, new RightMenu(*s.dateMenu, *s.displayOptions));
   add(root, s.welcome, new WelCome);
   // The tools' cursors lie below every row, in this order.
@@ -303,6 +305,9 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
   s.mapHeader->setReadoutShown(s.pointer->isVisible());
   QObject::connect(s.pointer, &PointerPosition::shownChanged, s.mapHeader, &MapHeader::setReadoutShown);
   QObject::connect(map, &MapArea::startGps, s.gps, &GPSLocation::init);
+  s.mapHeader->setFollowLook(s.follow->available(), s.follow->isOn());
+  QObject::connect(s.mapHeader, &MapHeader::followTapped, s.follow, &BoatFollow::toggle);
+  QObject::connect(s.follow, &BoatFollow::changed, s.mapHeader, &MapHeader::setFollowLook);
   ChartOverlays::wire(*map, *s.session.hotBites, *s.session.buoys, *s.session.depths);
   Temperature &legend = *s.session.legend;
   DatedLayers::wire({.map = *map,

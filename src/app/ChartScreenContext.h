@@ -4,6 +4,7 @@
 
 class AnimationDataRequest;
 class AnimationView;
+class BoatFollow;
 class BreaksLayer;
 class BuoysLocation;
 class BuoysReport;
@@ -88,6 +89,7 @@ struct ChartScreenContext {
   PointerPosition *pointer = nullptr;
   ZoomMap *zoom = nullptr;
   GPSLocation *gps = nullptr;
+  BoatFollow *follow = nullptr;
   RightMenu *rightMenu = nullptr;
   DisplayOptions *displayOptions = nullptr;
   DateMenu *dateMenu = nullptr;

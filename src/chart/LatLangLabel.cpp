@@ -38,6 +38,8 @@ LatLangLabel::LatLangLabel(MapArea &map, Common &common, const QString &startLon
   connect(m_gesture, &ChartGesture::moved, this, &LatLangLabel::onMoved);
   connect(m_gesture, &ChartGesture::released, this, &LatLangLabel::onReleased);
   connect(m_gesture, &ChartGesture::pinched, this, &LatLangLabel::pinched);
+  // A pan that turned into a pinch is a zoom, not a pan.
+  connect(m_gesture, &ChartGesture::pinched, this, [this] { m_dragged = false; });
   connect(m_gesture, &ChartGesture::pinchEnded, this, &LatLangLabel::pinchEnded);
 
   m_grid = new Grid(common, map.GridArea());
@@ -133,6 +135,8 @@ void LatLangLabel::onPressed(const QPointF &stagePos) {
   m_isMove = true;
   placeMarker(stagePos);
   m_startPoint = m_pointerPoint = p;
+  m_pressedAt = stagePos;
+  m_dragged = false;
   // A finger's value is looked up again by the timer; the mouse's on every
   // frame it is held.
   if (!m_gesture->isMouse())
@@ -142,6 +146,7 @@ void LatLangLabel::onPressed(const QPointF &stagePos) {
 void LatLangLabel::onMoved(const QPointF &stagePos) {
   DisplayObject *mainArea = m_map.MainArea();
   if (m_gesture->panning()) {
+    m_dragged = m_dragged || stagePos != m_pressedAt;
     // The chart follows the pointer inside the pan limits.
     m_endPoint = chartPoint(stagePos) - m_startPoint + mainArea->pos();
     moveMap();
@@ -169,6 +174,10 @@ void LatLangLabel::onReleased(const QPointF &stagePos) {
   placeMarker(stagePos);
   m_temperatureTimer->stop();
   m_startPoint = p;
+  if (m_dragged) {
+    m_dragged = false;
+    emit panned();
+  }
 }
 
 int LatLangLabel::touchCount() const { return m_gesture->pointerCount(); }
@@ -182,6 +191,12 @@ void LatLangLabel::moveMap() {
   QPointF b = panLimits();
   m_map.MainArea()->setPos(std::clamp(m_endPoint.x(), -b.x(), b.x()), std::clamp(m_endPoint.y(), -b.y(), b.y()));
   moveOtherLayer();
+}
+
+void LatLangLabel::centreOn(const QPointF &chartPoint) {
+  m_endPoint = -chartPoint;
+  moveMap();
+  m_map.TouchSurface()->setPos(m_map.MainArea()->pos());
 }
 
 void LatLangLabel::windowResized() {

@@ -59,6 +59,9 @@ public:
   void CheckFigureTouch();
   void RenewTouchPoint();
   void moveMap();
+  // Pans the chart to show a chart point at the window's centre, as near as
+  // the pan limits allow, keeping the scale.
+  void centreOn(const QPointF &chartPoint);
   void moveOtherLayer();
   // The chart window took a new size: the pan is kept inside it.
   void windowResized();
@@ -92,6 +95,9 @@ signals:
   // the zoom is to be committed.
   void pinched(qreal level);
   void pinchEnded();
+  // The user's pan ended: one pointer dragged across the chart and lifted
+  // (not a tap, not a pinch).
+  void panned();
 
 private:
   QPointF chartPoint(const QPointF &stagePos) const;
@@ -109,6 +115,8 @@ private:
   qreal m_zoomScale = 1;
   bool m_isMove = false;
   QPointF m_startPoint, m_endPoint, m_pointerPoint;
+  QPointF m_pressedAt; // on the stage
+  bool m_dragged = false;
   platform::Timer *m_temperatureTimer = nullptr;
   QPointer<platform::DisplayObject> m_marker;
   QPointF m_markedPoint;

@@ -552,7 +552,7 @@ void MapArea::updateBoatIconPosition(bool show, qreal latitude, qreal longitude)
   if (!m_boat)
     return;
   if (show)
-    emit boatFixed();
+    emit boatFixed(latitude, longitude);
   // Without a map document's coordinates the boat has no place.
   if (!show || !m_navigation) {
     m_boatArea->hide();

@@ -146,8 +146,8 @@ signals:
   // A layer's picture arrived: the base "sstlayer", and every replaced one.
   void sampledLayer(MapAreaVO *record);
   void completed();
-  // A fix placed the boat.
-  void boatFixed();
+  // A fix placed the boat, at this position in signed degrees.
+  void boatFixed(qreal latitude, qreal longitude);
   void navigationChanged(LatLangLabel *navigation);
   // A map document's layer records are made and their loading has begun:
   // the zoom control takes its working step.

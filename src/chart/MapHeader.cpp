@@ -28,6 +28,7 @@ void MapHeader::onAddedToStage() {
   m_attached = true;
   DisplayObject *back = childByName(QStringLiteral("BackButton"));
   DisplayObject *pointer = childByName(QStringLiteral("mcPointerIcon"));
+  DisplayObject *follow = childByName(QStringLiteral("mcFollowIcon"));
   DisplayObject *debug = childByName(QStringLiteral("mcDebug"));
   auto onTap = [this](DisplayObject *button, auto handler) {
     if (!button)
@@ -38,6 +39,7 @@ void MapHeader::onAddedToStage() {
   };
   onTap(back, [this] { emit backRequested(); });
   onTap(pointer, [this, pointer] { m_pointer.showHide(pointer); });
+  onTap(follow, [this] { emit followTapped(); });
   onTap(debug, [] {
     if (DebugWindow::inst)
       DebugWindow::inst->show();
@@ -50,6 +52,11 @@ void MapHeader::onAddedToStage() {
 void MapHeader::setReadoutShown(bool shown) {
   if (DisplayObject *pointer = childByName(QStringLiteral("mcPointerIcon")))
     pointer->gotoAndStop(shown ? 2 : 1);
+}
+
+void MapHeader::setFollowLook(bool available, bool on) {
+  if (DisplayObject *follow = childByName(QStringLiteral("mcFollowIcon")))
+    follow->gotoAndStop(!available ? 3 : on ? 2 : 1);
 }
 
 QString MapHeader::SelectedRegion() const { return m_regionName ? m_regionName->text() : QString(); }

@@ -1,5 +1,7 @@
 # Sources of src/chart, listed by name: a file missing here fails the build instead of vanishing.
 list(APPEND COMPONENT_SOURCES
+  ${CMAKE_SOURCE_DIR}/src/chart/BoatFollow.cpp
+  ${CMAKE_SOURCE_DIR}/src/chart/BoatFollow.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartBitmapCache.cpp
   ${CMAKE_SOURCE_DIR}/src/chart/ChartBitmapCache.h
   ${CMAKE_SOURCE_DIR}/src/chart/ChartFollowers.cpp
