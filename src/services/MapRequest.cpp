@@ -254,6 +254,10 @@ void MapRequest::sweepImages() {
     }
     if (!allIn)
       keep << m_previousImages;
+    // The stored copy may be newer than the loaded chart's (the sea download
+    // stores the service's latest and fetches what it lists): its images stay.
+    if (std::optional<QDomDocument> stored = ManageFile::inst->readXmlFile(storeName()))
+      keep << storedImageNames(*stored);
     ManageFile::inst->removeImagesExcept(keep);
   });
 }

@@ -60,10 +60,12 @@ public:
   static QList<std::pair<QString, QString>> datedSections();
 
   // Online, after an accepted document: once the store's pending writes
-  // have landed, removes the region's images that the document does not
-  // list; the ones the replaced stored copy listed stay as well until every
-  // image the new document gives an address for is in the store. Called
-  // when the chart's images are in and when the date copy pass has run.
+  // have landed, removes the region's images that neither the document nor
+  // the region's stored copy (newer, once the sea download has stored the
+  // service's latest) lists; the ones the replaced stored copy listed stay as
+  // well until every image the new document gives an address for is in the
+  // store. Called when the chart's images are in and when the date copy pass
+  // has run.
   void sweepImages();
 
 signals:

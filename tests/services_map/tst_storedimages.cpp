@@ -1,6 +1,7 @@
 #include "ChartFixture.h"
 
 #include "services/MapRequest.h"
+#include "services/ReadyForSea.h"
 #include "widgets/AlertBox.h"
 
 #include "shell/DebugWindow.h"
@@ -227,6 +228,58 @@ private slots:
     fx->driver.wait(100);
     QCOMPARE(storedImages(fx->store.path()),
              (QStringList{QStringLiteral("2sstlayer.png"), QStringLiteral("L_SST2.png")}));
+  }
+  // A date the service's document gained after the chart loaded, fetched by
+  // the sea download (which stores the newer document), is part of the
+  // store: the sweep after the date copy pass leaves it.
+  void seaDownloadsNewerDateSurvivesTheSweep() {
+    const QByteArray image = charttest::png(8, 8, Qt::green);
+    fx->server.route(QStringLiteral("/img/layer.png"), Route(image).type("image/png"));
+    for (const char *date : {"/img/d1.png", "/img/d2.png"})
+      fx->server.route(QString::fromLatin1(date), Route(image).type("image/png"));
+    auto docWith = [this](const QStringList &dateIds) {
+      QString dates;
+      for (const QString &id : dateIds)
+        dates += QStringLiteral("<date id=\"%1\" path=\"%2\">Day %1</date>")
+                     .arg(id, fx->server.urlText(QStringLiteral("/img/d%1.png").arg(id)));
+      QString doc = charttest::mapDocument(
+          charttest::LATLONG_ONLY + QStringLiteral("<layer id=\"2\" name=\"sstlayer\" active=\"true\">%1</layer>")
+                                        .arg(fx->server.urlText(QStringLiteral("/img/layer.png"))));
+      doc.replace(QStringLiteral("</mapdata>"), u"<sstlayers>" + dates + u"</sstlayers></mapdata>");
+      return doc.toUtf8();
+    };
+    fx->server.route(MAP_PATH, Route(docWith({QStringLiteral("1")})).type("text/xml"));
+    request->sendRequest();
+    for (int t = 0; t < 6000 && !fx->map()->isComplete(); t += 16)
+      fx->driver.wait(16);
+    fx->driver.wait(100);
+    QVERIFY(fx->map()->isComplete());
+    // The date copy pass of the loaded document.
+    put(QStringLiteral("L_SST1.png"), image);
+
+    // The service's document gains a date; the sea download fetches it.
+    fx->server.route(MAP_PATH, Route(docWith({QStringLiteral("1"), QStringLiteral("2")})).type("text/xml"));
+    fx->server.route(QStringLiteral("/chart/service/tidedata_service.php"),
+                     Route("<tides><date1/></tides>").type("text/xml"));
+    fx->server.route(QStringLiteral("/chart/service/get_reports.php"), Route("<reports/>").type("text/xml"));
+    fx->server.route(QStringLiteral("/chart/swfData/xml/help.xml"), Route("<help/>").type("text/xml"));
+    ReadyForSea sea(ManageFile::inst, fx->root());
+    sea.survey();
+    for (int t = 0; t < 10000 && sea.state() != ReadyForSea::State::Surveyed; t += 16)
+      fx->driver.wait(16);
+    QCOMPARE(sea.state(), ReadyForSea::State::Surveyed);
+    sea.download();
+    for (int t = 0; t < 10000 && sea.state() != ReadyForSea::State::Done; t += 16)
+      fx->driver.wait(16);
+    QCOMPARE(sea.state(), ReadyForSea::State::Done);
+    fx->driver.wait(100);
+    QVERIFY(storedImages(fx->store.path()).contains(QStringLiteral("L_SST2.png")));
+
+    // The date copy pass ends and sweeps.
+    request->sweepImages();
+    fx->driver.wait(100);
+    QCOMPARE(storedImages(fx->store.path()), (QStringList{QStringLiteral("2sstlayer.png"), QStringLiteral("L_SST1.png"),
+                                                          QStringLiteral("L_SST2.png")}));
   }
 };
 
