@@ -7,6 +7,7 @@
 
 #include "platform/BackgroundWork.h"
 #include "platform/Clock.h"
+#include "platform/DevicePixels.h"
 #include "platform/PaintRecording.h"
 
 #include <algorithm>
@@ -576,7 +577,9 @@ ChartBitmapCache::Snapshot ChartBitmapCache::snapshot(qreal overviewScale) {
 }
 
 void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) {
-  const QTransform t = painter->worldTransform();
+  // In device pixels: on a screen of ratio 2 the tiles have twice the
+  // window's pixels each way.
+  const QTransform t = platform::deviceTransform(painter);
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
     // Rotated or mirrored: no picture fits; draw the layers as they are.
     DisplayObject::paint(painter, option, widget);
@@ -594,9 +597,9 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   // part of it this paint repaints (a tile drawn in on a tick repaints its own).
   QRectF visible = m_chartRect.isEmpty() ? contentBounds() : m_chartRect;
   QSize target;
-  if (QPaintDevice *dev = painter->device()) {
-    target = QSize(dev->width(), dev->height());
-    visible &= t.inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  if (painter->device()) {
+    target = platform::deviceSize(painter);
+    visible &= t.inverted().mapRect(QRectF(QPointF(0, 0), QSizeF(target)));
   }
   if (isClipped())
     visible &= clipPath().boundingRect();
@@ -691,7 +694,7 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   }
   const bool standIns = overviewFresh(sig);
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+  platform::drawInDevicePixels(painter, QPointF(std::round(t.dx()), std::round(t.dy())));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   const int tx0 = int(std::floor(repainted.left() / qreal(TILE)));
   const int tx1 = int(std::floor(repainted.right() / qreal(TILE)));

@@ -1,6 +1,7 @@
 #include "ChartSnapshot.h"
 
-#include <QPaintDevice>
+#include "platform/DevicePixels.h"
+
 #include <QPainter>
 
 ChartSnapshot::ChartSnapshot(const ChartBitmapCache::Snapshot &pictures, const QRectF &chartRect,
@@ -15,8 +16,10 @@ void ChartSnapshot::paintContent(QPainter *painter) const {
   const QPointF origin = m_chartRect.topLeft();
   const QRectF detail = m_pictures.detailRect.translated(-origin);
   QRectF visible = whole;
-  if (QPaintDevice *dev = painter->device())
-    visible &= painter->worldTransform().inverted().mapRect(QRectF(0, 0, dev->width(), dev->height()));
+  if (painter->device()) {
+    const QSizeF shown = QSizeF(platform::deviceSize(painter)) / platform::devicePixelRatio(painter);
+    visible &= painter->worldTransform().inverted().mapRect(QRectF(QPointF(0, 0), shown));
+  }
   if (painter->hasClipping())
     visible &= painter->clipBoundingRect();
   if (visible.isEmpty())

@@ -12,6 +12,7 @@
 
 #include "platform/Assets.h"
 #include "platform/Clock.h"
+#include "platform/DevicePixels.h"
 
 #include <QFile>
 #include <QPainter>
@@ -222,7 +223,7 @@ ZoomMap::Look ZoomMap::look(const QTransform &world) const {
 QRectF ZoomMap::boundingRect() const { return DisplayObject::boundingRect() | contentBounds().adjusted(-1, -1, 1, 1); }
 
 void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *) {
-  const QTransform world = painter->worldTransform();
+  const QTransform world = platform::deviceTransform(painter);
   const Look now = look(world);
   // The filters (the night look) go into the pictures: new ones, new pictures.
   if (filters() != m_pictureFilters) {
@@ -257,7 +258,7 @@ void ZoomMap::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget
     it = m_pictures.end() - 1;
   }
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(std::round(world.dx()), std::round(world.dy())));
+  platform::drawInDevicePixels(painter, QPointF(std::round(world.dx()), std::round(world.dy())));
   // At whole pixels smoothing changes nothing, and without it the raster
   // engine blends the picture in one call instead of span by span.
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);

@@ -1,5 +1,6 @@
 #include "Assets.h"
 
+#include "DevicePixels.h"
 #include "TextField.h"
 
 #include <QDomDocument>
@@ -46,7 +47,7 @@ private:
 };
 
 void Rasters::paint(QPainter *painter) {
-  const QTransform t = painter->worldTransform();
+  const QTransform t = platform::deviceTransform(painter);
   // Scaled, mirrored or turned by quarter turns (the zoom control stands
   // upright): the raster maps onto whole device pixels. Any other turn is
   // drawn as vectors.
@@ -90,7 +91,7 @@ void Rasters::paint(QPainter *painter) {
   const QTransform place(turned ? 0 : t.m11() / sx, turned ? t.m12() / sx : 0, turned ? t.m21() / sy : 0,
                          turned ? 0 : t.m22() / sy, std::round(t.dx()), std::round(t.dy()));
   painter->save();
-  painter->setWorldTransform(place);
+  painter->setWorldTransform(fromDevicePixels(painter, place));
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
   painter->drawImage(it->device.topLeft(), it->image);
   painter->restore();

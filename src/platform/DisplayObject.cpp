@@ -1,6 +1,7 @@
 #include "DisplayObject.h"
 
 #include "Clock.h"
+#include "DevicePixels.h"
 
 #include <QGraphicsScene>
 #include <QPainter>
@@ -573,7 +574,7 @@ QImage DisplayObject::renderPicture(qreal sx, qreal sy, qreal k, QRect *device) 
 // The picture is made at the painter's scale and drawn at whole device
 // pixels, so a pan by any fraction of a pixel reuses it.
 bool DisplayObject::paintCached(QPainter *painter) {
-  const QTransform t = painter->worldTransform();
+  const QTransform t = platform::deviceTransform(painter);
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
     return false;
   const qreal sx = t.m11(), sy = t.m22();
@@ -606,7 +607,7 @@ bool DisplayObject::paintCached(QPainter *painter) {
     ++m_cacheRenders;
   }
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(std::round(t.dx()), std::round(t.dy())));
+  drawInDevicePixels(painter, QPointF(std::round(t.dx()), std::round(t.dy())));
   // Drawn at whole pixels, so smoothing changes nothing; without it the
   // raster engine blends the picture in one call, not span by span.
   painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -617,7 +618,7 @@ bool DisplayObject::paintCached(QPainter *painter) {
 
 // Inside an ancestor's picture: the effects go into that picture.
 void DisplayObject::paintFiltered(QPainter *painter) const {
-  const QTransform t = painter->worldTransform();
+  const QTransform t = platform::deviceTransform(painter);
   if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0) {
     paintTree(painter);
     return;
@@ -627,7 +628,7 @@ void DisplayObject::paintFiltered(QPainter *painter) const {
   if (image.isNull())
     return;
   painter->save();
-  painter->setWorldTransform(QTransform::fromTranslate(t.dx(), t.dy()));
+  drawInDevicePixels(painter, QPointF(t.dx(), t.dy()));
   painter->drawImage(device.topLeft(), image);
   painter->restore();
 }
@@ -635,7 +636,7 @@ void DisplayObject::paintFiltered(QPainter *painter) const {
 void DisplayObject::paintComposed(QPainter *painter, const QRectF &deviceArea) {
   if (drawsFromPicture()) {
     // A picture outside the area is neither made nor drawn.
-    if (!deviceArea.isEmpty() && !painter->worldTransform().mapRect(boundingRect()).intersects(deviceArea))
+    if (!deviceArea.isEmpty() && !platform::deviceTransform(painter).mapRect(boundingRect()).intersects(deviceArea))
       return;
     if (paintCached(painter))
       return;

@@ -310,14 +310,21 @@ void Driver::settle() {
 bool Driver::windowIsFresh() {
   settle();
   QWidget *viewport = m_stage->view()->viewport();
-  const auto *shown =
-      viewport->backingStore() ? dynamic_cast<const QImage *>(viewport->backingStore()->paintDevice()) : nullptr;
-  if (!shown || !viewport->isVisible())
+  // Asked for again after the repaint: on a screen of a ratio other than 1
+  // each paint may hand out a new image over the same pixels.
+  const auto shown = [viewport] {
+    return viewport->backingStore() ? dynamic_cast<const QImage *>(viewport->backingStore()->paintDevice()) : nullptr;
+  };
+  if (!shown() || !viewport->isVisible())
     return true; // nothing on a screen
-  const QRect area(viewport->mapTo(viewport->window(), QPoint(0, 0)), viewport->size());
-  const QImage frame = shown->copy(area);
+  // The backing store is in device pixels, the widget's place in window pixels.
+  const qreal ratio = shown()->devicePixelRatio();
+  const QRect area(viewport->mapTo(viewport->window(), QPoint(0, 0)) * ratio,
+                   QSizeF(viewport->size() * ratio).toSize());
+  const QImage frame = shown()->copy(area);
   viewport->repaint();
-  return frame == shown->copy(area);
+  const QImage *after = shown();
+  return after && frame == after->copy(area);
 }
 
 void Driver::wait(qint64 ms) {

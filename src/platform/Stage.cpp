@@ -1,5 +1,6 @@
 #include "Stage.h"
 
+#include "DevicePixels.h"
 #include "TextField.h"
 
 #include <QGraphicsScene>
@@ -108,8 +109,9 @@ void Stage::stopDrag(DisplayObject *object) {
   }
 }
 
-QImage Stage::grab(const QSize &size) const {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+QImage Stage::grab(const QSize &size, qreal ratio) const {
+  QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
   image.fill(Qt::black);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -118,6 +120,8 @@ QImage Stage::grab(const QSize &size) const {
   m_scene->render(&painter, QRectF(0, 0, size.width(), size.height()), m_scene->sceneRect(), Qt::KeepAspectRatio);
   return image;
 }
+
+qreal Stage::devicePixelRatio() const { return m_view->viewport()->devicePixelRatioF(); }
 
 void Stage::setBackgroundCover(QObject *owner, std::function<QRectF()> sceneRect) {
   m_covers.removeIf([owner](const Cover &c) { return !c.owner || c.owner == owner; });
@@ -324,11 +328,13 @@ void StageView::resizeEvent(QResizeEvent *event) {
 }
 
 void StageView::drawBackground(QPainter *painter, const QRectF &rect) {
-  const QTransform t = painter->worldTransform();
+  const QTransform t = deviceTransform(painter);
   if (backgroundBrush().style() == Qt::NoBrush || t.type() > QTransform::TxScale || m_stage->m_covers.isEmpty())
     return QGraphicsView::drawBackground(painter, rect);
-  // Only whole device pixels inside a cover are left out: its edges may be
-  // drawn antialiased.
+  // Only device pixels inside a cover by one more are left out: its edges
+  // may be drawn antialiased, and a picture blitted at whole pixels (the
+  // chart's tiles) may leave its outermost pixel partly transparent, which
+  // would blend over what the last frame left there.
   QRegion fill(t.mapRect(rect).toAlignedRect());
   for (const Stage::Cover &cover : std::as_const(m_stage->m_covers)) {
     if (!cover.owner)
@@ -336,11 +342,11 @@ void StageView::drawBackground(QPainter *painter, const QRectF &rect) {
     const QRectF r = t.mapRect(cover.sceneRect());
     if (r.isEmpty())
       continue;
-    fill -= QRect(QPoint(int(std::ceil(r.left())), int(std::ceil(r.top()))),
-                  QPoint(int(std::floor(r.right())) - 1, int(std::floor(r.bottom())) - 1));
+    fill -= QRect(QPoint(int(std::ceil(r.left())) + 1, int(std::ceil(r.top())) + 1),
+                  QPoint(int(std::floor(r.right())) - 2, int(std::floor(r.bottom())) - 2));
   }
   painter->save();
-  painter->resetTransform();
+  drawInDevicePixels(painter, QPointF(0, 0));
   for (const QRect &r : fill)
     painter->fillRect(r, backgroundBrush());
   painter->restore();

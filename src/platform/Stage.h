@@ -61,8 +61,11 @@ public:
   // its own cursor in its place.
   void setSystemPointerHidden(bool hidden);
   bool systemPointerHidden() const;
-  // Draws the whole screen into an image of the given size.
-  QImage grab(const QSize &size) const;
+  // Draws the whole screen into an image of the given size in window
+  // pixels, at ratio device pixels to each (the image is size * ratio).
+  QImage grab(const QSize &size, qreal ratio = 1) const;
+  // The device pixels per window pixel of the screen the window is on.
+  qreal devicePixelRatio() const;
 
   // A scene area that owner knows to be covered by opaque drawing this
   // frame (an empty rect when not): the window's background is not filled
