@@ -87,6 +87,16 @@ bool parseOptions(const QStringList &args, Options *options, QString *error) {
       if (!takeValue() || !checkPositionSource(value, error))
         return false;
       options->positionSource = value;
+    } else if (name == u"--pixel-ratio") {
+      if (!takeValue())
+        return false;
+      bool ok = false;
+      const qreal r = value.toDouble(&ok);
+      if (!ok || !(r >= 1 && r <= 4)) {
+        *error = QStringLiteral("--pixel-ratio \"%1\" must be a number from 1 to 4").arg(value);
+        return false;
+      }
+      options->pixelRatio = r;
     } else if (name == u"--param") {
       if (!takeValue() || !addParam(value, options, error))
         return false;
@@ -164,7 +174,7 @@ bool readSettingsFile(const QString &path, Options *options, QString *error) {
 QString optionsUsage() {
   return QStringLiteral("usage: fishchart [--site-url URL] [--store DIR] [--position-source SOURCE]\n"
                         "                 [--param NAME=VALUE]... [--settings FILE]\n"
-                        "                 [--headless [--touch] --scenario FILE] [--version]\n"
+                        "                 [--pixel-ratio R] [--headless [--touch] --scenario FILE] [--version]\n"
                         "  --site-url URL     the web service's base address (its path ends in chart/);\n"
                         "                     without it the app serves its own demo data\n"
                         "  --store DIR        where the offline store lives (default: the app's data folder)\n"
@@ -175,6 +185,8 @@ QString optionsUsage() {
                         "  --param N=V        a launch parameter, e.g. regionid=00012\n"
                         "  --settings FILE    an INI file with siteURL, store, positionSource,\n"
                         "                     storeBudgetMB (default 500) and a [params] group\n"
+                        "  --pixel-ratio R    device pixels per window pixel (1 to 4), as on a phone's\n"
+                        "                     screen: a window W x H draws W*R x H*R pixels\n"
                         "  --headless         run on the offscreen platform with the virtual clock\n"
                         "  --touch            with --headless: listen to touches, as the phone build does\n"
                         "  --scenario FILE    play a scenario (see docs/scenarios.md)\n"

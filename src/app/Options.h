@@ -12,7 +12,8 @@ struct Options {
   qint64 storeBudgetBytes = 0; // 0: the default budget of the offline store
   QHash<QString, QString> params;
   bool headless = false;
-  bool touch = false; // headless only: the touch run mode, as on a phone
+  bool touch = false;   // headless only: the touch run mode, as on a phone
+  qreal pixelRatio = 0; // device pixels per window pixel of the screen; 0: the screen's own
   QString scenario;
   bool help = false;
   bool version = false;

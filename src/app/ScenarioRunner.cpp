@@ -195,7 +195,7 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
       return fail(error, QStringLiteral("the window shows pixels a repaint of all of it does not: a change was not "
                                         "repainted"));
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
-    if (!m_stage->grab(size).save(out, "PNG"))
+    if (!m_stage->grab(size, m_stage->devicePixelRatio()).save(out, "PNG"))
       return fail(error, QStringLiteral("cannot write %1").arg(out));
     return true;
   }

@@ -49,6 +49,9 @@ int main(int argc, char *argv[]) {
     return 0;
   }
 
+  // The platform takes the screen's scale when the application starts.
+  if (options.pixelRatio > 0)
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(options.pixelRatio));
   QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
   QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
   QApplication app(argc, argv);
