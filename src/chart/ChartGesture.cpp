@@ -18,6 +18,9 @@ constexpr qreal PIXELS_PER_LEVEL = 100;
 
 ChartGesture::ChartGesture(DisplayObject *chartProper, const QList<DisplayObject *> &touchTargets, QObject *parent) :
     QObject(parent), m_chartProper(chartProper) {
+  m_hold.setSingleShot(true);
+  m_hold.setInterval(LONG_PRESS_MS);
+  connect(&m_hold, &platform::Timer::timeout, this, &ChartGesture::onHeld);
   auto *stage = platform::Stage::instance();
   if (Global::isMobileMode()) {
     auto began = [this](const PointerEvent &e) { begin(e.touchId, e.stagePos); };
@@ -58,8 +61,12 @@ void ChartGesture::begin(int id, const QPointF &stagePos) {
   // A second finger stops the pan of the first for good: from now on the
   // fingers pinch.
   m_panning = m_points.size() == 1;
-  if (m_panning)
+  if (m_panning) {
+    m_hold.start();
     emit pressed(stagePos);
+  } else {
+    m_hold.stop();
+  }
 }
 
 void ChartGesture::move(int id, const QPointF &stagePos) {
@@ -67,6 +74,8 @@ void ChartGesture::move(int id, const QPointF &stagePos) {
   if (index < 0)
     return;
   m_points[index].latest = stagePos;
+  if (QLineF(m_points[index].start, stagePos).length() > DRAG_THRESHOLD)
+    m_hold.stop();
   if (m_points.size() == 1) {
     emit moved(stagePos);
   } else if (m_points.size() == 2) {
@@ -81,6 +90,7 @@ void ChartGesture::end(int id, const QPointF &stagePos) {
   if (index < 0)
     return;
   m_panning = false;
+  m_hold.stop();
   if (m_points.size() == 1)
     emit released(stagePos);
   else if (m_points.size() == 2)
@@ -91,11 +101,20 @@ void ChartGesture::end(int id, const QPointF &stagePos) {
 }
 
 void ChartGesture::abandon() {
+  m_hold.stop();
   m_panning = false;
   m_points.clear();
   QObject::disconnect(m_mouseFrame);
   m_mouseFrame = {};
   emit allUp();
+}
+
+void ChartGesture::onHeld() {
+  if (m_points.size() != 1 || !m_panning)
+    return;
+  const QPointF at = m_points.front().start;
+  abandon();
+  emit longPressed(at);
 }
 
 void ChartGesture::onMouseDown(const PointerEvent &event) {

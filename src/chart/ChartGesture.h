@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Clock.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointF>
@@ -13,7 +15,8 @@ struct PointerEvent;
 } // namespace platform
 
 // The pointer gestures on the chart, apart from what they do to it: one
-// finger or the mouse pans, two fingers pinch. Touches and the mouse run
+// finger or the mouse pans, two fingers pinch, and one pointer held still for
+// LONG_PRESS_MS is a long press. Touches and the mouse run
 // through the same state; the mouse is the pointer MOUSE, pressed on the
 // chart proper, "moved" on every frame tick while its button is held, and
 // released when the button comes up or the pointer leaves the chart proper.
@@ -24,6 +27,11 @@ class ChartGesture : public QObject {
   Q_OBJECT
 public:
   static constexpr int MOUSE = -1;
+  // A pointer held this long without moving further than DRAG_THRESHOLD from
+  // where it came down (the stage's tap tolerance) and with no second finger
+  // is a long press; it ends the gesture.
+  static constexpr int LONG_PRESS_MS = 600;
+  static constexpr qreal DRAG_THRESHOLD = 8;
 
   // Mobile run mode: touches that begin on touchTargets, moving and ending
   // anywhere on the stage. Desktop run mode: the mouse pressed on chartProper.
@@ -60,6 +68,9 @@ signals:
   void pinched(qreal level);
   // One of two pinching fingers came up: the zoom is to be committed.
   void pinchEnded();
+  // The one pointer was held still: where it came down. The gesture is over
+  // (as abandon() leaves it): the pointer's moves and its release do nothing.
+  void longPressed(const QPointF &stagePos);
   // No finger is down any more.
   void allUp();
 
@@ -74,6 +85,7 @@ private:
   void mouseUp(const QPointF &stagePos);
   void onMouseFrame();
   bool overChartProper(const QPointF &stagePos) const;
+  void onHeld();
 
   QPointer<platform::DisplayObject> m_chartProper;
   std::function<bool()> m_blocked;
@@ -83,4 +95,5 @@ private:
   bool m_panning = false;
   bool m_mouse = false;
   QMetaObject::Connection m_mouseFrame;
+  platform::Timer m_hold;
 };

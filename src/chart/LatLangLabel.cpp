@@ -41,6 +41,13 @@ LatLangLabel::LatLangLabel(MapArea &map, Common &common, const QString &startLon
   // A pan that turned into a pinch is a zoom, not a pan.
   connect(m_gesture, &ChartGesture::pinched, this, [this] { m_dragged = false; });
   connect(m_gesture, &ChartGesture::pinchEnded, this, &LatLangLabel::pinchEnded);
+  connect(m_gesture, &ChartGesture::longPressed, this, [this] {
+    // The press ends here, as a release would, at the chart point it began
+    // on (a finger's tremor may have moved the chart under it a little).
+    m_isMove = false;
+    m_temperatureTimer->stop();
+    emit longPressed(m_startPoint);
+  });
 
   m_grid = new Grid(common, map.GridArea());
   m_grid2 = new Grid2(common, map.GridArea());

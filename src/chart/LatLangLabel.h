@@ -98,6 +98,9 @@ signals:
   // The user's pan ended: one pointer dragged across the chart and lifted
   // (not a tap, not a pinch).
   void panned();
+  // A pointer was held still on the chart: where it came down, in chart
+  // coordinates. Nothing pans until the next press.
+  void longPressed(const QPointF &chart);
 
 private:
   QPointF chartPoint(const QPointF &stagePos) const;
