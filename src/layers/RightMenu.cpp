@@ -82,6 +82,11 @@ void RightMenu::choose(const QString &name) {
   DisplayObject *b = button(name);
   if (!b)
     return;
+  if (name == LOG_CATCH) {
+    hideAllPopup();
+    emit logCatch();
+    return;
+  }
   if (m_selected != name)
     resetSelected();
   m_selected = name;

@@ -13,9 +13,9 @@ namespace platform {
 class Tween;
 }
 
-// The four buttons at the right of the chart screen that open its pop-up
-// panels: dates, layers, sun and moon, reports. Choosing one closes the
-// panels of the other three. The report panel is the menu's own child,
+// The buttons at the right of the chart screen that open its pop-up panels:
+// dates, layers, sun and moon, reports, and "Log catch", which asks for the
+// catch log's form (logCatch). Choosing one closes the panels of the others. The report panel is the menu's own child,
 // clipped by mcMask, and slides in from the right.
 //
 // The date menu and the layers panel are handed in; panels built elsewhere
@@ -37,7 +37,10 @@ public:
   static constexpr qreal REPORT_Y = 332;
   static constexpr int SLIDE_MS = 500;
   static inline const QStringList BUTTONS = {QStringLiteral("mcDateMenu"), QStringLiteral("mcLayers"),
-                                             QStringLiteral("mcSunMoon"), QStringLiteral("mcReports")};
+                                             QStringLiteral("mcSunMoon"), QStringLiteral("mcReports"),
+                                             QStringLiteral("mcLogCatch")};
+  // Opens no panel of its own: its form is modal, so it keeps no selected look.
+  static inline const QString LOG_CATCH = QStringLiteral("mcLogCatch");
 
   RightMenu(DateMenu &dates, DisplayOptions &layers, platform::DisplayObject *parent = nullptr);
 
@@ -73,6 +76,10 @@ public:
   platform::DisplayObject *button(const QString &name) const { return childByName(name); }
   platform::DisplayObject *reportPanel() const { return m_report; }
   bool reportBusy() const { return m_reportBusy; }
+
+signals:
+  // "Log catch" was chosen; every panel of the menu is closed.
+  void logCatch();
 
 private:
   void closeOthers(const QString &button);
