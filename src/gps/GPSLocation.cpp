@@ -79,8 +79,11 @@ void GPSLocation::onPositionUpdated_EH(const QGeoPositionInfo &info) {
 void GPSLocation::geolocationUpdateHandler(qreal latitude, qreal longitude) {
   m_latitude = Coordinates::boundText(latitude, Coordinates::Axis::Latitude);
   m_longitude = Coordinates::boundText(longitude, Coordinates::Axis::Longitude);
+  m_fix = Fix{latitude, longitude};
   m_map.updateBoatIconPosition(true, latitude, longitude);
 }
+
+std::optional<GPSLocation::Fix> GPSLocation::currentFix() const { return m_stale ? std::nullopt : m_fix; }
 
 void GPSLocation::setStale(bool stale) {
   if (stale == m_stale)

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class MapArea;
 class PointerPosition;
@@ -48,6 +49,12 @@ public:
   QString latitudeText() const { return m_latitude; }
   QString longitudeText() const { return m_longitude; }
   const GroundTrack &groundTrack() const { return m_track; }
+  // The latest fix in signed degrees, while it is current: none before the
+  // first and none while it is stale.
+  struct Fix {
+    qreal latitude, longitude;
+  };
+  std::optional<Fix> currentFix() const;
 
 private:
   void listen();
@@ -65,6 +72,7 @@ private:
   QString m_latitude;
   QString m_longitude;
   GroundTrack m_track;
+  std::optional<Fix> m_fix;
   bool m_accessDenied = false;
   bool m_started = false; // cleared by an error: the next listen starts the watcher again
   bool m_stale = false;

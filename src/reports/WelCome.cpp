@@ -86,6 +86,9 @@ void WelCome::sendReportRequests() {
   connect(tides, &RegionDocumentRequest::loaded, this, [this, tides] {
     if (m_graph)
       m_graph->removeFromParentAndDelete();
+    // A shallow copy: the catch log's form reads the same readings.
+    m_tideDocument = tides->MapXml.value_or(QDomDocument());
+    m_tideLoadedAt = platform::Clock::instance().wallTime();
     // The graph takes the document: a later redraw needs a new reply.
     m_graph = new ArcGraph(std::exchange(tides->MapXml, std::nullopt));
     ChartContainer()->addChild(m_graph);

@@ -2,6 +2,8 @@
 
 #include "platform/DisplayObject.h"
 
+#include <QDateTime>
+#include <QDomDocument>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -50,6 +52,10 @@ public:
   TideDataRequest *tideRequest() const;
   // The graph of the latest tide document; none before one has come.
   ArcGraph *tideGraph() const;
+  // The tide document the graph draws (null before one has come) and when
+  // it came, in UTC: its first day is the graph's today.
+  QDomDocument tideDocument() const { return m_tideDocument; }
+  QDateTime tideLoadedAt() const { return m_tideLoadedAt; }
 
   // Opens the panel when hidden, closes it when shown.
   void show();
@@ -102,6 +108,8 @@ private:
   QPointer<TideDataRequest> m_tides;
   QPointer<ReportsRequest> m_reports;
   QPointer<ArcGraph> m_graph;
+  QDomDocument m_tideDocument;
+  QDateTime m_tideLoadedAt;
   QPointer<platform::Tween> m_slide;
   QMetaObject::Connection m_frame;
   int m_touchId = NO_TOUCH;
