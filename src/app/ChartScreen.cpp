@@ -36,10 +36,13 @@
 
 #include "breaks/BreaksLayer.h"
 #include "catchlog/CatchCard.h"
+#include "catchlog/CatchForm.h"
 #include "catchlog/CatchLog.h"
 #include "catchlog/CatchMarkers.h"
 #include "catchlog/CatchTable.h"
 #include "catchlog/CatchUndo.h"
+#include "overlays/HotByteLocation.h"
+#include "overlays/HotByteVO.h"
 
 #include "shell/Global.h"
 #include "shell/LayerLoading.h"
@@ -95,7 +98,8 @@ const Row STACK[] = {
     {CatchMarkers::AREA, In::Container, Raise::InPlace},
     {"TraceRouteArea", In::Container, Raise::InPlace},
     {"TraceArea", In::Container, Raise::InPlace},
-    {"MarkerArea", In::Container, Raise::InPlace}, // the drag marker
+    {"MarkerArea", In::Container, Raise::InPlace},    // the drag marker
+    {"CatchSpotArea", In::Container, Raise::InPlace}, // the pin of the catch being logged
     // The chart screen root's children.
     {"SunMoon", In::Screen, Raise::InPlace, 0, Night::Chrome},
     {"MainContainerArea", In::Screen, Raise::InPlace},
@@ -128,6 +132,7 @@ const Row STACK[] = {
     {"CatchTable", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"CatchCard", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"CatchUndo", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"CatchForm", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
 };
 
 // The night look's colours: text and icons at this red at most, the chart's
@@ -262,6 +267,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   add(root, s.catchTable, new CatchTable(catches, exports));
   add(root, s.catchCard, new CatchCard(catches));
   add(root, s.catchUndo, new CatchUndo(catches));
+  add(root, s.catchForm, new CatchForm(catches, *s.map));
 }
 
 void wireCatches(ChartScreenContext &s) {
@@ -277,6 +283,43 @@ void wireCatches(ChartScreenContext &s) {
   });
   // A layer of the chart: its button after the breaks', before night mode's.
   QObject::connect(s.map, &MapArea::completed, s.catchMarkers, &CatchMarkers::addButton);
+}
+
+// The catch log's form: what it reads the conditions from, the boat, the
+// region's species, and the two ways in (the menu and a long press).
+void wireCatchForm(ChartScreenContext &s) {
+  CatchForm *form = s.catchForm;
+  MapArea *map = s.map;
+  WelCome *welcome = s.welcome;
+  QPointer<MapRequest> request = s.session.mapRequest;
+  CatchForm::Sources sources;
+  sources.conditions.readout = s.session.legend;
+  sources.conditions.breaks = s.breaks;
+  sources.conditions.chart = [map] { return map->coordinates(); };
+  sources.conditions.sunMoon = [request] {
+    return request ? request->MapXml.documentElement().firstChildElement(QStringLiteral("sunmoon")) : QDomElement();
+  };
+  sources.conditions.tides = [welcome] { return welcome->tideDocument().documentElement(); };
+  sources.conditions.today = [welcome, form] {
+    const QDateTime loaded = welcome->tideLoadedAt();
+    return loaded.isValid() ? form->regionTime(loaded).date() : QDate();
+  };
+  sources.boat = [gps = QPointer<GPSLocation>(s.gps)]() -> std::optional<QPointF> {
+    const std::optional<GPSLocation::Fix> fix = gps ? gps->currentFix() : std::nullopt;
+    return fix ? std::optional<QPointF>(QPointF(fix->latitude, fix->longitude)) : std::nullopt;
+  };
+  sources.species = [hotBites = QPointer<HotByteLocation>(s.session.hotBites)] {
+    QStringList out;
+    if (hotBites)
+      for (const HotByteVO *marker : hotBites->markers())
+        out << marker->Title;
+    return out;
+  };
+  form->setSources(std::move(sources));
+  QObject::connect(s.rightMenu, &RightMenu::logCatch, form, &CatchForm::logHere);
+  QObject::connect(map, &MapArea::navigationChanged, form, [form](LatLangLabel *navigation) {
+    QObject::connect(navigation, &LatLangLabel::longPressed, form, &CatchForm::logAt);
+  });
 }
 
 void wireTools(ChartScreenContext &s) {
@@ -385,6 +428,7 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
     layers->hide();
     seaPanel->open();
   });
+  wireCatchForm(s);
   SeaBadge *badge = s.seaBadge;
   ReadyForSea *sea = s.sea;
   QObject::connect(sea, &ReadyForSea::stateChanged, badge, &SeaBadge::refresh);

@@ -10,6 +10,7 @@ class BuoysLocation;
 class BuoysReport;
 class BythemetryLocation;
 class CatchCard;
+class CatchForm;
 class CatchLog;
 class CatchMarkers;
 class CatchTable;
@@ -109,4 +110,5 @@ struct ChartScreenContext {
   CatchTable *catchTable = nullptr;
   CatchCard *catchCard = nullptr;
   CatchUndo *catchUndo = nullptr;
+  CatchForm *catchForm = nullptr;
 };

@@ -30,4 +30,8 @@ list(APPEND COMPONENT_SOURCES
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchUndo.h
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTable.cpp
   ${CMAKE_SOURCE_DIR}/src/catchlog/CatchTable.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchSpot.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchSpot.h
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchForm.cpp
+  ${CMAKE_SOURCE_DIR}/src/catchlog/CatchForm.h
 )
