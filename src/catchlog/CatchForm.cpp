@@ -96,9 +96,8 @@ CatchForm::CatchForm(CatchLog &log, MapArea &map, DisplayObject *parent) :
   connect(m_pin.get(), &CatchSpot::dropped, this, [this](const QPointF &chart) {
     setSpot(chart, MOVED);
     m_pin->setMovable(false);
-    showMoveHint(false);
     place();
-    setVisibleFlag(true);
+    showMoveHint(false);
   });
   setVisibleFlag(false);
 }
@@ -186,6 +185,7 @@ void CatchForm::open() {
   if (parentObject())
     parentObject()->raiseToTop(this);
   place();
+  showMoveHint(false);
   setVisibleFlag(true);
 }
 
@@ -233,14 +233,13 @@ void CatchForm::cancel() { close(); }
 
 void CatchForm::move() {
   // Off the chart while the pin is dragged; a hint over the chart says how to come back.
-  setVisibleFlag(false);
   m_pin->setMovable(true);
   showMoveHint(true);
 }
 
 void CatchForm::showMoveHint(bool on) {
-  if (!m_hint && on && parentObject()) {
-    m_hint = new DisplayObject(parentObject());
+  if (!m_hint) {
+    m_hint = new DisplayObject(this);
     m_hint->setName(QStringLiteral("CatchMoveHint"));
     m_hint->setMouseEnabled(false);
     m_hint->setMouseChildren(false);
@@ -260,15 +259,15 @@ void CatchForm::showMoveHint(bool on) {
     m_hint->graphics().drawRoundRect(0, 0, text->fieldWidth() + 24, text->fieldHeight() + 10, 12);
     m_hint->graphics().endFill();
   }
-  if (!m_hint)
-    return;
+  // Only the hint shows while the pin is dragged: the chart takes the touches.
+  m_card->setVisibleFlag(!on);
+  m_backdrop->setVisibleFlag(!on);
+  m_hint->setVisibleFlag(on);
   if (on) {
     // Along the top of the chart window, clear of the legend's tabs.
     const QPointF centre = MapArea::windowCentre();
-    m_hint->setPos(centre.x() - m_hint->width() / 2, MapArea::TOP_MARGIN + 40);
-    m_hint->parentObject()->raiseToTop(m_hint);
+    m_hint->setPos(mapFromParent(QPointF(centre.x() - m_hint->width() / 2, MapArea::TOP_MARGIN + 40)));
   }
-  m_hint->setVisibleFlag(on);
 }
 
 void CatchForm::setCount(int count) {

@@ -75,7 +75,7 @@ public:
   void cancel();
   // The form steps aside while the pin is dragged; letting go brings it back.
   void move();
-  bool isOpen() const { return visibleFlag(); }
+  bool isOpen() const { return visibleFlag() && m_card->visibleFlag(); }
   // A time on the region's clock: its offset from UTC as its sun and moon
   // section gives it, else the device's own.
   QDateTime regionTime(const QDateTime &utc) const;

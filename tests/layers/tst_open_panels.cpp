@@ -1,5 +1,6 @@
 #include "LayersFixture.h"
 
+#include "catchlog/CatchForm.h"
 #include "layers/DisplayOptions.h"
 #include "overlays/TooltipInitializer.h"
 #include "overlays/TooltipInitializerBuoys.h"
@@ -151,6 +152,9 @@ void OpenPanelsTest::noButtonOfAnOpenPanelIsCovered_data() {
   });
   QTest::newRow("report panel") << Opener([](LayersFixture &f) -> DisplayObject * {
     return byRightMenu("mcReports", [&f] { return f.chart.reportPanel; })(f);
+  });
+  QTest::newRow("catch log form") << Opener([](LayersFixture &f) -> DisplayObject * {
+    return byRightMenu("mcLogCatch", [&f] { return f.chart.catchForm; })(f);
   });
   QTest::newRow("tools list") << byTools(
       nullptr, [](LayersFixture &f) { return f.chart.toolsMenu->childByName(QStringLiteral("mcToolList")); });
