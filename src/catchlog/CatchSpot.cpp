@@ -68,8 +68,12 @@ void CatchSpot::onPress(const PointerEvent &event) {
   if (!m_movable || m_pointer != NONE)
     return;
   m_pointer = event.touchId;
+  // Kept inside the chart window as it is shown now, so the pin is never let go out of sight.
+  QRectF bounds;
+  if (DisplayObject *container = m_area ? m_area->parentObject() : nullptr)
+    bounds = m_area->mapFromScene(container->mapToScene(container->maskPath().boundingRect())).boundingRect();
   if (auto *stage = platform::Stage::instance())
-    stage->startDrag(m_pin, event.touchId);
+    stage->startDrag(m_pin, event.touchId, bounds.isEmpty() ? std::nullopt : std::optional<QRectF>(bounds));
 }
 
 void CatchSpot::onRelease(const PointerEvent &event) {

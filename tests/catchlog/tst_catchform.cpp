@@ -18,6 +18,7 @@
 #include <QTest>
 
 using catchlog::ConditionId;
+using platform::DisplayObject;
 using namespace layerstest;
 
 namespace {
@@ -76,6 +77,7 @@ private slots:
   void saveWritesTheFieldsWithTheConditions();
   void saveRefusesWhatItCannotKeep_data();
   void saveRefusesWhatItCannotKeep();
+  void theMenuEntryClosesThePanels();
   void theBoatIsTheSpotWhileItsFixIsCurrent();
   void thePinDraggedIsTheSpot();
   void editReplacesTheLoggedCatch();
@@ -248,6 +250,23 @@ void CatchFormTest::saveRefusesWhatItCannotKeep() {
   QCOMPARE(f.field("txtSpecies")->text(), QString());
 }
 
+void CatchFormTest::theMenuEntryClosesThePanels() {
+  FormFixture f;
+  RightMenu *menu = f.chart.rightMenu;
+  QVERIFY(f.driver.tapName(QStringLiteral("RightMenu/mcReports")));
+  f.driver.wait(RightMenu::SLIDE_MS + 100);
+  QVERIFY(menu->reportPanel()->isVisible());
+  QVERIFY(f.driver.tapName(QStringLiteral("RightMenu/mcLogCatch")));
+  QVERIFY(f.form()->isOpen());
+  QVERIFY(!menu->reportPanel()->isVisible());
+  QCOMPARE(menu->selected(), QString());
+  QCOMPARE(menu->button(QStringLiteral("mcReports"))->currentFrame(), 1);
+  QCOMPARE(menu->button(RightMenu::LOG_CATCH)->currentFrame(), 1);
+  // The form lies over the menu: a tap there reaches the form, not the menu.
+  const QPointF onButton = menu->button(RightMenu::LOG_CATCH)->getBounds().center();
+  QVERIFY(f.form()->isAncestorOf(f.root()->hitTarget(onButton)));
+}
+
 void CatchFormTest::theBoatIsTheSpotWhileItsFixIsCurrent() {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("one.nmea"));
@@ -305,6 +324,16 @@ void CatchFormTest::thePinDraggedIsTheSpot() {
   QCOMPARE(f.map()->MainArea()->pos(), chartAt);
   const qreal scale = f.map()->MainContainerArea()->scaleX();
   QVERIFY(QLineF(f.form()->spot(), from + by / scale).length() < 1e-6);
+  // Dragged past the window's edge, the pin stays at the edge, in sight.
+  QVERIFY(f.tap("btnMove"));
+  const QPointF grab2 = f.onScreen(f.form()->spot()) + QPointF(0, -20);
+  f.driver.touch(0, QStringLiteral("begin"), grab2);
+  f.driver.touch(0, QStringLiteral("move"), grab2 + QPointF(1000, 0));
+  f.driver.touch(0, QStringLiteral("end"), grab2 + QPointF(1000, 0));
+  QVERIFY(f.form()->isOpen());
+  DisplayObject *container = f.map()->MainContainerArea();
+  const QRectF window = container->mapToScene(container->maskPath().boundingRect()).boundingRect();
+  QVERIFY(qAbs(f.onScreen(f.form()->spot()).x() - window.right()) < 1e-6);
   QVERIFY(f.driver.type(f.field("txtSpecies"), QStringLiteral("Dorado")));
   QVERIFY(f.tap("btnSave"));
   QCOMPARE(f.log()->size(), 1);

@@ -159,7 +159,7 @@ void ChartTest::loading() {
     order << c->name();
   QCOMPARE(order, QStringList({"mcBG", "OriginalArea", "MainArea", "BreaksArea", "GridArea", "BoatArea", "MainAreaBMP",
                                "BuoysArea", "BythymetryArea", "HoteByteArea", "CatchArea", "TraceRouteArea",
-                               "TraceArea", "MarkerArea"}));
+                               "TraceArea", "MarkerArea", "CatchSpotArea"}));
   QVERIFY(!f.map()->getSelectedMapArea());
 }
 
@@ -173,14 +173,14 @@ void ChartTest::screenStack() {
   };
   // While the chart loads the panels lie beneath it and take no touch meant
   // for it; the layer loading bar is above the chart.
-  QCOMPARE(names(), QStringList({"RangeCursor",   "RouteCursor",       "TopHeader",    "MapHeader",
-                                 "ToolsMenu",     "PointerPosition",   "SeaBadge",     "ZoomMap",
-                                 "RightMenu",     "DisplayOptions",    "DateMenu",     "WelCome",
-                                 "RoutePlaning",  "RangeAndBearing",   "Animation",    "Help",
-                                 "SeaPanel",      "CatchTable",        "CatchCard",    "CatchUndo",
-                                 "SunMoon",       "MainContainerArea", "LatitudeArea", "LatitudeArea2",
-                                 "LongitudeArea", "LongitudeArea2",    "NightShade",   "TouchLayer",
-                                 "LayerLoading"}));
+  QCOMPARE(names(), QStringList({"RangeCursor",   "RouteCursor",     "TopHeader",         "MapHeader",
+                                 "ToolsMenu",     "PointerPosition", "SeaBadge",          "ZoomMap",
+                                 "RightMenu",     "DisplayOptions",  "DateMenu",          "WelCome",
+                                 "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
+                                 "SeaPanel",      "CatchTable",      "CatchCard",         "CatchUndo",
+                                 "CatchForm",     "SunMoon",         "MainContainerArea", "LatitudeArea",
+                                 "LatitudeArea2", "LongitudeArea",   "LongitudeArea2",    "NightShade",
+                                 "TouchLayer",    "LayerLoading"}));
   QCOMPARE(common::Loading::inst->parentObject(), f.screen);
   f.configure(LATLONG_ONLY);
   QVERIFY(f.map()->isComplete());
@@ -190,7 +190,7 @@ void ChartTest::screenStack() {
                         "LayerLoading",  "TopHeader",     "MapHeader",       "ToolsMenu",         "PointerPosition",
                         "SeaBadge",      "ZoomMap",       "RightMenu",       "DisplayOptions",    "DateMenu",
                         "WelCome",       "RoutePlaning",  "RangeAndBearing", "Animation",         "Help",
-                        "SeaPanel",      "CatchTable",    "CatchCard",       "CatchUndo"}));
+                        "SeaPanel",      "CatchTable",    "CatchCard",       "CatchUndo",         "CatchForm"}));
 }
 
 namespace {
