@@ -77,6 +77,7 @@ private slots:
   void saveWritesTheFieldsWithTheConditions();
   void saveRefusesWhatItCannotKeep_data();
   void saveRefusesWhatItCannotKeep();
+  void speciesComeAPageAtATime();
   void theMenuEntryClosesThePanels();
   void theBoatIsTheSpotWhileItsFixIsCurrent();
   void thePinDraggedIsTheSpot();
@@ -248,6 +249,35 @@ void CatchFormTest::saveRefusesWhatItCannotKeep() {
   f.longPress(f.centre());
   QCOMPARE(f.field("txtError")->text(), QString());
   QCOMPARE(f.field("txtSpecies")->text(), QString());
+}
+
+void CatchFormTest::speciesComeAPageAtATime() {
+  FormFixture f;
+  QStringList all;
+  for (int i = 0; i < 14; ++i) {
+    all << QStringLiteral("Species number %1").arg(i, 2, 10, QLatin1Char('0'));
+    QVERIFY(f.log()->add(catchtest::make(all.last(), QStringLiteral("2026-12-20T10:00:00Z"))));
+  }
+  f.longPress(f.centre());
+  // Every page shows some, each species on one page only, and the last turns back to the first.
+  QStringList seen;
+  const QStringList first = f.form()->offeredSpecies();
+  QVERIFY(!first.isEmpty() && first.size() < all.size());
+  for (int page = 0; page < all.size(); ++page) {
+    const QStringList shown = f.form()->offeredSpecies();
+    QVERIFY(!shown.isEmpty());
+    if (page > 0 && shown == first)
+      break;
+    for (const QString &s : shown)
+      QVERIFY2(!seen.contains(s), qPrintable(s));
+    seen += shown;
+    QVERIFY(f.driver.tapName(u"CatchForm/~" + CatchForm::MORE));
+  }
+  QCOMPARE(f.form()->offeredSpecies(), first);
+  seen.sort();
+  QCOMPARE(seen, all);
+  QVERIFY(f.driver.tapName(u"CatchForm/~" + first.last()));
+  QCOMPARE(f.field("txtSpecies")->text(), first.last());
 }
 
 void CatchFormTest::theMenuEntryClosesThePanels() {
