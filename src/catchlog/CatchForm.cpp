@@ -99,6 +99,21 @@ CatchForm::CatchForm(CatchLog &log, MapArea &map, DisplayObject *parent) :
     place();
     showMoveHint(false);
   });
+  // The device's Back key: from the pin back to the form, from the form away, nothing saved.
+  if (auto *stage = platform::Stage::instance())
+    connect(stage, &platform::Stage::backKey, this, [this](bool *cancel) {
+      if (!visibleFlag())
+        return;
+      if (m_pin->movable()) {
+        m_pin->setMovable(false);
+        setSpot(m_spot, m_spotSource);
+        showMoveHint(false);
+      } else {
+        close();
+      }
+      if (cancel)
+        *cancel = true;
+    });
   setVisibleFlag(false);
 }
 

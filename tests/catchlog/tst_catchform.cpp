@@ -220,16 +220,19 @@ void CatchFormTest::saveRefusesWhatItCannotKeep_data() {
   QTest::addColumn<QString>("species");
   QTest::addColumn<QString>("time");
   QTest::addColumn<QString>("error");
-  QTest::newRow("no species") << QStringLiteral("  ") << QString() << CatchForm::NO_SPECIES;
+  QTest::addColumn<bool>("byBackKey"); // or Cancel
+  QTest::newRow("no species") << QStringLiteral("  ") << QString() << CatchForm::NO_SPECIES << false;
   QTest::newRow("a time not in the form")
-      << QStringLiteral("Bonito") << QStringLiteral("23/12/2026 7:30") << CatchForm::BAD_TIME;
-  QTest::newRow("no such day") << QStringLiteral("Bonito") << QStringLiteral("2026-02-30 07:30") << CatchForm::BAD_TIME;
+      << QStringLiteral("Bonito") << QStringLiteral("23/12/2026 7:30") << CatchForm::BAD_TIME << false;
+  QTest::newRow("no such day") << QStringLiteral("Bonito") << QStringLiteral("2026-02-30 07:30") << CatchForm::BAD_TIME
+                               << true;
 }
 
 void CatchFormTest::saveRefusesWhatItCannotKeep() {
   QFETCH(QString, species);
   QFETCH(QString, time);
   QFETCH(QString, error);
+  QFETCH(bool, byBackKey);
   FormFixture f;
   f.log()->add(catchtest::make(QStringLiteral("Yellowtail"), QStringLiteral("2026-12-20T10:00:00Z")));
   const QList<catchlog::Catch> before = f.log()->catches();
@@ -241,9 +244,13 @@ void CatchFormTest::saveRefusesWhatItCannotKeep() {
   QVERIFY(f.form()->isOpen());
   QCOMPARE(f.field("txtError")->text(), error);
   QCOMPARE(f.log()->catches(), before);
-  // Cancel loses nothing saved before, and keeps nothing of the form.
-  QVERIFY(f.tap("btnCancel"));
+  // Cancel (or the device's Back key) loses nothing saved before, and keeps nothing of the form.
+  if (byBackKey)
+    f.driver.key(Qt::Key_Back);
+  else
+    QVERIFY(f.tap("btnCancel"));
   QVERIFY(!f.form()->isOpen());
+  QVERIFY(!f.form()->isVisible());
   QCOMPARE(f.log()->catches(), before);
   // The form opens clean again.
   f.longPress(f.centre());
@@ -354,6 +361,11 @@ void CatchFormTest::thePinDraggedIsTheSpot() {
   QCOMPARE(f.map()->MainArea()->pos(), chartAt);
   const qreal scale = f.map()->MainContainerArea()->scaleX();
   QVERIFY(QLineF(f.form()->spot(), from + by / scale).length() < 1e-6);
+  // Back from the pin is back to the form, the spot as it was.
+  QVERIFY(f.tap("btnMove"));
+  f.driver.key(Qt::Key_Back);
+  QVERIFY(f.form()->isOpen());
+  QVERIFY(!f.form()->pin()->movable());
   // Dragged past the window's edge, the pin stays at the edge, in sight.
   QVERIFY(f.tap("btnMove"));
   const QPointF grab2 = f.onScreen(f.form()->spot()) + QPointF(0, -20);
