@@ -320,6 +320,8 @@ void wireCatchForm(ChartScreenContext &s) {
   QObject::connect(map, &MapArea::navigationChanged, form, [form](LatLangLabel *navigation) {
     QObject::connect(navigation, &LatLangLabel::longPressed, form, &CatchForm::logAt);
   });
+  // The card's Edit (the card closes itself first).
+  QObject::connect(s.catchCard, &CatchCard::editRequested, form, &CatchForm::edit);
 }
 
 void wireTools(ChartScreenContext &s) {

@@ -4,6 +4,7 @@
 
 #include "GpsTestSupport.h"
 
+#include "catchlog/CatchCard.h"
 #include "catchlog/CatchForm.h"
 #include "catchlog/CatchLog.h"
 #include "catchlog/CatchSpot.h"
@@ -390,7 +391,10 @@ void CatchFormTest::editReplacesTheLoggedCatch() {
   QVERIFY(f.log()->add(logged, &id));
   logged = *f.log()->find(id);
   QSignalSpy saved(f.form(), &CatchForm::saved);
-  f.form()->edit(logged);
+  // From the catch's card, as the user edits it.
+  QVERIFY(f.chart.catchCard->open(id));
+  QVERIFY(f.driver.tapName(QStringLiteral("CatchCard/btnEdit")));
+  QVERIFY(!f.chart.catchCard->isVisible());
   QVERIFY(f.form()->isOpen());
   QCOMPARE(f.field("txtTitle")->text(), CatchForm::TITLE_EDIT);
   QCOMPARE(f.field("txtSpecies")->text(), QStringLiteral("Yellowtail"));
