@@ -320,6 +320,10 @@ void wireCatchForm(ChartScreenContext &s) {
   QObject::connect(map, &MapArea::navigationChanged, form, [form](LatLangLabel *navigation) {
     QObject::connect(navigation, &LatLangLabel::longPressed, form, &CatchForm::logAt);
   });
+  // The table and the card show times as the form writes them.
+  const catchlog::ShownTime regionTime = [form](const QDateTime &utc) { return form->regionTime(utc); };
+  s.catchTable->setShownTime(regionTime);
+  s.catchCard->setShownTime(regionTime);
   // The card's Edit (the card closes itself first).
   QObject::connect(s.catchCard, &CatchCard::editRequested, form, &CatchForm::edit);
 }

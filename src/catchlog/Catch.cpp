@@ -82,6 +82,8 @@ QString derivedId(const Catch &c) {
 
 QString timeText(const QDateTime &time) { return time.toUTC().toString(Qt::ISODate); }
 
+QDateTime shown(const ShownTime &clock, const QDateTime &utc) { return clock ? clock(utc) : utc.toLocalTime(); }
+
 std::optional<QDateTime> parseTime(QStringView text) {
   QDateTime t = QDateTime::fromString(text.toString(), Qt::ISODate);
   if (!t.isValid() || t.date().year() < 1900 || t.date().year() > 9999)

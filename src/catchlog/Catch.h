@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // One logged catch: where, when, what, and the conditions at that spot and
@@ -82,6 +83,9 @@ QString newId();
 QString derivedId(const Catch &c);
 // The time as written in files: UTC, whole seconds.
 QString timeText(const QDateTime &time);
+// A UTC time as the region's clock shows it; without one, the device's.
+using ShownTime = std::function<QDateTime(const QDateTime &utc)>;
+QDateTime shown(const ShownTime &clock, const QDateTime &utc);
 std::optional<QDateTime> parseTime(QStringView text);
 
 // Line breaks of the note as "\n" alone, as the XML files hold them.

@@ -90,8 +90,8 @@ QString CatchCard::conditionValue(const catchlog::Catch &c, ConditionId id) {
   return condition.known() ? condition.value + QString::fromUtf8(shownOf(id).unit) : UNKNOWN;
 }
 
-QString CatchCard::timeText(const QDateTime &utc) {
-  return QLocale::c().toString(utc.toLocalTime(), QStringLiteral("d MMM yyyy HH:mm"));
+QString CatchCard::timeText(const QDateTime &utc) const {
+  return QLocale::c().toString(catchlog::shown(m_clock, utc), QStringLiteral("d MMM yyyy HH:mm"));
 }
 
 QString CatchCard::positionText(double latitude, double longitude) {

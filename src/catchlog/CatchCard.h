@@ -34,8 +34,10 @@ public:
   // "Sea temperature", "72.4 F" for a condition (UNKNOWN when not known).
   static QString conditionName(catchlog::ConditionId id);
   static QString conditionValue(const catchlog::Catch &c, catchlog::ConditionId id);
-  // "12 Dec 2026 14:05" in the device's time, and the position as the readout writes it.
-  static QString timeText(const QDateTime &utc);
+  // The time is shown on this clock (the form's, so both agree).
+  void setShownTime(catchlog::ShownTime clock) { m_clock = std::move(clock); }
+  // "12 Dec 2026 14:05" on that clock, and the position as the readout writes it.
+  QString timeText(const QDateTime &utc) const;
   static QString positionText(double latitude, double longitude);
 
   platform::TextField *txtTitle() const { return m_title; }
@@ -59,6 +61,7 @@ private:
   void onDelete();
 
   QPointer<CatchLog> m_log;
+  catchlog::ShownTime m_clock;
   QString m_id;
   platform::TextField *m_title = nullptr;
   platform::TextField *m_when = nullptr;

@@ -123,6 +123,11 @@ void CatchTable::pageDown() {
   refresh();
 }
 
+void CatchTable::setShownTime(catchlog::ShownTime clock) {
+  m_clock = std::move(clock);
+  refresh();
+}
+
 void CatchTable::refresh() {
   QList<catchlog::Catch> catches = m_log ? m_log->catches(m_species) : QList<catchlog::Catch>();
   // A species deleted or edited away shows every catch again.
@@ -137,7 +142,7 @@ void CatchTable::refresh() {
   for (int i = m_first; i < std::min(total, m_first + PAGE_ROWS); ++i) {
     const catchlog::Catch &c = catches.at(i);
     m_shown << c.id;
-    const QStringList row{QLocale::c().toString(c.time.toLocalTime(), QStringLiteral("d MMM HH:mm")),
+    const QStringList row{QLocale::c().toString(catchlog::shown(m_clock, c.time), QStringLiteral("d MMM HH:mm")),
                           c.species,
                           QString::number(c.count),
                           c.kept ? QStringLiteral("kept") : QStringLiteral("released"),

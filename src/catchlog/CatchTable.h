@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catchlog/Catch.h"
+
 #include "platform/DisplayObject.h"
 
 #include <QPointer>
@@ -35,6 +37,8 @@ public:
   // The species shown (empty: all).
   QString species() const { return m_species; }
   void setSpecies(const QString &species);
+  // Rows show times on this clock (the form's, so both agree).
+  void setShownTime(catchlog::ShownTime clock);
   // The ids of the rows shown, top first.
   QStringList shownIds() const { return m_shown; }
   int firstRow() const { return m_first; }
@@ -68,6 +72,7 @@ private:
   QPointer<CatchLog> m_log;
   QString m_folder;
   QString m_species;
+  catchlog::ShownTime m_clock;
   int m_first = 0;
   QStringList m_shown;
   platform::DisplayObject *m_rows = nullptr;
