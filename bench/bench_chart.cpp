@@ -34,6 +34,7 @@
 
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
+#include "platform/HeapPolicy.h"
 
 #include <QBackingStore>
 #include <QBuffer>
@@ -295,6 +296,8 @@ double shareOver(const std::vector<double> &v, double limit) {
 }
 
 int main(int argc, char **argv) {
+  // As the app starts.
+  platform::HeapPolicy::returnLargeBlocks();
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication::setAttribute(Qt::AA_SynthesizeMouseForUnhandledTouchEvents, false);
   QApplication::setAttribute(Qt::AA_SynthesizeTouchForUnhandledMouseEvents, false);
@@ -664,10 +667,22 @@ int main(int argc, char **argv) {
 
   double commitMax = 0;
   if (memoryOnly) {
+    // BENCH_MEMORY_TRACE=1: the resident and peak sizes after each step.
+    auto trace = [&](const char *step) {
+      if (qEnvironmentVariableIsSet("BENCH_MEMORY_TRACE"))
+        QTextStream(stderr) << "memory " << step << ": resident " << procStatusMb("VmRSS:") << " MB, peak "
+                            << procStatusMb("VmHWM:") << " MB, the chart's pictures "
+                            << map->MainArea()->cachedBytes() / 1048576.0 << " MB" << Qt::endl;
+    };
+    trace("loaded");
     commit(9);
+    trace("at scale 10");
     sameWay(12, false);
+    trace("panned one way");
     sameWay(24, true);
+    trace("panned back");
     sameWay(12, false);
+    trace("panned again");
     out() << "MEMORY " << procStatusMb("VmHWM:") << ' ' << layerMb << Qt::endl;
     return 0;
   }

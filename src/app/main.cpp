@@ -10,6 +10,7 @@
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/Fonts.h"
+#include "platform/HeapPolicy.h"
 #include "platform/Stage.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
+  platform::HeapPolicy::returnLargeBlocks();
   QStringList args;
   for (int i = 1; i < argc; ++i)
     args << QString::fromLocal8Bit(argv[i]);

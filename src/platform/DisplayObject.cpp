@@ -585,9 +585,12 @@ bool DisplayObject::paintCached(QPainter *painter) {
   }
   QPixmap picture;
   QRect device;
+  // A counter-scaled object (a marker on a zoomed chart) comes back to its
+  // scale only up to rounding: that is the same picture, not another one.
+  auto same = [](qreal a, qreal b) { return std::abs(a - b) <= 1e-9 * std::max<qreal>(1, std::abs(b)); };
   for (int i = 0; i < m_cached.size() && device.isNull(); ++i) {
     const CachedPicture c = m_cached.at(i);
-    if (c.sx != sx || c.sy != sy || c.k != k)
+    if (!same(c.sx, sx) || !same(c.sy, sy) || !same(c.k, k))
       continue;
     if (QPixmapCache::find(c.key, &picture)) {
       device = c.device;

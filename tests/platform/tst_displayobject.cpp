@@ -233,6 +233,30 @@ private slots:
     QCOMPARE(shot.pixel(260, 197), empty.pixel(260, 197));
   }
 
+  // Zoomed and counter-scaled, a marker is back at its scale up to rounding:
+  // it blits the picture it has.
+  void aCounterScaledPictureIsTheSamePicture() {
+    testing::StageFixture f;
+    const QSize size(960, 640);
+    auto *zoomed = new DisplayObject(f.root());
+    auto *marker = new DisplayObject(zoomed);
+    marker->graphics().beginFill(0xFFFFFF);
+    marker->graphics().drawRect(0, 0, 20, 20);
+    marker->graphics().endFill();
+    marker->setFilters({BitmapFilter::glow(0x000000, 1, 2, 2, 500)});
+    marker->setPos(50, 60);
+    f.stage.grab(size);
+    QCOMPARE(marker->bitmapCacheRenders(), 1);
+    for (qreal scale : {49.0, 3.0, 7.0}) {
+      zoomed->setScaleXY(scale);
+      marker->setScaleXY(1 / scale);
+      marker->setPos(50 / scale, 60 / scale);
+      const QImage shot = f.stage.grab(size);
+      QCOMPARE(QColor(shot.pixel(120, 140)).rgb(), qRgb(255, 255, 255));
+      QCOMPARE(marker->bitmapCacheRenders(), 1);
+    }
+  }
+
   // An effect on a child of a cached object is drawn into that object's
   // picture, and a counter-scaled child keeps its outline's screen size.
   void effectsInsideAPictureKeepTheirScreenSize() {
