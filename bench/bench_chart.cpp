@@ -35,6 +35,7 @@
 #include "platform/AppSettings.h"
 #include "platform/Clock.h"
 #include "platform/HeapPolicy.h"
+#include "platform/Stage.h"
 
 #include <QBackingStore>
 #include <QBuffer>
@@ -62,6 +63,8 @@
 
 namespace {
 constexpr QSize WINDOW(1920, 1280);
+// A 20:9 phone's window: the same figures against its own full blit.
+constexpr QSize WIDE(2400, 1080);
 constexpr QSize LAYER(2048, 1448);
 constexpr int LAYERS = 6;
 constexpr int MARKERS = 100;
@@ -167,6 +170,9 @@ struct ChartScreenFixture {
     objects.legend = new Temperature(&session);
     objects.animationData = new AnimationDataRequest(&session);
     objects.catchLog = new CatchLog(ManageFile::inst, QString(), &session);
+    // As the app builds it: the panels keep to their edges in a window of
+    // another shape.
+    objects.stage = platform::Stage::instance();
     makeSessionOverlays(objects, &session);
     context = ChartScreen::build(screen, objects);
   }
@@ -501,15 +507,21 @@ int main(int argc, char **argv) {
     f.driver.settle();
   };
   // A stroke that begins on a marker opens its card instead of panning:
-  // strokes begin beside the markers, moved down by a few pixels at a time.
+  // strokes begin beside the markers, moved down by a few pixels at a time,
+  // and where a column is full of them, in the next column to one side.
   auto freeStroke = [&](QPointF &from, QPointF &to) {
-    for (int k = 0; k < 40; ++k) {
-      platform::DisplayObject *hit = f.stage.root()->hitTarget(from);
-      if (!hit || (!map->HoteByteArea()->containsObject(hit) && !map->BuoysArea()->containsObject(hit)))
-        return;
-      const QPointF step(0, from.y() > 160 ? -4 : 4);
-      from += step;
-      to += step;
+    const QPointF start = from, end = to;
+    for (int column = 0; column < 9; ++column) {
+      QPointF shift(((column + 1) / 2) * (column % 2 ? 16 : -16), 0);
+      for (int k = 0; k < 40; ++k) {
+        platform::DisplayObject *hit = f.stage.root()->hitTarget(start + shift);
+        if (!hit || (!map->HoteByteArea()->containsObject(hit) && !map->BuoysArea()->containsObject(hit))) {
+          from = start + shift;
+          to = end + shift;
+          return;
+        }
+        shift += QPointF(0, start.y() > 160 ? -4 : 4);
+      }
     }
   };
   // Pan frames, and those of them that moved the chart (at its pan limit a
@@ -598,8 +610,11 @@ int main(int argc, char **argv) {
     for (platform::DisplayObject *grid : map->GridArea()->children())
       if (grid->isVisible())
         r.gridLines += grid->numChildren();
+    // In another window, the same points in proportion to its size.
     const QTransform toDesign = view->viewportTransform().inverted();
-    QPointF a = toDesign.map(QPointF(1440, 880)), b = toDesign.map(QPointF(480, 400));
+    const QSizeF w = view->viewport()->size();
+    QPointF a = toDesign.map(QPointF(w.width() * 0.75, w.height() * 0.6875)),
+            b = toDesign.map(QPointF(w.width() * 0.25, w.height() * 0.3125));
     freeStroke(a, b);
     frame(0, QEventPoint::Pressed, a);
     QElapsedTimer clock;
@@ -710,6 +725,21 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "pan frame p95 " << percentile95(v) << " ms (touch handling p95 " << percentile95(handled)
                         << " ms), cards open " << cards << ", chart moved by " << (map->MainArea()->pos() - from).x()
                         << ", chart tiles drawn " << map->MainArea()->flattenCount() - composedBefore << Qt::endl;
+    return 0;
+  }
+  // BENCH_DRAG=LEVEL: time-driven drags at that committed level and nothing
+  // else, for a profiler; the work per move, and its parts.
+  if (qEnvironmentVariableIsSet("BENCH_DRAG")) {
+    if (int level = qEnvironmentVariableIntValue("BENCH_DRAG"); level > 0)
+      commit(level);
+    std::vector<double> work, blit;
+    for (int run = 0; run < 6; ++run) {
+      const Timed r = timedDrag();
+      work.insert(work.end(), r.work.begin(), r.work.end());
+      blit.insert(blit.end(), r.blits.begin(), r.blits.end());
+    }
+    QTextStream(stderr) << "drag work per move p95 " << percentile95(work) << " ms, blit p95 " << percentile95(blit)
+                        << " ms, touch handling p95 " << percentile95(handled) << " ms" << Qt::endl;
     return 0;
   }
   // BENCH_PINCH=LEVEL: the first pinch step split into the snapshot's making
@@ -919,8 +949,10 @@ int main(int argc, char **argv) {
   // its card): their figures would be no pinch's.
   int unzoomed = 0;
   auto pinch = [&](std::vector<double> &steps) {
-    // Both fingers on the chart, beside the markers and the controls over it.
-    QPointF c(215, 182);
+    // Both fingers on the chart, about the window's centre, beside the
+    // markers and the controls over it.
+    QPointF c(std::floor(MapArea::LEFT_MARGIN + MapArea::windowSize().width() / 2),
+              std::floor(44 + MapArea::windowSize().height() / 2));
     auto offChart = [&](const QPointF &at) {
       platform::DisplayObject *hit = f.stage.root()->hitTarget(at);
       return !hit || !map->MainContainerArea()->containsObject(hit) || map->HoteByteArea()->containsObject(hit) ||
@@ -997,6 +1029,55 @@ int main(int argc, char **argv) {
   }
   out() << "commit (redraw at the new scale) max: ratio " << QString::number(commitMax / 100, 'f', 2) << " (measured "
         << QString::number(commitMax, 'f', 1) << " ms, target <= 100 ms)" << Qt::endl;
+  {
+    // The pan, drag and pinch figures again in a 20:9 phone's window, the
+    // chart re-laid out, not reloaded; each against that window's own full
+    // blit and within the bound of the same figure above.
+    QImage::Format format = windowImage.format();
+    commit(0);
+    view->resize(WIDE);
+    f.driver.settle();
+    windowImage = QImage(WIDE, format);
+    full = QPixmap(WIDE);
+    full.fill(Qt::darkCyan);
+    if (!basePng.isEmpty())
+      full = QPixmap::fromImage(
+          QImage::fromData(basePng).scaled(WIDE, Qt::IgnoreAspectRatio).convertToFormat(QImage::Format_RGB32));
+    const QString at = QStringLiteral(" (%1 x %2)").arg(WIDE.width()).arg(WIDE.height());
+    const size_t blitsBefore = blits.size();
+    const Pans wide = pans();
+    const double wideBlit = percentile95(std::vector<double>(blits.begin() + long(blitsBefore), blits.end()));
+    const Timed wide10 = timedDrag();
+    commit(3);
+    const Timed wide4 = timedDrag();
+    commit(0);
+    ratioLine(QStringLiteral("pan frame p95 at scale 1") + at, percentile95(wide.at1), wideBlit, 2.5,
+              QStringLiteral("ms"));
+    ratioLine(QStringLiteral("pan frame p95 at scale 4") + at, percentile95(wide.at4), wideBlit, 2.5,
+              QStringLiteral("ms"));
+    ratioLine(QStringLiteral("pan frame p95 at scale 10") + at, percentile95(wide.at10), wideBlit, 2.5,
+              QStringLiteral("ms"));
+    timedLines(QStringLiteral("at scale 4") + at, wide4);
+    timedLines(QStringLiteral("at scale 10") + at, wide10);
+    scaledBlits.clear();
+    pinchSteps = 0, pinchMs = 0, unzoomed = 0;
+    std::vector<double> wideSteps;
+    const double wideSnapshot1 = pinch(wideSteps);
+    commit(3);
+    const double wideSnapshot4 = pinch(wideSteps);
+    commit(0);
+    if (unzoomed > 0)
+      out() << "pinch" << at << ": " << unzoomed << " of 2 pinches did not zoom the chart" << Qt::endl;
+    ratioLine(QStringLiteral("pinch step p95") + at, percentile95(wideSteps), percentile95(scaledBlits), 1.5,
+              QStringLiteral("ms"));
+    ratioLine(QStringLiteral("pinch snapshot at scale 1 (first step, in full-window frames)") + at, wideSnapshot1,
+              wideBlit, 4, QStringLiteral("ms"));
+    ratioLine(QStringLiteral("pinch snapshot at scale 4 (first step, in full-window frames)") + at, wideSnapshot4,
+              wideBlit, 4, QStringLiteral("ms"));
+    const double rate = pinchMs > 0 ? pinchSteps * 1000.0 / pinchMs : 0;
+    out() << "pinch step rate" << at << ": ratio " << QString::number(rate / 60, 'f', 2) << " (measured "
+          << QString::number(rate, 'f', 1) << " steps/s of the clock, target >= 60 steps/s)" << Qt::endl;
+  }
   {
     QProcess session;
     session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
