@@ -457,6 +457,9 @@ void ChartBitmapCache::tileArrived(int index, quint64 generation, qint64 key, qu
     const QRect r = tileRect(e, t.x(), t.y());
     // Made for the content and the place the entry shows now.
     if (!image.isNull() && st == stamp(e) && (wanted(e) | e.shown).intersects(r)) {
+      // A stale tile it replaces goes on a worker's time.
+      if (auto old = e.tiles.constFind(key); old != e.tiles.constEnd())
+        releaseOffTheFrame({*old});
       e.tiles.insert(key, image);
       e.stale.remove(key);
       m_flattenedPixels += qint64(r.width()) * r.height();
@@ -468,6 +471,14 @@ void ChartBitmapCache::tileArrived(int index, quint64 generation, qint64 key, qu
   }
   m_dropped += !taken;
   startNext();
+}
+
+// Giving a tile's pages back to the system takes tens of microseconds each;
+// the last hold of the pictures let go ends on a worker instead of in the frame.
+void ChartBitmapCache::releaseOffTheFrame(QList<QImage> images) {
+  if (images.isEmpty())
+    return;
+  m_pool->start([images = std::move(images)]() mutable { images.clear(); });
 }
 
 void ChartBitmapCache::startNext() {
@@ -732,15 +743,18 @@ void ChartBitmapCache::paint(QPainter *painter, const QStyleOptionGraphicsItem *
   // margin ahead of the pan) are let go: at scale 10 a kept ring of half a
   // window all round held some ten megabytes more.
   const QRect keep = wanted(*entry) | need;
+  QList<QImage> dropped;
   for (auto it = entry->tiles.begin(); it != entry->tiles.end();) {
     const QPoint i = tileIndex(it.key());
     if (!keep.intersects(QRect(i.x() * TILE, i.y() * TILE, TILE, TILE))) {
       entry->stale.remove(it.key());
+      dropped.append(it.value());
       it = entry->tiles.erase(it);
     } else {
       ++it;
     }
   }
+  releaseOffTheFrame(std::move(dropped));
   // A tile asked for out there is dropped when it arrives.
   for (auto it = entry->pending.begin(); it != entry->pending.end();) {
     const QPoint i = tileIndex(it.key());

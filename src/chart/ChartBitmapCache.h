@@ -174,6 +174,7 @@ private:
   // After a job arrived: the next ones (on ticks alone while loading).
   void startNext();
   void tileArrived(int index, quint64 generation, qint64 key, quint64 stamp, const QImage &image);
+  void releaseOffTheFrame(QList<QImage> images);
   void restartEntry(Entry &entry);
   // Draws the missing tiles over area in one pass; when asked, the layers
   // alone over area (all of it missing) into *layers.
