@@ -40,7 +40,7 @@ void BoatFollow::setOn(bool on) {
   if (on == m_on)
     return;
   m_on = on;
-  DebugWindow::write(QStringLiteral("BoatFollow::setOn::") + (on ? u"on" : u"off"));
+  DebugWindow::write(on ? QStringLiteral("BoatFollow::setOn::on") : QStringLiteral("BoatFollow::setOn::off"));
   if (on)
     centre();
   emit changed(available(), m_on);
