@@ -63,6 +63,9 @@ enum class Raise { InPlace, WhenLoaded };
 // chart, its labels) darker with its colours; the legend keeps its keys in
 // the chart's colours.
 enum class Night { Shaded, Chrome, Legend };
+// Where a panel may rest: anywhere its design puts it, or in the room left of
+// the right menu (platform::FitsRoom), so that the menu stays reachable.
+enum class Rest { Anywhere, LeftOfMenu };
 
 struct Row {
   const char *name;
@@ -72,6 +75,7 @@ struct Row {
   // stays on (platform::Anchors); none keeps its design place, top left.
   int edges = 0;
   Night night = Night::Shaded;
+  Rest rest = Rest::Anywhere;
 };
 
 // Adds a panel to the chart screen root and keeps it in the context.
@@ -110,7 +114,7 @@ const Row STACK[] = {
     // Darkens everything beneath it at night, one fill over the chart window.
     {"NightShade", In::Screen, Raise::InPlace},
     {"TouchLayer", In::Screen, Raise::InPlace},
-    {"LayerLoading", In::Screen, Raise::InPlace, 0, Night::Chrome},
+    {"LayerLoading", In::Screen, Raise::InPlace, platform::Anchors::Bottom, Night::Chrome},
     {"ChromeFill", In::Screen, Raise::InPlace, 0, Night::Chrome},
     {"TopHeader", In::Screen, Raise::WhenLoaded, 0, Night::Legend},
     {"MapHeader", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
@@ -123,10 +127,10 @@ const Row STACK[] = {
     {"RightMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right, Night::Chrome},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"DateMenu", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
-    {"WelCome", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
-    {"RoutePlaning", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
-    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
-    {"Animation", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
+    {"WelCome", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome, Rest::LeftOfMenu},
+    {"RoutePlaning", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
+    {"RangeAndBearing", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
+    {"Animation", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
     {"Help", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"SeaPanel", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"CatchTable", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
@@ -447,13 +451,26 @@ void wire(DisplayObject *root, ChartScreenContext &s) {
 }
 
 // The panels of the table that keep to an edge of a screen of another
-// shape, and the header's and the right menu's colours carried into the room.
-void anchor(DisplayObject *root, platform::Stage &stage) {
+// shape or rest left of the right menu, and the header's and the right
+// menu's colours carried into the room.
+void anchor(DisplayObject *root, platform::Stage &stage, const RightMenu *menu) {
   new ChromeFill(stage, root);
   auto *anchors = new platform::Anchors(stage, root);
   for (const Row &row : STACK)
     if (row.edges && row.in == In::Screen)
       anchors->anchor(root->childByName(QString::fromLatin1(row.name)), row.edges);
+  // The screen in the root's coordinates, up to the menu's column.
+  const auto leftOfMenu = [root, st = &stage, menu = QPointer<const RightMenu>(menu)] {
+    const QRectF screen(root->mapFromScene(QPointF(0, 0)), root->mapFromScene(QPointF(st->designSize().width(),
+                                                                                       st->designSize().height())));
+    QRectF room = screen;
+    if (menu)
+      room.setRight(std::min(screen.right(), menu->leftEdge()));
+    return room;
+  };
+  for (const Row &row : STACK)
+    if (row.rest == Rest::LeftOfMenu && row.in == In::Screen)
+      anchors->fit(root->childByName(QString::fromLatin1(row.name)), leftOfMenu);
 }
 } // namespace
 
@@ -467,7 +484,7 @@ ChartScreenContext ChartScreen::build(DisplayObject *root, const ChartSession &s
   make(root, context);
   wire(root, context);
   if (session.stage)
-    anchor(root, *session.stage);
+    anchor(root, *session.stage, context.rightMenu);
   arrange(root, false);
   return context;
 }

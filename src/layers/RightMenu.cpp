@@ -9,6 +9,8 @@
 #include "platform/TextField.h"
 #include "platform/Tween.h"
 
+#include <algorithm>
+
 using platform::DisplayObject;
 
 namespace {
@@ -133,6 +135,20 @@ void RightMenu::hideReportPanelNow() {
   m_reportBusy = false;
   m_report->setX(reportHiddenX());
   m_report->hide();
+  liftForReports(false);
+}
+
+void RightMenu::liftForReports(bool on) {
+  DisplayObject *parent = parentObject();
+  if (!parent || on == (m_restIndex >= 0))
+    return;
+  if (on) {
+    m_restIndex = parent->childIndex(this);
+    parent->raiseToTop(this);
+  } else {
+    parent->setChildIndex(this, std::min(m_restIndex, parent->numChildren() - 1));
+    m_restIndex = -1;
+  }
 }
 
 void RightMenu::toggleReportPanel() {
@@ -144,11 +160,15 @@ void RightMenu::toggleReportPanel() {
   const qreal from = opening ? reportHiddenX() : m_report->x();
   const qreal to = opening ? REPORT_X : reportHiddenX();
   m_report->show();
+  if (opening)
+    liftForReports(true);
   m_reportTween = platform::Tween::animate(m_report, platform::Tween::X, from, to, SLIDE_MS);
   QPointer<DisplayObject> panel = m_report;
   connect(m_reportTween, &platform::Tween::finished, this, [this, panel, opening] {
-    if (panel && !opening)
+    if (panel && !opening) {
       panel->hide();
+      liftForReports(false);
+    }
     m_reportBusy = false;
   });
 }

@@ -74,6 +74,9 @@ public:
 
   QString selected() const { return m_selected; }
   platform::DisplayObject *button(const QString &name) const { return childByName(name); }
+  // The left edge of the menu's column in its parent's coordinates: what
+  // rests beside the menu ends there.
+  qreal leftEdge() const { return x() + ownContentRect().left() * scaleX(); }
   platform::DisplayObject *reportPanel() const { return m_report; }
   bool reportBusy() const { return m_reportBusy; }
 
@@ -85,6 +88,9 @@ private:
   void closeOthers(const QString &button);
   void toggleReportPanel();
   void hideReportPanelNow();
+  // The open report list lies over every panel (a report view open beside
+  // the menu included); closed, the menu goes back to its place.
+  void liftForReports(bool on);
   qreal reportHiddenX() const;
 
   DateMenu &m_dates;
@@ -94,6 +100,7 @@ private:
   platform::DisplayObject *m_reportClip = nullptr;
   QPointer<platform::Tween> m_reportTween;
   bool m_reportBusy = false;
+  int m_restIndex = -1;
   std::function<void()> m_sunMoonShowHide;
   std::function<void()> m_sunMoonHide;
 };

@@ -16,6 +16,14 @@ void Anchors::anchor(DisplayObject *object, int edges) {
   place();
 }
 
+void Anchors::fit(DisplayObject *panel, std::function<QRectF()> room) {
+  auto *fits = dynamic_cast<FitsRoom *>(panel);
+  if (!fits || !room)
+    return;
+  m_fitted.push_back({panel, fits, std::move(room)});
+  fits->fitRoom(m_fitted.back().room());
+}
+
 void Anchors::place() {
   const QSizeF extra = m_stage.extraSize();
   std::erase_if(m_anchored, [](const Anchored &a) { return !a.object; });
@@ -25,6 +33,9 @@ void Anchors::place() {
     a.object->setPos(a.object->pos() + shift - a.applied);
     a.applied = shift;
   }
+  std::erase_if(m_fitted, [](const Fitted &f) { return !f.object; });
+  for (Fitted &f : m_fitted)
+    f.panel->fitRoom(f.room());
 }
 
 } // namespace platform

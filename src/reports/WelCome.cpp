@@ -146,11 +146,61 @@ void WelCome::onAddedToStage_EH() {
   DisplayObject::hide();
 }
 
-QRectF WelCome::maskRect() const {
-  return {LEFT, MASK_Y, qreal(platform::Stage::WIDTH), qreal(platform::Stage::HEIGHT + 10)};
+QRectF WelCome::maskRect() const { return {LEFT, MASK_Y, m_roomRight - LEFT, m_roomHeight + 10}; }
+
+void WelCome::updateMask() {
+  // From the parent's coordinates into the panel's own, scaled to fit.
+  const qreal s = scaleX() > 0 ? scaleX() : 1;
+  const QRectF m = maskRect().translated(-pos());
+  setMaskRect(QRectF(m.topLeft() / s, m.size() / s));
 }
 
-void WelCome::updateMask() { setMaskRect(maskRect().translated(-pos())); }
+void WelCome::fitRoom(const QRectF &room) {
+  m_hasRoom = true;
+  m_roomRight = room.right();
+  m_roomHeight = room.height();
+  fit();
+  updateMask();
+  placeClose();
+}
+
+void WelCome::fit() {
+  // Without a room the panel keeps its design size (and its drag).
+  if (!m_hasRoom)
+    return;
+  const DisplayObject *shown = nullptr;
+  for (const DisplayObject *c : std::as_const(m_containers))
+    if (c->visibleFlag())
+      shown = c;
+  if (!shown)
+    return;
+  // The view's right edge in the panel, with the left margin on its right too.
+  const qreal right = shown->transform().mapRect(shown->contentBounds()).translated(shown->pos()).right() + LEFT;
+  const qreal room = m_roomRight - LEFT;
+  const qreal s = right > room ? room / right : 1.0;
+  const qreal before = scaleX();
+  if (std::abs(s - before) < 1e-9)
+    return;
+  // Scaled about the layout's bottom edge, which stays on the screen's.
+  const qreal bottom = ownContentRect().bottom();
+  setScaleXY(s);
+  setY(y() + bottom * (before - s));
+  updateMask();
+}
+
+void WelCome::placeClose() {
+  if (!m_close || !visibleFlag())
+    return;
+  const qreal s = scaleX();
+  qreal y;
+  if (m_written->visibleFlag())
+    y = this->y() + s * m_written->y();
+  else if (m_hotBite->visibleFlag())
+    y = this->y() + s * m_hotBite->y();
+  else
+    y = this->y() - s * m_chart->y();
+  m_close->setY(y);
+}
 
 qreal WelCome::lowestX() const {
   // The layout's own width: the mask does not count.
@@ -161,7 +211,7 @@ qreal WelCome::lowestX() const {
       r |= c->transform().mapRect(c->contentBounds()).translated(c->pos());
     own = r.width();
   }
-  return LEFT - (own - maskRect().width()) / 2 + 2;
+  return LEFT - (own * scaleX() - maskRect().width()) / 2 + 2;
 }
 
 void WelCome::show() {
@@ -169,17 +219,11 @@ void WelCome::show() {
     hide();
     return;
   }
+  fit();
   DisplayObject::show();
   if (!m_close)
     return;
-  qreal y;
-  if (m_written->visibleFlag())
-    y = this->y() + m_written->y();
-  else if (m_hotBite->visibleFlag())
-    y = this->y() + m_hotBite->y();
-  else
-    y = this->y() - m_chart->y();
-  m_close->setY(y);
+  placeClose();
   if (auto *p = m_close->parentObject())
     p->raiseToTop(m_close);
   m_close->show();
@@ -212,13 +256,19 @@ qreal WelCome::fingerX() const {
   auto *stage = platform::Stage::instance();
   if (!stage)
     return 0;
-  QPointF p = m_touchId == -1 ? stage->mousePos() : stage->pointerPos(m_touchId);
-  return mapFromScene(p).x();
+  return fromLeft(m_touchId == -1 ? stage->mousePos() : stage->pointerPos(m_touchId));
+}
+
+qreal WelCome::fromLeft(const QPointF &scenePos) const {
+  // In the parent's units: a panel scaled to fit moves with the finger.
+  if (const DisplayObject *p = parentObject())
+    return p->mapFromScene(scenePos).x() - x();
+  return mapFromScene(scenePos).x();
 }
 
 void WelCome::onTouchBegin_TEH(const PointerEvent &event) {
   m_touchId = event.touchId;
-  m_startX = mapFromScene(event.stagePos).x();
+  m_startX = fromLeft(event.stagePos);
   disconnect(m_frame);
   m_frame = platform::Clock::instance().onFrame(this, [this] { onEnterFrame_EH(); });
 }
@@ -254,5 +304,5 @@ void WelCome::onTouchEnd_TEH(const PointerEvent &event) {
     return;
   m_touchId = NO_TOUCH;
   disconnect(m_frame);
-  m_startX = mapFromScene(event.stagePos).x();
+  m_startX = fromLeft(event.stagePos);
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/Anchors.h"
 #include "platform/DisplayObject.h"
+#include "platform/Stage.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -21,14 +23,17 @@ class WrittenReports;
 // container per view (tide chart, written reports, buoy data, route
 // planning, hot-bite report, help, animation), shown inside a screen-wide
 // mask, dragged sideways when wider than the screen, with a close button of
-// its own on the screen root.
+// its own on the screen root. On the chart screen it rests in the room
+// left of the right menu (fitRoom): the mask ends at the room's right edge,
+// and a view wider than the room is scaled down to fit it, its bottom edge
+// kept where it was, so the menu's buttons stay reachable with it open.
 //
 // Ownership: the chart-screen builder makes one per chart screen in the
 // chart screen's root container; the close button lies on the screen root
 // and goes with the panel, as do the panel's tide and reports requests (its
 // QObject children) and the tide graph (in its chart container). The
 // session's hot-bite and buoy reports are only pointed at.
-class WelCome : public platform::DisplayObject {
+class WelCome : public platform::DisplayObject, public platform::FitsRoom {
   Q_OBJECT
 public:
   static constexpr qreal LEFT = 3;
@@ -62,6 +67,9 @@ public:
   void hide();
   void hideAll();
   void setHighestDepth();
+  // The room the panel may cover, in its parent's coordinates; without one
+  // it covers the design's screen.
+  void fitRoom(const QRectF &room) override;
 
   platform::DisplayObject *ChartContainer() const { return m_chart; }
   WrittenReports *WrittenContainer() const { return m_written; }
@@ -93,6 +101,12 @@ private:
   void onEnterFrame_EH();
   void updateMask();
   qreal fingerX() const;
+  // A scene point's x from the panel's left edge, in its parent's units.
+  qreal fromLeft(const QPointF &scenePos) const;
+  // The scale at which the view shown fits the room (at most 1), and the
+  // close button placed for the view shown.
+  void fit();
+  void placeClose();
   platform::DisplayObject *container(const char *name);
 
   platform::DisplayObject *m_chart = nullptr;
@@ -117,4 +131,7 @@ private:
   qreal m_endX = 0;
   qreal m_slideTarget = 0;
   bool m_placed = false;
+  bool m_hasRoom = false;
+  qreal m_roomRight = LEFT + platform::Stage::WIDTH;
+  qreal m_roomHeight = platform::Stage::HEIGHT;
 };

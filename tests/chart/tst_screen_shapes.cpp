@@ -3,7 +3,10 @@
 #include "chart/MapHeader.h"
 #include "layers/RightMenu.h"
 #include "reports/ReportPanel.h"
+#include "reports/SunMoon.h"
+#include "reports/WelCome.h"
 #include "tools/ToolsMenu.h"
+#include "tools/TraceRouteReport.h"
 
 #include "platform/Stage.h"
 
@@ -33,6 +36,19 @@ struct ShapeFixture : ChartFixture {
   QRectF clipOf(const DisplayObject *o) const { return o->sceneTransform().mapRect(o->maskPath().boundingRect()); }
 };
 
+// The window sizes of phones and tablets the layout is checked in.
+const QSize SHAPES[] = {{480, 320}, {960, 640}, {1920, 1080}, {2400, 1080}, {2048, 1536}, {2560, 1080}};
+
+QString shapeName(const QSize &s) { return QString::number(s.width()) + u'x' + QString::number(s.height()); }
+
+// Whether a tap at the centre of object lands on it (or on a part of it).
+bool reaches(const DisplayObject *object) {
+  if (!object || !object->isVisible())
+    return false;
+  const DisplayObject *hit = platform::Stage::instance()->root()->hitTarget(object->sceneBoundingRect().center());
+  return hit && (hit == object || object->isAncestorOf(hit));
+}
+
 bool near(const QRectF &a, const QRectF &b) {
   return std::abs(a.left() - b.left()) < 1e-6 && std::abs(a.top() - b.top()) < 1e-6 &&
          std::abs(a.right() - b.right()) < 1e-6 && std::abs(a.bottom() - b.bottom()) < 1e-6;
@@ -49,6 +65,8 @@ private slots:
   void resizeKeepsTheChart_data();
   void resizeKeepsTheChart();
   void resizeWhileThePanelSlides();
+  void panelsLeaveTheMenuReachable_data();
+  void panelsLeaveTheMenuReachable();
   void readoutWaitsForTheFirstReading_data();
   void readoutWaitsForTheFirstReading();
 };
@@ -225,6 +243,75 @@ void ScreenShapesTest::resizeWhileThePanelSlides() {
   f.driver.wait(RightMenu::SLIDE_MS);
   QVERIFY(f.chart.reportPanel->isVisible());
   QCOMPARE(f.stage.designSize().width() - f.chart.reportPanel->scenePos().x(), restsFromRight);
+}
+
+void ScreenShapesTest::panelsLeaveTheMenuReachable_data() {
+  QTest::addColumn<QSize>("window");
+  QTest::addColumn<QString>("panel"); // a report entry, or another panel
+  const QString panels[] = {QStringLiteral("mcTideDataButton"), QStringLiteral("mcHotBiteReportsButton"),
+                            QStringLiteral("mcBuoyDataButton"), QStringLiteral("mcWrittenButton"),
+                            QStringLiteral("sun and moon"), QStringLiteral("route")};
+  for (const QSize &window : SHAPES)
+    for (const QString &panel : panels)
+      QTest::newRow(qPrintable(shapeName(window) + u' ' + panel)) << window << panel;
+}
+
+// Whichever panel rests open, real taps reach the right menu's Reports and
+// Sun/Moon, the report list opens over it with every entry reachable, and
+// the panel's own close still closes it.
+void ScreenShapesTest::panelsLeaveTheMenuReachable() {
+  QFETCH(QSize, window);
+  QFETCH(QString, panel);
+  ShapeFixture f(window);
+  RightMenu *menu = f.chart.rightMenu;
+  DisplayObject *reports = menu->button(QStringLiteral("mcReports"));
+  DisplayObject *sunMoon = menu->button(QStringLiteral("mcSunMoon"));
+  QVERIFY(reports && sunMoon);
+  const auto tapOn = [&f](const DisplayObject *o, int ms) {
+    f.driver.tap(o->sceneBoundingRect().center());
+    f.driver.wait(ms);
+  };
+  DisplayObject *opened = nullptr;
+  DisplayObject *close = nullptr;
+  if (panel.startsWith(u"mc")) {
+    tapOn(reports, RightMenu::SLIDE_MS + 17);
+    DisplayObject *entry = f.chart.reportPanel->findByName(panel);
+    QVERIFY(reaches(entry));
+    tapOn(entry, WelCome::SLIDE_MS + 17);
+    opened = f.chart.welcome;
+    close = f.chart.welcome->closeButton();
+  } else if (panel == u"sun and moon") {
+    tapOn(sunMoon, SunMoon::ANIMATION_MS + 17);
+    opened = f.chart.sunMoon;
+    close = f.chart.sunMoon->findByName(QStringLiteral("btnClose"));
+  } else {
+    tapOn(f.chart.toolsMenu->findByName(QStringLiteral("btnTools")), 100);
+    tapOn(f.chart.toolsMenu->findByName(QStringLiteral("btnRoute")), 100);
+    opened = f.chart.route;
+    close = f.chart.route->findByName(QStringLiteral("btnBack"));
+  }
+  QVERIFY(opened->isVisible());
+  QVERIFY(close);
+  QVERIFY(reaches(reports));
+  QVERIFY(reaches(sunMoon));
+  // The report list opens with every entry free to tap, and closes again.
+  tapOn(reports, RightMenu::SLIDE_MS + 17);
+  QVERIFY(menu->reportPanel()->isVisible());
+  for (const char *entry : {"mcTideDataButton", "mcBuoyDataButton", "mcHotBiteReportsButton", "mcWrittenButton"})
+    QVERIFY2(reaches(f.chart.reportPanel->findByName(QString::fromLatin1(entry))), entry);
+  tapOn(reports, RightMenu::SLIDE_MS + 17);
+  QVERIFY(!menu->reportPanel()->isVisible());
+  // Sun and moon opens (the list's tap closed it if it was the one open).
+  tapOn(sunMoon, SunMoon::ANIMATION_MS + 17);
+  QVERIFY(f.chart.sunMoon->isVisible());
+  if (opened != f.chart.sunMoon) {
+    tapOn(sunMoon, SunMoon::ANIMATION_MS + 17);
+    QVERIFY(!f.chart.sunMoon->isVisible());
+    QVERIFY(opened->isVisible());
+  }
+  QVERIFY(reaches(close));
+  tapOn(close, 600);
+  QVERIFY(!opened->isVisible());
 }
 
 void ScreenShapesTest::readoutWaitsForTheFirstReading_data() {
