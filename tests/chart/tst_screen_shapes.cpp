@@ -5,8 +5,12 @@
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
 #include "reports/WelCome.h"
+#include "tools/AnimationView.h"
+#include "tools/RangeAndBearing.h"
 #include "tools/ToolsMenu.h"
 #include "tools/TraceRouteReport.h"
+
+#include "shell/LayerLoading.h"
 
 #include "platform/Stage.h"
 
@@ -67,6 +71,8 @@ private slots:
   void resizeWhileThePanelSlides();
   void panelsLeaveTheMenuReachable_data();
   void panelsLeaveTheMenuReachable();
+  void bottomPanelsKeepToTheBottomEdge_data();
+  void bottomPanelsKeepToTheBottomEdge();
   void readoutWaitsForTheFirstReading_data();
   void readoutWaitsForTheFirstReading();
 };
@@ -312,6 +318,47 @@ void ScreenShapesTest::panelsLeaveTheMenuReachable() {
   QVERIFY(reaches(close));
   tapOn(close, 600);
   QVERIFY(!opened->isVisible());
+}
+
+void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge_data() {
+  QTest::addColumn<QString>("panel");
+  QTest::newRow("tide") << QStringLiteral("tide");
+  QTest::newRow("route") << QStringLiteral("route");
+  QTest::newRow("range and bearing") << QStringLiteral("range");
+  QTest::newRow("animation") << QStringLiteral("animation");
+  QTest::newRow("layer loading bar") << QStringLiteral("loading");
+}
+
+// On a screen taller than 3:2 the panels resting on the design's bottom
+// edge stay on the screen's: the extra height lies above them, the chart's.
+// Rotated there and back with the tide panel open, it follows each time.
+void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge() {
+  QFETCH(QString, panel);
+  ShapeFixture f(QSize(2048, 1536));
+  DisplayObject *object = panel == u"tide"    ? static_cast<DisplayObject *>(f.chart.welcome)
+                          : panel == u"route" ? f.chart.route
+                          : panel == u"range" ? f.chart.rangeAndBearing
+                          : panel == u"animation"
+                              ? static_cast<DisplayObject *>(f.chart.animation)
+                              : f.chart.layerLoading;
+  QVERIFY(object);
+  if (panel == u"tide") {
+    DisplayObject *reports = f.chart.rightMenu->button(QStringLiteral("mcReports"));
+    f.driver.tap(reports->sceneBoundingRect().center());
+    f.driver.wait(RightMenu::SLIDE_MS + 17);
+    f.driver.tap(f.chart.reportPanel->findByName(QStringLiteral("mcTideDataButton"))->sceneBoundingRect().center());
+    f.driver.wait(WelCome::SLIDE_MS + 17);
+    QVERIFY(f.chart.welcome->isVisible());
+  }
+  const qreal tall = object->scenePos().y();
+  const qreal closeTall = f.chart.welcome->closeButton()->y();
+  resizeWindow(f.stage, QSize(960, 640));
+  QCOMPARE(f.stage.extraSize(), QSizeF(0, 0));
+  QCOMPARE(object->scenePos().y(), tall - 40);
+  if (panel == u"tide")
+    QCOMPARE(f.chart.welcome->closeButton()->y(), closeTall - 40);
+  resizeWindow(f.stage, QSize(2048, 1536));
+  QCOMPARE(object->scenePos().y(), tall);
 }
 
 void ScreenShapesTest::readoutWaitsForTheFirstReading_data() {
