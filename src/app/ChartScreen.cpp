@@ -143,8 +143,10 @@ const Row STACK[] = {
 // colours at this share of their brightness.
 constexpr quint32 NIGHT_RED = 0xC8301E;
 constexpr qreal NIGHT_DIM = 0.55;
-// The legend's keys, in the chart's colours.
-const char *const LEGEND_KEYS[] = {"mcBar", "mcBreaksKey"};
+// The legend's keys, in the chart's colours. (A legend holding one keeps
+// the rest of its drawing in named parts, its background in mcLegendBack,
+// so that all of it but the key is shaded.)
+const char *const LEGEND_KEYS[] = {"mcBar", "mcBreaksKey", "mcBiteZoneKey"};
 
 bool holdsKey(const DisplayObject *object) {
   for (const char *key : LEGEND_KEYS)

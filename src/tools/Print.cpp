@@ -77,8 +77,10 @@ void putScale(DisplayObject *frame, DisplayObject *legend) {
       hidden << part;
     }
   QRectF area;
+  // The scale and its labels; the background band behind them is drawn
+  // only where they are.
   for (DisplayObject *part : legend->children())
-    if (part->visibleFlag())
+    if (part->visibleFlag() && part->name() != u"mcLegendBack")
       area |= part->getBounds(legend);
   const QImage image = legend->renderToImage(area, 3);
   for (const QPointer<DisplayObject> &part : hidden)

@@ -2,6 +2,7 @@
 
 #include "chart/MapHeader.h"
 #include "layers/RightMenu.h"
+#include "layers/TopHeader.h"
 #include "reports/DayLight.h"
 #include "reports/NightMode.h"
 #include "services/MapRequest.h"
@@ -132,6 +133,51 @@ private slots:
     QCOMPARE(f.chart.nightMode->choice(), NightMode::Choice::Off);
     QVERIFY(!shaded(f));
     QCOMPARE(f.stage.grab(QSize(480, 320)), day);
+  }
+
+  void legendAtNight_data() {
+    QTest::addColumn<QString>("layer");
+    QTest::addColumn<QString>("legend");
+    QTest::addColumn<QPointF>("at"); // in the legend
+    QTest::addColumn<bool>("key");
+    QTest::newRow("temperature legend, its background") << "sstlayer" << "mcSSTLegend" << QPointF(-100, 28) << false;
+    QTest::newRow("bite zones legend, its background") << "bitezone" << "mcBiteZoneLegend" << QPointF(-100, 28) << false;
+    QTest::newRow("bite zones key, weak") << "bitezone" << "mcBiteZoneLegend" << QPointF(182, 14) << true;
+    QTest::newRow("bite zones key, no zone") << "bitezone" << "mcBiteZoneLegend" << QPointF(261, 14) << true;
+  }
+  // At night the legend drawer is chrome in dim red, background and all,
+  // but its keys in the chart's colours are dimmed as the chart is.
+  void legendAtNight() {
+    QFETCH(QString, layer);
+    QFETCH(QString, legend);
+    QFETCH(QPointF, at);
+    QFETCH(bool, key);
+    QObject session;
+    NightFixture f(new MapRequest(&session));
+    load(f);
+    TopHeader *header = f.chart.topHeader;
+    header->displayLegend(layer, true);
+    DisplayObject *shown = header->legend(legend);
+    QVERIFY(shown && shown->isVisible());
+    // (The bite zones' layer leaves the drawer where it is.)
+    if (header->lastLegend() != shown || header->drawer()->y() == TopHeader::CLOSED_Y)
+      header->showHideLegend(shown, true);
+    QVERIFY(header->drawer()->y() != TopHeader::CLOSED_Y);
+    const QPoint p = (shown->mapToScene(at) * 2).toPoint();
+    const QColor day = f.stage.grab(QSize(960, 640)).pixelColor(p);
+    f.chart.nightMode->choose(NightMode::Choice::On);
+    QVERIFY(f.chart.nightMode->isNight());
+    const QColor night = f.stage.grab(QSize(960, 640)).pixelColor(p);
+    if (key) {
+      QVERIFY2(day != QColor(0x0B, 0x2A, 0x4A), qPrintable(day.name()));
+      for (auto [d, n] : {std::pair{day.red(), night.red()}, {day.green(), night.green()}, {day.blue(), night.blue()}})
+        QVERIFY2(std::abs(n - d * 55 / 100) <= 3, qPrintable(day.name() + u" at night " + night.name()));
+    } else {
+      QVERIFY2(day.blue() > day.red(), qPrintable(day.name()));
+      QVERIFY2(night.red() <= 0xC8 && night.green() <= night.red() && night.blue() <= night.red(),
+               qPrintable(night.name()));
+    }
+    QVERIFY(f.driver.windowIsFresh());
   }
 
   // Automatic: night from the demo region's sunset (4:48 PM PST) to its
