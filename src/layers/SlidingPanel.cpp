@@ -27,6 +27,9 @@ void SlidingPanel::slideIn() {
     return;
   setY(m_hiddenY);
   show();
+  // What opens lies over every panel resting open (a report view, a tool).
+  if (DisplayObject *parent = parentObject())
+    parent->raiseToTop(this);
   slideTo(m_restY, false);
 }
 

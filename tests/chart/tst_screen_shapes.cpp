@@ -1,6 +1,7 @@
 #include "ChartFixture.h"
 
 #include "chart/MapHeader.h"
+#include "layers/DisplayOptions.h"
 #include "layers/RightMenu.h"
 #include "reports/ReportPanel.h"
 #include "reports/SunMoon.h"
@@ -73,6 +74,7 @@ private slots:
   void panelsLeaveTheMenuReachable();
   void bottomPanelsKeepToTheBottomEdge_data();
   void bottomPanelsKeepToTheBottomEdge();
+  void rotatedWithTheTidePanelOpen();
   void readoutWaitsForTheFirstReading_data();
   void readoutWaitsForTheFirstReading();
 };
@@ -307,6 +309,12 @@ void ScreenShapesTest::panelsLeaveTheMenuReachable() {
     QVERIFY2(reaches(f.chart.reportPanel->findByName(QString::fromLatin1(entry))), entry);
   tapOn(reports, RightMenu::SLIDE_MS + 17);
   QVERIFY(!menu->reportPanel()->isVisible());
+  // So does the layers panel, its list's arrows and its close free to tap.
+  tapOn(menu->button(QStringLiteral("mcLayers")), 600);
+  for (const char *part : {"mcUp", "mcDown", "btnClose"})
+    QVERIFY2(reaches(f.chart.displayOptions->findByName(QString::fromLatin1(part))), part);
+  tapOn(f.chart.displayOptions->findByName(QStringLiteral("btnClose")), 600);
+  QVERIFY(!f.chart.displayOptions->isVisible());
   // Sun and moon opens (the list's tap closed it if it was the one open).
   tapOn(sunMoon, SunMoon::ANIMATION_MS + 17);
   QVERIFY(f.chart.sunMoon->isVisible());
@@ -359,6 +367,32 @@ void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge() {
     QCOMPARE(f.chart.welcome->closeButton()->y(), closeTall - 40);
   resizeWindow(f.stage, QSize(2048, 1536));
   QCOMPARE(object->scenePos().y(), tall);
+}
+
+// Rotated to a tablet's 4:3 with the tide panel open, and zoomed there, the
+// window shows what a repaint of all of it shows: the chart's repaints of
+// its window (new tiles after a change of scale) end at the window's edge,
+// which the panel, resting left of the right menu, does not cross. (A
+// repaint ending inside a large picture drawn as vectors leaves its last
+// column a shade off.)
+void ScreenShapesTest::rotatedWithTheTidePanelOpen() {
+  ShapeFixture f(QSize(1920, 1080));
+  f.stage.view()->show();
+  DisplayObject *reports = f.chart.rightMenu->button(QStringLiteral("mcReports"));
+  f.driver.tap(reports->sceneBoundingRect().center());
+  f.driver.wait(RightMenu::SLIDE_MS + 17);
+  f.driver.tap(f.chart.reportPanel->findByName(QStringLiteral("mcTideDataButton"))->sceneBoundingRect().center());
+  f.driver.wait(WelCome::SLIDE_MS + 17);
+  QVERIFY(f.chart.welcome->isVisible());
+  QVERIFY(f.driver.windowIsFresh());
+  resizeWindow(f.stage, QSize(2048, 1536));
+  f.driver.wait(100);
+  QVERIFY(f.driver.windowIsFresh());
+  f.chart.zoom->ResizeMap(1);
+  f.chart.zoom->ShowActualMap();
+  f.driver.wait(1100);
+  QVERIFY(f.driver.windowIsFresh());
+  QVERIFY(f.chart.welcome->isVisible());
 }
 
 void ScreenShapesTest::readoutWaitsForTheFirstReading_data() {
