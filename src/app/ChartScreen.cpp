@@ -182,6 +182,10 @@ void nightLook(DisplayObject *root, bool night) {
     else if (row.night == Night::Legend)
       legendLook(panel, night);
   }
+  // The welcome panel's close button lies on the screen root, over the chart screen.
+  if (auto *welcome = qobject_cast<WelCome *>(root->childByName(QStringLiteral("WelCome"))))
+    if (DisplayObject *close = welcome->closeButton())
+      close->setFilters(night ? QList{platform::BitmapFilter::shade(NIGHT_RED)} : QList<platform::BitmapFilter>());
   if (DisplayObject *shade = root->childByName(QStringLiteral("NightShade"))) {
     // Past the window's right and bottom edges whatever the screen's shape:
     // every panel there lies above the shade.

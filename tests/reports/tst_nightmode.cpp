@@ -5,6 +5,7 @@
 #include "layers/TopHeader.h"
 #include "reports/DayLight.h"
 #include "reports/NightMode.h"
+#include "reports/WelCome.h"
 #include "services/MapRequest.h"
 
 #include "platform/Clock.h"
@@ -178,6 +179,34 @@ private slots:
                qPrintable(night.name()));
     }
     QVERIFY(f.driver.windowIsFresh());
+  }
+
+  // The report panel's close button, on the screen root above the chart
+  // screen, turns dim red with the chrome and back.
+  void reportCloseAtNight() {
+    QObject session;
+    NightFixture f(new MapRequest(&session));
+    load(f);
+    f.chart.welcome->ChartContainer()->show();
+    f.chart.welcome->show();
+    DisplayObject *close = f.chart.welcome->closeButton();
+    QVERIFY(close && close->isVisible());
+    const QRectF box = close->sceneBoundingRect();
+    auto allRed = [&f, box] {
+      const QImage shot = f.stage.grab(QSize(960, 640));
+      // Along its middle, clear of its round ends.
+      for (qreal x = box.left() + box.height(); x < box.right() - box.height(); x += 1) {
+        const QColor c = shot.pixelColor((QPointF(x, box.center().y()) * 2).toPoint());
+        if (c.red() > 0xC8 || c.green() > c.red() || c.blue() > c.red())
+          return false;
+      }
+      return true;
+    };
+    QVERIFY(!allRed());
+    f.chart.nightMode->choose(NightMode::Choice::On);
+    QVERIFY(allRed());
+    f.chart.nightMode->choose(NightMode::Choice::Off);
+    QVERIFY(!allRed());
   }
 
   // Automatic: night from the demo region's sunset (4:48 PM PST) to its
