@@ -289,23 +289,18 @@ void ChartBitmapCache::fill(Entry &entry, const QRect &area, QImage *layers) {
         missing |= tileRect(entry, tx, ty);
   if (missing.isEmpty())
     return;
-  QImage picture;
   if (layers) {
     const QImage base = render(missing, entry.sx, entry.sy, false);
     *layers = missing.contains(area) ? sharedPart(base, area.translated(-missing.topLeft())) : QImage();
-    picture = base.copy();
-    const Recorded recorded = recording(entry.sx, entry.sy, true);
-    QPainter p(&picture);
-    const QPoint offset = missing.topLeft() - recorded.device.topLeft();
-    recorded.riders->replay(&p, offset, QRect(offset, missing.size()));
-  } else {
-    picture = render(missing, entry.sx, entry.sy, true);
   }
+  // Each tile drawn on its own, as a worker draws it: a layer image scaled
+  // smoothly rounds by where a drawing starts, so a tile cut from a larger
+  // picture would differ by a shade from the same tile drawn again later.
   for (int ty = ty0; ty <= ty1; ++ty)
     for (int tx = tx0; tx <= tx1; ++tx) {
       const QRect r = tileRect(entry, tx, ty);
       if (!r.isEmpty() && !entry.tiles.contains(tileKey(tx, ty)) && missing.contains(r))
-        entry.tiles.insert(tileKey(tx, ty), picture.copy(r.translated(-missing.topLeft())));
+        entry.tiles.insert(tileKey(tx, ty), render(r, entry.sx, entry.sy, true));
     }
 }
 

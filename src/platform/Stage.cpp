@@ -67,15 +67,9 @@ void Stage::fitView() {
   const bool changed = design != m_design;
   m_design = design;
   m_scene->setSceneRect(QRectF(QPointF(0, 0), design));
-  if (design == QSizeF(WIDTH, HEIGHT)) {
-    // At 3:2 the view is fitted as it always was (with fitInView's margin of
-    // two pixels): the chart's tiles are drawn for that scale.
-    m_view->fitInView(m_scene->sceneRect(), Qt::KeepAspectRatio);
-  } else {
-    // Any other shape: the surface fills the viewport exactly.
-    m_view->setTransform(QTransform::fromScale(window.width() / design.width(), window.height() / design.height()));
-    m_view->centerOn(design.width() / 2, design.height() / 2);
-  }
+  // The surface fills the viewport exactly.
+  m_view->setTransform(QTransform::fromScale(window.width() / design.width(), window.height() / design.height()));
+  m_view->centerOn(design.width() / 2, design.height() / 2);
   emit resized();
   if (changed)
     emit designResized();

@@ -97,15 +97,10 @@ void ScreenShapesTest::layoutFillsTheWindow() {
   ShapeFixture f(window);
   QCOMPARE(f.stage.view()->viewport()->size(), window);
   QCOMPARE(f.stage.designSize(), design);
-  // No bars: the surface maps onto every pixel of the window. (At 3:2 the
-  // view keeps the fit it always had, two pixels inside the window.)
+  // No bars: the surface maps onto every pixel of the window, 3:2 included.
   const QRectF shown = f.stage.view()->viewportTransform().mapRect(f.stage.scene()->sceneRect());
   const QRectF whole(QPointF(0, 0), QSizeF(window));
-  const QRectF expected = design == QSizeF(480, 320)
-                              ? QRectF(whole.center() - QPointF(240, 160) * (window.height() - 4) / 320.0,
-                                       QSizeF(480, 320) * (window.height() - 4) / 320.0)
-                              : whole;
-  QVERIFY2(near(shown, expected), qPrintable(QDebug::toString(shown)));
+  QVERIFY2(near(shown, whole), qPrintable(QDebug::toString(shown)));
   // The extra room is the chart window's; the design's parts keep their sizes.
   const QSizeF extra = design - QSizeF(480, 320);
   QCOMPARE(f.window(), QSizeF(425, 276) + extra);
