@@ -467,8 +467,8 @@ void anchor(DisplayObject *root, platform::Stage &stage, const RightMenu *menu) 
       anchors->anchor(root->childByName(QString::fromLatin1(row.name)), row.edges);
   // The screen in the root's coordinates, up to the menu's column.
   const auto leftOfMenu = [root, st = &stage, menu = QPointer<const RightMenu>(menu)] {
-    const QRectF screen(root->mapFromScene(QPointF(0, 0)), root->mapFromScene(QPointF(st->designSize().width(),
-                                                                                       st->designSize().height())));
+    const QRectF screen(root->mapFromScene(QPointF(0, 0)),
+                        root->mapFromScene(QPointF(st->designSize().width(), st->designSize().height())));
     QRectF room = screen;
     if (menu)
       room.setRight(std::min(screen.right(), menu->leftEdge()));

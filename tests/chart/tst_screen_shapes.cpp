@@ -253,7 +253,7 @@ void ScreenShapesTest::panelsLeaveTheMenuReachable_data() {
   QTest::addColumn<QString>("panel"); // a report entry, or another panel
   const QString panels[] = {QStringLiteral("mcTideDataButton"), QStringLiteral("mcHotBiteReportsButton"),
                             QStringLiteral("mcBuoyDataButton"), QStringLiteral("mcWrittenButton"),
-                            QStringLiteral("sun and moon"), QStringLiteral("route")};
+                            QStringLiteral("sun and moon"),     QStringLiteral("route")};
   for (const QSize &window : SHAPES)
     for (const QString &panel : panels)
       QTest::newRow(qPrintable(shapeName(window) + u' ' + panel)) << window << panel;
@@ -338,12 +338,11 @@ void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge_data() {
 void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge() {
   QFETCH(QString, panel);
   ShapeFixture f(QSize(2048, 1536));
-  DisplayObject *object = panel == u"tide"    ? static_cast<DisplayObject *>(f.chart.welcome)
-                          : panel == u"route" ? f.chart.route
-                          : panel == u"range" ? f.chart.rangeAndBearing
-                          : panel == u"animation"
-                              ? static_cast<DisplayObject *>(f.chart.animation)
-                              : f.chart.layerLoading;
+  DisplayObject *object = panel == u"tide"        ? static_cast<DisplayObject *>(f.chart.welcome)
+                          : panel == u"route"     ? f.chart.route
+                          : panel == u"range"     ? f.chart.rangeAndBearing
+                          : panel == u"animation" ? static_cast<DisplayObject *>(f.chart.animation)
+                                                  : f.chart.layerLoading;
   QVERIFY(object);
   if (panel == u"tide") {
     DisplayObject *reports = f.chart.rightMenu->button(QStringLiteral("mcReports"));

@@ -141,10 +141,14 @@ private slots:
     QTest::addColumn<QString>("legend");
     QTest::addColumn<QPointF>("at"); // in the legend
     QTest::addColumn<bool>("key");
-    QTest::newRow("temperature legend, its background") << "sstlayer" << "mcSSTLegend" << QPointF(-100, 28) << false;
-    QTest::newRow("bite zones legend, its background") << "bitezone" << "mcBiteZoneLegend" << QPointF(-100, 28) << false;
-    QTest::newRow("bite zones key, weak") << "bitezone" << "mcBiteZoneLegend" << QPointF(182, 14) << true;
-    QTest::newRow("bite zones key, no zone") << "bitezone" << "mcBiteZoneLegend" << QPointF(261, 14) << true;
+    QTest::newRow("temperature legend, its background") << "sstlayer"
+                                                        << "mcSSTLegend" << QPointF(-100, 28) << false;
+    QTest::newRow("bite zones legend, its background") << "bitezone"
+                                                       << "mcBiteZoneLegend" << QPointF(-100, 28) << false;
+    QTest::newRow("bite zones key, weak") << "bitezone"
+                                          << "mcBiteZoneLegend" << QPointF(182, 14) << true;
+    QTest::newRow("bite zones key, no zone") << "bitezone"
+                                             << "mcBiteZoneLegend" << QPointF(261, 14) << true;
   }
   // At night the legend drawer is chrome in dim red, background and all,
   // but its keys in the chart's colours are dimmed as the chart is.
