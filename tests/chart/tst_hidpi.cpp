@@ -133,8 +133,8 @@ void HighDpiTest::picturesAtTheDeviceResolution() {
   QCOMPARE(f.viewport()->devicePixelRatioF(), ratio);
   const QSizeF design = platform::Stage::designSizeFor(QSizeF(window));
   QCOMPARE(f.stage.designSize(), design);
-  // Window pixels per design pixel as at ratio 1 (at 3:2 the fit two pixels inside).
-  const qreal fit = design == QSizeF(480, 320) ? (window.height() - 4) / 320.0 : window.height() / design.height();
+  // Window pixels per design pixel as at ratio 1: the window filled exactly.
+  const qreal fit = window.height() / design.height();
   QVERIFY(std::abs(f.stage.view()->viewportTransform().m11() - fit) < 1e-9);
   if (zoom > 1) {
     f.chart.zoom->ResizeMap(zoom - 1);
