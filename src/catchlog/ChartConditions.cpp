@@ -13,7 +13,11 @@ using catchlog::ConditionId;
 ChartConditions::ChartConditions(Temperature *readout, BreaksLayer *breaks) : m_readout(readout), m_breaks(breaks) {}
 
 void ChartConditions::fill(catchlog::Catch &c, const Coordinates &chart) const {
-  const QPointF at(chart.xAt(c.longitude), chart.yAt(c.latitude));
+  // Back from degrees the point carries the last bits' error, which at a
+  // pixel's edge of the sampled picture would read its neighbour: rounded
+  // to a millionth of a chart pixel, it is the point the readout reads.
+  const auto exact = [](qreal v) { return std::round(v * 1e6) / 1e6; };
+  const QPointF at(exact(chart.xAt(c.longitude)), exact(chart.yAt(c.latitude)));
   c.condition(ConditionId::Sst) = {QString(), QStringLiteral("SST not shown")};
   c.condition(ConditionId::Chlorophyll) = {QString(), QStringLiteral("CHL not shown")};
   if (m_readout && m_readout->hasSample()) {
