@@ -184,8 +184,6 @@ void ArcGraph::drawCaption(const QDomElement &root) {
   g.beginFill(0xFFFFFF, 0.85);
   g.drawRect(LEFT + 1, CAPTION_Y, m_caption->width() + 6, m_caption->height());
   g.endFill();
-  // The scale's unit, under its lowest number.
-  addText(unit, 10, true, 8, LABEL_Y + 2)->setName(QStringLiteral("unit"));
 }
 
 QString ArcGraph::caption() const { return m_caption ? m_caption->text() : QString(); }

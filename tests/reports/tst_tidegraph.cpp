@@ -12,6 +12,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -185,9 +186,13 @@ private slots:
     graph.setNow(QTime(15, 30));
     graph.draw(doc);
     QCOMPARE(graph.caption(), caption);
-    auto *unitText = graph.childByName(QStringLiteral("labels"))->child<platform::TextField>(QStringLiteral("unit"));
+    platform::DisplayObject *labels = graph.childByName(QStringLiteral("labels"));
+    auto *unitText = labels->child<platform::TextField>(QStringLiteral("unit"));
     QVERIFY(unitText);
     QCOMPARE(unitText->text(), unit);
+    // One unit under the scale, with or without a station's name.
+    auto isUnit = [](const platform::DisplayObject *o) { return o->name() == u"unit"; };
+    QCOMPARE(std::count_if(labels->children().begin(), labels->children().end(), isUnit), 1);
     QCOMPARE(graph.nowX().has_value(), nowShown);
     platform::DisplayObject *line = graph.childByName(QStringLiteral("grid"))->childByName(QStringLiteral("nowLine"));
     QCOMPARE(line != nullptr, nowShown);
