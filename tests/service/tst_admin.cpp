@@ -298,6 +298,18 @@ class TestAdmin : public QObject {
     return res && res->status == 200 ? csrfOf(res->body) : std::string();
   }
 
+  // Another operator disables the account on the users page: the status of the post.
+  static int disable(Running &s, const std::string &name) {
+    const std::string cookie = signIn(s, "skipper", "Op-Secret-1");
+    auto c = s.client();
+    const auto page = get(c, "/admin/users", cookie);
+    if (!page || page->status != 200)
+      return -1;
+    const auto res = post(c, "/admin/users/status",
+                          Form().set("csrf", csrfOf(page->body)).set("name", name).set("disabled", "1").body(), cookie);
+    return res ? res->status : -1;
+  }
+
   // The hot bites the app gets for region 1: species -> note, as served.
   static QMap<QString, QString> servedBites(Running &s) {
     auto c = s.client();
@@ -451,13 +463,14 @@ private slots:
     QVERIFY2(app->body.find("Too many failed logins") != std::string::npos, app->body.c_str());
   }
 
-  // Signed out, or signed in without the operator role (taken away after sign-in): nothing changes.
+  // Signed out, or signed in without the operator role or with the account disabled (either taken
+  // away after sign-in): nothing changes.
   void withoutRole_data() {
     QTest::addColumn<QString>("who");
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("status");
-    for (const char *who : {"signed out", "role taken away"}) {
+    for (const char *who : {"signed out", "role taken away", "account disabled"}) {
       const int page = QString::fromLatin1(who) == u"signed out" ? 303 : 403;
       QTest::addRow("%s, regions", who) << who << "GET"
                                         << "/admin/" << page;
@@ -494,6 +507,12 @@ private slots:
       QFile ops(s->data + QStringLiteral("/operators.txt"));
       QVERIFY(ops.open(QIODevice::WriteOnly | QIODevice::Truncate));
       ops.write("skipper\n");
+    } else if (who == u"account disabled") {
+      cookie = signIn(*s->server, "deckhand", "Op-Secret-2");
+      QVERIFY(!cookie.empty());
+      csrf = csrfFor(*s->server, cookie);
+      QVERIFY(!csrf.empty());
+      QCOMPARE(disable(*s->server, "deckhand"), 303);
     }
     const QByteArray before = fileBytes(s->mapFile()), reportsBefore = fileBytes(s->reportsFile());
     Form f = validBite(csrf);
@@ -1450,10 +1469,12 @@ private slots:
     QTest::addColumn<bool>("signedIn");
     QTest::addColumn<int>("pictureKiB");
     QTest::addColumn<int>("status");
-    QTest::newRow("report form, signed in") << "/admin/report/save" << true << 100 << 303;
-    QTest::newRow("report form, signed out") << "/admin/report/save" << false << 100 << 413;
-    QTest::newRow("another form, signed in") << "/admin/hotbite/save" << true << 100 << 413;
-    QTest::newRow("report form, past the upload cap") << "/admin/report/save" << true << 600 << 413;
+    QTest::addColumn<bool>("disabled"); // the account disabled after sign-in
+    QTest::newRow("report form, signed in") << "/admin/report/save" << true << 100 << 303 << false;
+    QTest::newRow("report form, signed out") << "/admin/report/save" << false << 100 << 413 << false;
+    QTest::newRow("another form, signed in") << "/admin/hotbite/save" << true << 100 << 413 << false;
+    QTest::newRow("report form, past the upload cap") << "/admin/report/save" << true << 600 << 413 << false;
+    QTest::newRow("report form, account disabled") << "/admin/report/save" << true << 100 << 413 << true;
   }
 
   void uploadLimit() {
@@ -1461,12 +1482,15 @@ private slots:
     QFETCH(bool, signedIn);
     QFETCH(int, pictureKiB);
     QFETCH(int, status);
+    QFETCH(bool, disabled);
     auto s = site([](ServerOptions &o) { o.maxUploadBytes = 512 * 1024; });
     QVERIFY(s->server->started);
     QVERIFY(QFile::remove(s->reportsFile()));
-    const std::string cookie = signIn(*s->server, "skipper", "Op-Secret-1");
+    const std::string cookie = signIn(*s->server, "deckhand", "Op-Secret-2");
     const std::string csrf = reportsCsrf(*s->server, cookie);
     QVERIFY(!csrf.empty());
+    if (disabled)
+      QCOMPARE(disable(*s->server, "deckhand"), 303);
     // A PNG with a comment chunk to make up the size.
     const QByteArray png = encoded(8, 8, "PNG");
     const QByteArray padded =

@@ -366,6 +366,43 @@ private slots:
     QCOMPARE(after->status, 303);
     QCOMPARE(PgServer::exec(url, "SELECT count(*) FROM admin_sessions"), std::string("0"));
   }
+
+  // An operator disabled on one process loses the session begun on another at its next request:
+  // its pages, its posts and the report form's larger body (let in before for an operator of the
+  // database, whatever the data directory's files say).
+  void disabledAcrossProcesses() {
+    const std::string url = pg->newDatabase();
+    std::string why;
+    auto store = openUserStore(url, data.path().toStdString(), &why);
+    QVERIFY2(store, why.c_str());
+    for (const auto &[name, pass] : {std::pair{"skipper", "Op-Secret-1"}, std::pair{"mate", "Mate-Pass-1"}})
+      QVERIFY2(store->addUser(name, pass, &why) && store->setOperator(name, true, &why), why.c_str());
+    auto a = service(url), b = service(url);
+    QVERIFY(a->started && b->started);
+    const std::string mate = signInCookie(*a, "mate", "Mate-Pass-1");
+    const std::string skipper = signInCookie(*b, "skipper", "Op-Secret-1");
+    QVERIFY(!mate.empty() && !skipper.empty());
+    auto bigReport = [&](Running &on) {
+      const httplib::MultipartFormDataItems items = {{"csrf", std::string(64, '0'), "", ""},
+                                                     {"content", std::string(20 * 1024, 'x'), "", ""}};
+      const auto res = on.client().Post("/admin/report/save", {{"Cookie", mate}}, items);
+      return res ? res->status : -1;
+    };
+    QCOMPARE(bigReport(*b), 403); // read, then refused for its token
+    const auto users = b->client().Get("/admin/users", {{"Cookie", skipper}});
+    QVERIFY(users && users->status == 200);
+    const auto off = b->client().Post("/admin/users/status", {{"Cookie", skipper}},
+                                      form({{"name", "mate"}, {"disabled", "1"}}) + "&csrf=" + csrfOf(users->body),
+                                      "application/x-www-form-urlencoded");
+    QVERIFY(off);
+    QCOMPARE(off->status, 303);
+    for (Running *on : {a.get(), b.get()}) {
+      const auto page = on->client().Get("/admin/", {{"Cookie", mate}});
+      QVERIFY(page);
+      QCOMPARE(page->status, 403);
+      QCOMPARE(bigReport(*on), 413);
+    }
+  }
 };
 
 FISHCHART_GUILESS_TEST_MAIN(TestPgUsers)

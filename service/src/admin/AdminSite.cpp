@@ -8,7 +8,6 @@
 #include "Pictures.h"
 #include "Reports.h"
 #include "ReportsPage.h"
-#include "Roles.h"
 #include "fishchart/service/UserStore.h"
 #include "fishchart/service/Users.h"
 
@@ -1138,9 +1137,10 @@ struct AdminSite::Impl {
 
   bool knownUser(const std::string &name) { return options.users->user(name).has_value(); }
 
+  // An enabled operator: disabling an account takes its sessions' rights at once.
   bool isOperator(const std::string &name) {
     const auto u = options.users->user(name);
-    return u && u->isOperator;
+    return u && u->isOperator && !u->disabled;
   }
 
   void changeUser(const httplib::Request &req, httplib::Response &res, const Sessions::Session &s,
@@ -1242,7 +1242,7 @@ bool AdminSite::mayUpload(const std::string &head) {
   }
   req.headers.emplace("Cookie", cookies);
   const auto session = d->sessions.find(cookieValue(req, CookieName));
-  return session && isOperator(d->options.dataDir, session->user);
+  return session && d->isOperator(session->user);
 }
 
 bool AdminSite::isSignIn(const std::string &method, const std::string &path) {
@@ -1272,7 +1272,8 @@ void AdminSite::serve(const httplib::Request &req, httplib::Response &res, Login
       return d->redirect(res, "/admin/signin");
     return d->refuse(res, 403, QStringLiteral("Please sign in first."), nullptr);
   }
-  // The role is read again on every request: taking it away takes effect at once.
+  // The role and the account's status are read again on every request: taking either away takes
+  // effect at once.
   if (!d->isOperator(session->user))
     return d->refuse(res, 403, QStringLiteral("This account may not publish."), nullptr);
   if (post &&
