@@ -2,6 +2,7 @@
 
 #include "layers/CategoryMenu.h"
 #include "overlays/HotByteVO.h"
+#include "overlays/RichText.h"
 
 #include "StepScroller.h"
 
@@ -106,7 +107,8 @@ void HoteByteReport::initReport(DisplayObject *area) {
       if (!record)
         continue;
       ++number;
-      m_rows.append({number, record});
+      // The note as its card shows it, on the row's one line.
+      m_rows.append({number, record, overlays::richTextPlainLeft(record->Description, NOTE_CHARS)});
       // The field keeps its left edge and sizes to the number.
       if (record->label())
         record->label()->setText(QString::number(number));
@@ -151,7 +153,7 @@ void HoteByteReport::rebindReport(const QString &category) {
     else
       continue;
     if (++passing <= MAX_ROWS)
-      m_shown.append({number, row.record});
+      m_shown.append({number, row.record, row.note});
   }
   if (passing > MAX_ROWS)
     DebugWindow::write(
@@ -175,8 +177,8 @@ void HoteByteReport::addRows(const Columns &columns, const QList<Row> &rows) {
     texts[1] += record->Date + nl;
     texts[2] += record->Title + nl;
     // A row shows either its note or its position, never both.
-    const bool note = !record->Description.isEmpty();
-    texts[3] += (note ? record->Description.left(NOTE_CHARS) : QString()) + nl;
+    const bool note = !row.note.isEmpty();
+    texts[3] += row.note + nl;
     texts[4] += (note ? QString() : record->Latitude) + nl;
     texts[5] += (note ? QString() : record->Longitude) + nl;
   }

@@ -59,6 +59,7 @@ public:
   struct Row {
     int number;
     QPointer<HotByteVO> record;
+    QString note; // the note as the table shows it
   };
   // Every record in chart order, numbered as on the chart.
   const QList<Row> &rows() const { return m_rows; }

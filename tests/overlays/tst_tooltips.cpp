@@ -89,6 +89,10 @@ void TooltipsTest::noteIsCutAtACharacter_data() {
   QTest::newRow("escaped script, as served")
       << a97 + QStringLiteral("&lt;script&gt;alert(1)&lt;/script&gt;") << a97 + QStringLiteral("<sc");
   QTest::newRow("a stray ampersand is a character") << a99 + QStringLiteral("& b") << a99 + QStringLiteral("&");
+  QTest::newRow("a character beyond 16 bits at the cut")
+      << a99 + QString::fromUtf8("\xF0\x9F\x90\x9F\xF0\x9F\x90\x9F") << a99 + QString::fromUtf8("\xF0\x9F\x90\x9F");
+  QTest::newRow("an accent stays with its letter")
+      << a99 + QString::fromUtf8("e\xCC\x81 more") << a99 + QString::fromUtf8("e\xCC\x81");
 }
 
 void TooltipsTest::noteIsCutAtACharacter() {

@@ -165,6 +165,38 @@ private slots:
     QCOMPARE(lines(view, QStringLiteral("txtLongitude")), QStringList({"", "118 1.000 W"}));
   }
 
+  // The note column shows the note as its card does, as the reader sees it:
+  // no markup, entities as their characters, one line a row; the cut at 25
+  // characters never falls inside an entity or a character.
+  void notesAsTheReaderSeesThem_data() {
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("position"); // the row shows its position instead
+    const QString a24(24, u'a');
+    QTest::newRow("markup") << "<b>Big</b> bluefin <i>at</i> the ridge, 30 fathoms"
+                            << "Big bluefin at the ridge," << false;
+    QTest::newRow("entities") << "Yellowtail &amp; bonito &lt;3 miles out"
+                              << "Yellowtail & bonito <3 mi" << false;
+    QTest::newRow("entity at the cut") << a24 + "&amp;&amp;" << a24 + "&" << false;
+    QTest::newRow("a character beyond 16 bits at the cut")
+        << a24 + QString::fromUtf8("\xF0\x9F\x90\x9F\xF0\x9F\x90\x9F") << a24 + QString::fromUtf8("\xF0\x9F\x90\x9F")
+        << false;
+    QTest::newRow("an accent stays with its letter")
+        << a24 + QString::fromUtf8("e\xCC\x81 more") << a24 + QString::fromUtf8("e\xCC\x81") << false;
+    QTest::newRow("breaks keep one line a row") << "Birds<br>working<p>the   ridge</p>"
+                                                << "Birds working the ridge" << false;
+    QTest::newRow("markup alone shows nothing") << "<b> </b><br>"
+                                                << "" << true;
+  }
+  void notesAsTheReaderSeesThem() {
+    QFETCH(QString, note);
+    QFETCH(QString, shown);
+    QFETCH(bool, position);
+    load({{"A", "Day1", note}, {"A", "Day1", "plain"}});
+    QCOMPARE(lines(view, QStringLiteral("txtNote")), QStringList({shown, "plain"}));
+    QCOMPARE(lines(view, QStringLiteral("txtLatitude")), QStringList({position ? "33 0.000 N" : "", ""}));
+  }
+
   // Held arrows step 20 per frame from 25 down to the end of the table and
   // back, stopping at release and at either end.
   void holdToScroll() {
