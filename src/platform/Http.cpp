@@ -5,6 +5,7 @@
 #include "Log.h"
 #include "NetworkActivity.h"
 
+#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -138,8 +139,10 @@ bool HttpReply::send() {
 // Called before each request goes on the wire. The library sends a request
 // again by itself when a reused connection closes before any reply; that
 // second sending is refused, so nothing is ever sent twice.
-int HttpReply::onRequest(void *self, char *, char *, int, int) {
+int HttpReply::onRequest(void *self, char *peerAddress, char *, int peerPort, int localPort) {
   auto *reply = static_cast<HttpReply *>(self);
+  if (peerAddress && QHostAddress(QString::fromLatin1(peerAddress)).isLoopback())
+    NetworkActivity::connected(reply, quint16(localPort), quint16(peerPort));
   if (++reply->m_sent == 1) {
     // Progress too: a transfer held back by a busy thread is not stalled.
     reply->m_active = true;

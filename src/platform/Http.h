@@ -75,7 +75,7 @@ private:
   void release();
   static size_t onHeader(char *data, size_t size, size_t count, void *self);
   static size_t onBody(char *data, size_t size, size_t count, void *self);
-  static int onRequest(void *self, char *, char *, int, int);
+  static int onRequest(void *self, char *peerAddress, char *localAddress, int peerPort, int localPort);
 
   void *m_easy = nullptr;
   void *m_headers = nullptr;

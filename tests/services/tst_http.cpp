@@ -2,6 +2,7 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 
+#include "platform/Clock.h"
 #include "platform/Http.h"
 
 #include <QFile>
@@ -161,6 +162,41 @@ private slots:
     QVERIFY(finish(reply.get(), 1100));
     QCOMPARE(reply->error(), HttpReply::Error::Timeout);
     QVERIFY(reply->body().isEmpty());
+  }
+
+  // A loopback peer in a process of its own that works on the request for
+  // longer than a quiet transfer is waited for (a password check on a busy
+  // machine) holds the clock like a reply that is arriving; one that only
+  // sleeps is left to the time-out on the virtual clock.
+  void peerInAnotherProcess_data() {
+    QTest::addColumn<QString>("peerDoes");
+    QTest::addColumn<bool>("answered");
+    QTest::newRow("works for 2.5 s") << "work" << true;
+    QTest::newRow("sleeps") << "sleep" << false;
+  }
+  void peerInAnotherProcess() {
+    QFETCH(QString, peerDoes);
+    QFETCH(bool, answered);
+    QProcess peer;
+    peer.start(QStringLiteral(PEER_PROCESS), {peerDoes, answered ? QStringLiteral("2500") : QStringLiteral("60000")});
+    QVERIFY(peer.waitForReadyRead(10000));
+    const int port = peer.readLine().trimmed().toInt();
+    QVERIFY(port > 0);
+    HttpOptions options;
+    options.idleTimeoutMs = 5000;
+    std::unique_ptr<HttpReply> reply(Http::get(QUrl(QStringLiteral("http://127.0.0.1:%1/doc").arg(port)), options));
+    const qint64 start = platform::Clock::instance().now();
+    QVERIFY(finish(reply.get(), 10000));
+    const qint64 took = platform::Clock::instance().now() - start;
+    peer.kill();
+    peer.waitForFinished(5000);
+    if (answered) {
+      QCOMPARE(reply->error(), HttpReply::Error::None);
+      QCOMPARE(reply->body(), QByteArray("ok"));
+      QVERIFY2(took < 1000, qPrintable(QStringLiteral("%1 ms of virtual time").arg(took)));
+    } else {
+      QCOMPARE(reply->error(), HttpReply::Error::Timeout);
+    }
   }
 
   void deadAddressIsANetworkError() {

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/socket.h>
+
 namespace testhttp {
 
 namespace {
@@ -172,7 +174,18 @@ Server::Server() : d(std::make_unique<Impl>()) {
   auto handler = [this](const httplib::Request &req, httplib::Response &res) { d->handle(req, res); };
   d->server.Get(".*", handler);
   d->server.Post(".*", handler);
+  // The library listens with a backlog of 5: a burst of connections (a
+  // report's pictures) overflows it, and each connection dropped waits a
+  // second for its retry, which the runner takes for a stalled transfer.
+  int listening = -1;
+  d->server.set_socket_options([&listening](socket_t sock) {
+    httplib::default_socket_options(sock);
+    listening = sock;
+  });
   d->port = d->server.bind_to_any_port("127.0.0.1");
+  if (listening >= 0)
+    ::listen(listening, SOMAXCONN); // a listening socket takes the new backlog
+
   d->thread = std::thread([this] { d->server.listen_after_bind(); });
   while (!d->server.is_running())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
