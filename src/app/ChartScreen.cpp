@@ -263,8 +263,7 @@ void make(DisplayObject *root, ChartScreenContext &s) {
   // Paper is printed by day: the night shade is left out with the panels.
   printed.notOnPage1 = {s.topHeader, s.zoom, s.mapHeader, s.rightMenu, s.toolsMenu, s.route, s.welcome, shade};
   printed.region = Region::inst ? Region::inst->SelectedRegion : QString();
-  // The headless runner prints through inst.
-  Print::inst = s.print = new Print(printed, s.toolsMenu);
+  s.print = new Print(printed, s.toolsMenu);
   // The download belongs to the screen's region and goes with its root.
   s.sea = new ReadyForSea(ManageFile::inst, root, root);
   add(root, s.seaPanel, new SeaPanel(*s.sea));
@@ -503,7 +502,4 @@ void ChartScreen::arrange(DisplayObject *root, bool loaded) {
   arrangeIn(root->childByName(QStringLiteral("MainContainerArea")), In::Container, loaded);
 }
 
-void ChartScreen::clear() {
-  common::Loading::inst = nullptr;
-  Print::inst = nullptr;
-}
+void ChartScreen::clear() { common::Loading::inst = nullptr; }

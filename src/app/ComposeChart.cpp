@@ -7,10 +7,12 @@
 #include "chart/ManageLayer.h"
 #include "layers/Temperature.h"
 #include "services/ManageFile.h"
+#include "tools/Print.h"
 
 #include "platform/Stage.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QStandardPaths>
 
 void composeChart(StartupParts &parts, const SessionObjects &objects) {
@@ -25,10 +27,16 @@ void composeChart(StartupParts &parts, const SessionObjects &objects) {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (!documents.isEmpty())
     objects->catchExportFolder = QDir(documents).filePath(QStringLiteral("Catch log"));
-  parts.createChartScreen = [objects](platform::DisplayObject *root) {
+  // The screen's print job, for the headless runner's print command.
+  auto printJob = std::make_shared<QPointer<Print>>();
+  parts.createChartScreen = [objects, printJob](platform::DisplayObject *root) {
     // The one screen of the app, made before the start-up chain.
     objects->stage = platform::Stage::instance();
-    ChartScreen::build(root, *objects);
+    *printJob = ChartScreen::build(root, *objects).print;
   };
-  parts.clearChartScreen = ChartScreen::clear;
+  parts.clearChartScreen = [printJob] {
+    *printJob = nullptr;
+    ChartScreen::clear();
+  };
+  parts.printJob = [printJob]() -> Print * { return *printJob; };
 }

@@ -57,7 +57,8 @@ QString jsonText(const QJsonValue &v) {
 }
 } // namespace
 
-ScenarioRunner::ScenarioRunner(platform::Stage *stage) : m_stage(stage), m_driver(stage) {}
+ScenarioRunner::ScenarioRunner(platform::Stage *stage, std::function<Print *()> printJob) :
+    m_stage(stage), m_driver(stage), m_printJob(std::move(printJob)) {}
 
 int ScenarioRunner::run(const QString &path) {
   QFile file(path);
@@ -202,12 +203,13 @@ bool ScenarioRunner::runLine(const QString &rawLine, QString *error) {
   if (command == u"print") {
     if (words.size() != 1)
       return fail(error, QStringLiteral("usage: print FILE"));
-    if (!Print::inst)
+    Print *job = m_printJob ? m_printJob() : nullptr;
+    if (!job)
       return fail(error, QStringLiteral("no chart screen to print"));
     m_driver.settle();
     QString out = QDir(m_baseDir).absoluteFilePath(words[0]);
     QString why;
-    if (!Print::inst->printToPdf(out, &why))
+    if (!job->printToPdf(out, &why))
       return fail(error, why);
     return true;
   }

@@ -4,6 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class Print;
+
 namespace platform {
 class Stage;
 }
@@ -13,7 +17,8 @@ class Stage;
 // path. See docs/scenarios.md.
 class ScenarioRunner {
 public:
-  explicit ScenarioRunner(platform::Stage *stage);
+  // printJob: the shown chart screen's print job, for the print command.
+  explicit ScenarioRunner(platform::Stage *stage, std::function<Print *()> printJob = {});
 
   // Runs the file; returns the process exit code (0 passed, 1 failed).
   int run(const QString &path);
@@ -24,5 +29,6 @@ public:
 private:
   platform::Stage *m_stage;
   platform::Driver m_driver;
+  std::function<Print *()> m_printJob;
   QString m_baseDir;
 };

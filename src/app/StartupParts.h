@@ -3,6 +3,7 @@
 #include <functional>
 #include <vector>
 
+class Print;
 class QObject;
 namespace platform {
 class DisplayObject;
@@ -38,4 +39,6 @@ struct StartupParts {
   // the root goes.
   std::function<void(platform::DisplayObject *background)> createChartScreen;
   std::function<void()> clearChartScreen;
+  // The print job of the chart screen shown now; none without one.
+  std::function<Print *()> printJob;
 };

@@ -77,9 +77,12 @@ int main(int argc, char *argv[]) {
   platform::Stage stage;
   stage.view()->setWindowTitle(QStringLiteral("Fishing Chart"));
   stage.view()->show();
-  auto startChain = [&stage](const QString &siteUrl) {
+  std::function<Print *()> printJob;
+  auto startChain = [&stage, &printJob](const QString &siteUrl) {
     platform::AppSettings::setSiteUrl(siteUrl);
-    stage.root()->addChild(new Main(makeStartupParts()));
+    StartupParts parts = makeStartupParts();
+    printJob = parts.printJob;
+    stage.root()->addChild(new Main(std::move(parts)));
   };
 
   EmbeddedService embedded;
@@ -112,7 +115,7 @@ int main(int argc, char *argv[]) {
   }
 
   if (!options.scenario.isEmpty()) {
-    ScenarioRunner runner(&stage);
+    ScenarioRunner runner(&stage, [&printJob]() -> Print * { return printJob ? printJob() : nullptr; });
     return runner.run(options.scenario);
   }
   if (headless) {

@@ -27,15 +27,12 @@ class DisplayObject;
 // summary (sun and moon, the route plan, the tide graph and the hot-bite
 // rows), to a printer the user picks or to a PDF file.
 //
-// Ownership: one per chart screen (inst, for the headless runner), a
-// QObject child of the tools menu; it only points at the panels it prints,
-// which belong to the chart screen root. The pages are made for each job
-// and dropped after it.
+// Ownership: one per chart screen, a QObject child of the tools menu; it
+// only points at the panels it prints, which belong to the chart screen
+// root. The pages are made for each job and dropped after it.
 class Print : public QObject, public Tool {
   Q_OBJECT
 public:
-  static inline QPointer<Print> inst;
-
   // What the pages show; a part not given is left off them (a summary page
   // can be printed without a chart).
   struct Parts {
