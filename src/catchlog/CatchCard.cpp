@@ -74,13 +74,7 @@ CatchCard::CatchCard(CatchLog &log, DisplayObject *parent) : DisplayObject(paren
 }
 
 DisplayObject *CatchCard::button(const QString &name, void (CatchCard::*tapped)()) {
-  DisplayObject *b = childByName(name);
-  if (!b)
-    return nullptr;
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
-  shell::onTap(b, this, [this, tapped] { (this->*tapped)(); });
-  return b;
+  return shell::tapButton(this, name, this, [this, tapped] { (this->*tapped)(); });
 }
 
 QString CatchCard::conditionName(ConditionId id) { return QString::fromUtf8(shownOf(id).name); }

@@ -124,14 +124,9 @@ void CatchForm::setSources(Sources sources) { m_sources = std::move(sources); }
 TextField *CatchForm::field(const QString &name) const { return m_card->child<TextField>(name); }
 
 DisplayObject *CatchForm::button(const QString &name, std::function<void()> tapped) {
-  DisplayObject *b = m_card->childByName(name);
-  if (!b)
-    return nullptr;
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
-  if (b->totalFrames() > 1)
+  DisplayObject *b = shell::tapButton(m_card, name, this, std::move(tapped));
+  if (b && b->totalFrames() > 1)
     b->gotoAndStop(NORMAL_LOOK);
-  shell::onTap(b, this, std::move(tapped));
   return b;
 }
 

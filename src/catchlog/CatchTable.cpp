@@ -75,13 +75,7 @@ CatchTable::CatchTable(CatchLog &log, const QString &exportFolder, DisplayObject
 }
 
 DisplayObject *CatchTable::button(const QString &name, void (CatchTable::*tapped)()) {
-  DisplayObject *b = childByName(name);
-  if (!b)
-    return nullptr;
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
-  shell::onTap(b, this, [this, tapped] { (this->*tapped)(); });
-  return b;
+  return shell::tapButton(this, name, this, [this, tapped] { (this->*tapped)(); });
 }
 
 void CatchTable::open() {

@@ -43,13 +43,7 @@ SeaPanel::SeaPanel(ReadyForSea &sea, DisplayObject *parent) : DisplayObject(pare
 }
 
 DisplayObject *SeaPanel::button(const QString &name, void (SeaPanel::*tapped)()) {
-  DisplayObject *b = childByName(name);
-  if (!b)
-    return nullptr;
-  b->setButtonMode(true);
-  b->setMouseChildren(false);
-  shell::onTap(b, this, [this, tapped] { (this->*tapped)(); });
-  return b;
+  return shell::tapButton(this, name, this, [this, tapped] { (this->*tapped)(); });
 }
 
 void SeaPanel::open() {

@@ -20,4 +20,18 @@ QMetaObject::Connection onTap(platform::DisplayObject *target, const Receiver *r
   return QObject::connect(target, tapSignal(), receiver, std::forward<Handler>(handler));
 }
 
+// The child of that name made a button (a touch anywhere on it counts for
+// it) whose taps call handler on receiver; null when the layout has none.
+template <typename Receiver, typename Handler>
+platform::DisplayObject *tapButton(platform::DisplayObject *parent, const QString &name, const Receiver *receiver,
+                                   Handler &&handler) {
+  platform::DisplayObject *b = parent->childByName(name);
+  if (!b)
+    return nullptr;
+  b->setButtonMode(true);
+  b->setMouseChildren(false);
+  onTap(b, receiver, std::forward<Handler>(handler));
+  return b;
+}
+
 } // namespace shell
