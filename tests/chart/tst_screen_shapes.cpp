@@ -39,6 +39,13 @@ struct ShapeFixture : ChartFixture {
   // The chart window on the surface.
   QRectF windowRect() const { return QRectF(QPointF(0, 44), window()); }
   QRectF clipOf(const DisplayObject *o) const { return o->sceneTransform().mapRect(o->maskPath().boundingRect()); }
+  // The tide panel opened by real taps: Reports, then its tide entry.
+  void openTidePanel() {
+    driver.tap(chart.rightMenu->button(QStringLiteral("mcReports"))->sceneBoundingRect().center());
+    driver.wait(RightMenu::SLIDE_MS + 17);
+    driver.tap(chart.reportPanel->findByName(QStringLiteral("mcTideDataButton"))->sceneBoundingRect().center());
+    driver.wait(WelCome::SLIDE_MS + 17);
+  }
 };
 
 // The window sizes of phones and tablets the layout is checked in.
@@ -345,11 +352,7 @@ void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge() {
                                                   : f.chart.layerLoading;
   QVERIFY(object);
   if (panel == u"tide") {
-    DisplayObject *reports = f.chart.rightMenu->button(QStringLiteral("mcReports"));
-    f.driver.tap(reports->sceneBoundingRect().center());
-    f.driver.wait(RightMenu::SLIDE_MS + 17);
-    f.driver.tap(f.chart.reportPanel->findByName(QStringLiteral("mcTideDataButton"))->sceneBoundingRect().center());
-    f.driver.wait(WelCome::SLIDE_MS + 17);
+    f.openTidePanel();
     QVERIFY(f.chart.welcome->isVisible());
   }
   const qreal tall = object->scenePos().y();
@@ -372,11 +375,7 @@ void ScreenShapesTest::bottomPanelsKeepToTheBottomEdge() {
 void ScreenShapesTest::rotatedWithTheTidePanelOpen() {
   ShapeFixture f(QSize(1920, 1080));
   f.stage.view()->show();
-  DisplayObject *reports = f.chart.rightMenu->button(QStringLiteral("mcReports"));
-  f.driver.tap(reports->sceneBoundingRect().center());
-  f.driver.wait(RightMenu::SLIDE_MS + 17);
-  f.driver.tap(f.chart.reportPanel->findByName(QStringLiteral("mcTideDataButton"))->sceneBoundingRect().center());
-  f.driver.wait(WelCome::SLIDE_MS + 17);
+  f.openTidePanel();
   QVERIFY(f.chart.welcome->isVisible());
   QVERIFY(f.driver.windowIsFresh());
   resizeWindow(f.stage, QSize(2048, 1536));
