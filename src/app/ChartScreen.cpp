@@ -61,8 +61,8 @@ enum class In { Container, Screen };
 enum class Raise { InPlace, WhenLoaded };
 // At night: chrome in shades of dim red; what lies under the shade (the
 // chart, its labels) darker with its colours; the legend keeps its keys in
-// the chart's colours.
-enum class Night { Shaded, Chrome, Legend };
+// the chart's colours; a panel of views gives each of its parts a look.
+enum class Night { Shaded, Chrome, Legend, Views };
 // Where a panel may rest: anywhere its design puts it, or in the room left of
 // the right menu (platform::FitsRoom), so that the menu stays reachable.
 enum class Rest { Anywhere, LeftOfMenu };
@@ -127,7 +127,7 @@ const Row STACK[] = {
     {"RightMenu", In::Screen, Raise::WhenLoaded, platform::Anchors::Right, Night::Chrome},
     {"DisplayOptions", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
     {"DateMenu", In::Screen, Raise::WhenLoaded, 0, Night::Chrome},
-    {"WelCome", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome, Rest::LeftOfMenu},
+    {"WelCome", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Views, Rest::LeftOfMenu},
     {"RoutePlaning", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
     {"RangeAndBearing", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
     {"Animation", In::Screen, Raise::WhenLoaded, platform::Anchors::Bottom, Night::Chrome},
@@ -147,6 +147,8 @@ constexpr qreal NIGHT_DIM = 0.55;
 // the rest of its drawing in named parts, its background in mcLegendBack,
 // so that all of it but the key is shaded.)
 const char *const LEGEND_KEYS[] = {"mcBar", "mcBreaksKey", "mcBiteZoneKey"};
+// The welcome panel's parts that are white pages of words and lines.
+const char *const WHITE_PAGES[] = {"mcPanelBack", "mcChart", "mcBuoyData", "mcHotBiteReport"};
 
 bool holdsKey(const DisplayObject *object) {
   for (const char *key : LEGEND_KEYS)
@@ -170,6 +172,17 @@ void legendLook(DisplayObject *object, bool night) {
     legendLook(c, night);
 }
 
+// Each part of the panel in dim red; the white pages (dark words and lines
+// on white) turned dark first; the written reports as they are lit, so that
+// their photographs do not turn into negatives.
+void viewsLook(DisplayObject *panel, bool night) {
+  for (DisplayObject *part : panel->children()) {
+    const bool page = std::any_of(std::begin(WHITE_PAGES), std::end(WHITE_PAGES),
+                                  [part](const char *name) { return part->name() == QLatin1StringView(name); });
+    part->setFilters(night ? QList{platform::BitmapFilter::shade(NIGHT_RED, page)} : QList<platform::BitmapFilter>());
+  }
+}
+
 void nightLook(DisplayObject *root, bool night) {
   for (const Row &row : STACK) {
     if (row.in != In::Screen)
@@ -181,6 +194,8 @@ void nightLook(DisplayObject *root, bool night) {
       panel->setFilters(night ? QList{platform::BitmapFilter::shade(NIGHT_RED)} : QList<platform::BitmapFilter>());
     else if (row.night == Night::Legend)
       legendLook(panel, night);
+    else if (row.night == Night::Views)
+      viewsLook(panel, night);
   }
   // The welcome panel's close button lies on the screen root, over the chart screen.
   if (auto *welcome = qobject_cast<WelCome *>(root->childByName(QStringLiteral("WelCome"))))

@@ -64,7 +64,9 @@ void recolour(QImage &image, const BitmapFilter &f) {
       if (f.kind == BitmapFilter::Dim) {
         line[x] = qRgba(r * k >> 8, g * k >> 8, b * k >> 8, qAlpha(p));
       } else {
-        const int light = (r * 77 + g * 150 + b * 29) >> 8; // 0..alpha
+        int light = (r * 77 + g * 150 + b * 29) >> 8; // 0..alpha
+        if (f.inverted)
+          light = std::max(0, qAlpha(p) - light);
         line[x] = qRgba(cr * light / 255, cg * light / 255, cb * light / 255, qAlpha(p));
       }
     }
@@ -89,10 +91,11 @@ BitmapFilter BitmapFilter::dropShadow(qreal distance, qreal angle, quint32 color
   return f;
 }
 
-BitmapFilter BitmapFilter::shade(quint32 color) {
+BitmapFilter BitmapFilter::shade(quint32 color, bool inverted) {
   BitmapFilter f;
   f.kind = Shade;
   f.color = color;
+  f.inverted = inverted;
   return f;
 }
 

@@ -24,14 +24,16 @@ struct BitmapFilter {
   bool knockout = false;      // the effect only, the drawing cut away
   qreal distance = 0;         // drop shadow: offset
   qreal angle = 45;           // drop shadow: direction of the offset, degrees clockwise from the right
+  bool inverted = false;      // shade: lightness turned over first
 
   static BitmapFilter glow(quint32 color, qreal alpha, qreal blurX, qreal blurY, qreal strength, int quality = 1,
                            bool inner = false, bool knockout = false);
   static BitmapFilter dropShadow(qreal distance, qreal angle, quint32 color, qreal alpha, qreal blurX, qreal blurY,
                                  qreal strength, int quality = 1, bool inner = false, bool knockout = false);
 
-  // The drawing in shades of color: black stays black, white becomes color.
-  static BitmapFilter shade(quint32 color);
+  // The drawing in shades of color: black stays black, white becomes color;
+  // inverted, white becomes black and black color (a light page made dark).
+  static BitmapFilter shade(quint32 color, bool inverted = false);
   // Each colour times factor (0 black, 1 unchanged), transparency kept.
   static BitmapFilter dim(qreal factor);
 

@@ -182,7 +182,7 @@ void WelCome::fit() {
   if (std::abs(s - before) < 1e-9)
     return;
   // Scaled about the layout's bottom edge, which stays on the screen's.
-  const qreal bottom = ownContentRect().bottom();
+  const qreal bottom = layoutBottom();
   setScaleXY(s);
   setY(y() + bottom * (before - s));
   updateMask();
@@ -200,6 +200,13 @@ void WelCome::placeClose() {
   else
     y = this->y() - s * m_chart->y();
   m_close->setY(y);
+}
+
+qreal WelCome::layoutBottom() const {
+  // The panel's background is a part of its own (night mode shades it apart).
+  const DisplayObject *back = childByName(QStringLiteral("mcPanelBack"));
+  return back ? back->transform().mapRect(back->contentBounds()).translated(back->pos()).bottom()
+              : ownContentRect().bottom();
 }
 
 qreal WelCome::lowestX() const {

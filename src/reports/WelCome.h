@@ -81,6 +81,8 @@ public:
   platform::DisplayObject *WelcomeContainer() const { return m_welcome; }
 
   platform::DisplayObject *closeButton() const { return m_close; }
+  // The bottom edge of the layout, which stays on the screen's when the panel is scaled.
+  qreal layoutBottom() const;
   // The drag's bounds for the panel's x.
   qreal lowestX() const;
   qreal highestX() const { return LEFT; }

@@ -213,6 +213,42 @@ private slots:
     QVERIFY(!allRed());
   }
 
+  // The white pages of the welcome panel (the tide graph, the buoy and
+  // hot-bite tables, the panel's own background) are dark at night, their
+  // words and lines dim red: not a bright red block over the chart.
+  void whitePagesAreDarkAtNight_data() {
+    QTest::addColumn<QString>("view");
+    QTest::newRow("tide graph") << "mcChart";
+    QTest::newRow("hot-bite table") << "mcHotBiteReport";
+  }
+  void whitePagesAreDarkAtNight() {
+    QFETCH(QString, view);
+    QObject session;
+    NightFixture f(new MapRequest(&session));
+    load(f);
+    DisplayObject *page = f.chart.welcome->childByName(view);
+    QVERIFY(page);
+    page->show();
+    f.chart.welcome->show();
+    f.driver.wait(WelCome::SLIDE_MS + 17);
+    // Inside the panel where it lies on the screen, clear of its rounded edges.
+    const QRectF box = page->sceneBoundingRect().intersected(QRectF(0, 0, 480, 320)).adjusted(12, 12, -12, -12);
+    QVERIFY(!box.isEmpty());
+    auto meanLight = [&f, box] {
+      const QImage shot = f.stage.grab(QSize(480, 320));
+      qint64 sum = 0, n = 0;
+      for (int y = int(box.top()); y < int(box.bottom()); y += 2)
+        for (int x = int(box.left()); x < int(box.right()); x += 2, ++n)
+          sum += qGray(shot.pixel(x, y));
+      return n ? sum / n : 0;
+    };
+    QVERIFY2(meanLight() > 160, qPrintable(QString::number(meanLight()))); // white by day
+    f.chart.nightMode->choose(NightMode::Choice::On);
+    QVERIFY2(meanLight() < 40, qPrintable(QString::number(meanLight())));
+    f.chart.nightMode->choose(NightMode::Choice::Off);
+    QVERIFY2(meanLight() > 160, qPrintable(QString::number(meanLight())));
+  }
+
   // Automatic: night from the demo region's sunset (4:48 PM PST) to its
   // sunrise (6:52 AM), to the millisecond on the one clock.
   void automaticAtSunsetAndSunrise() {
