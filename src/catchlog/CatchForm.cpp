@@ -1,5 +1,6 @@
 #include "catchlog/CatchForm.h"
 
+#include "catchlog/CatchCard.h"
 #include "catchlog/CatchLog.h"
 #include "catchlog/CatchSpot.h"
 #include "chart/ChartBitmapCache.h"
@@ -26,12 +27,6 @@ constexpr qreal CHIP_HEIGHT = 22;
 constexpr qreal CHIP_GAP = 6;
 constexpr qreal CHIP_PADDING = 9;
 constexpr qreal CHIP_FONT = 11;
-
-QString positionText(qreal latitude, qreal longitude) {
-  using Axis = Coordinates::Axis;
-  return Coordinates::letter(Axis::Latitude, latitude) + Coordinates::text(latitude) + u"  " +
-         Coordinates::letter(Axis::Longitude, longitude) + Coordinates::text(longitude);
-}
 
 // A tappable species in the box: a rounded label that says its text.
 class SpeciesChip : public DisplayObject {
@@ -177,7 +172,7 @@ void CatchForm::setSpot(const QPointF &chart, const QString &source) {
   m_draft.latitude = c.latitude(chart.y());
   m_draft.longitude = c.longitude(chart.x());
   if (TextField *f = field(QStringLiteral("txtPosition")))
-    f->setText(positionText(m_draft.latitude, m_draft.longitude));
+    f->setText(CatchCard::positionText(m_draft.latitude, m_draft.longitude));
   if (TextField *f = field(QStringLiteral("txtPositionSource")))
     f->setText(source);
   m_pin->showAt(chart);
